@@ -1,0 +1,68 @@
+#include "engine/core/Object.h"
+
+#include "engine/data/Registry.h"
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+
+struct ObjectTable {
+    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null id
+    std::vector<uint32_t> freeList;
+    size_t live = 0;
+    int64_t nextInstanceId = 1;
+};
+
+ObjectTable& Table() {
+    static ObjectTable table;
+    return table;
+}
+
+}  // namespace
+
+Object::Object() {
+    ObjectTable& t = Table();
+    uint32_t index;
+    if (!t.freeList.empty()) {
+        index = t.freeList.back();
+        t.freeList.pop_back();
+    } else {
+        index = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back(Slot{});
+    }
+    t.slots[index].object = this;
+    id_ = ObjectId{index, t.slots[index].generation};
+    instanceId_ = t.nextInstanceId++;
+    ++t.live;
+}
+
+Object::~Object() {
+    ObjectTable& t = Table();
+    Slot& slot = t.slots[id_.index];
+    slot.object = nullptr;
+    ++slot.generation;  // every handle to this object now reads null
+    t.freeList.push_back(id_.index);
+    --t.live;
+}
+
+Object* Object::Resolve(ObjectId id) {
+    const ObjectTable& t = Table();
+    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+    const Slot& slot = t.slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
+size_t Object::LiveCount() { return Table().live; }
+
+std::string Object::TypeName() const {
+    const TypeInfo* type = Type();
+    return type ? type->Name() : std::string("Object");
+}
+
+std::string Object::ToString() const { return name_ + " (" + TypeName() + ")"; }
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+
+using namespace engine;
+
+TEST(Handles, ReadNullAfterTheObjectIsGoneEvenWhenItsSlotIsReused) {
+    auto* a = new Object();
+    Handle<Object> h(a);
+    EXPECT_EQ(h.Get(), a);
+    delete a;
+    EXPECT_FALSE(h);
+    auto* b = new Object();  // takes the freed slot
+    EXPECT_EQ(b->Id().index, h.Id().index);
+    EXPECT_FALSE(h);
+    EXPECT_NE(a == b ? 0 : b->InstanceId(), 0);
+    delete b;
+}
