@@ -192,8 +192,7 @@ void World::RemoveFromLists(Component* c) {
     for (int l = 0; l < 3; ++l) {
         int32_t i = c->listIndex_[l];
         if (i < 0) continue;
-        c->listIndex_[l] = -1;
-        if (iterating_[l] > 0) {
+        if (iterating_[l] > 0 || holes_[l]) {
             lists_[l][i] = nullptr;  // compacted once the loop is done
             holes_[l] = true;
         } else {
@@ -202,6 +201,7 @@ void World::RemoveFromLists(Component* c) {
             if (last) last->listIndex_[l] = i;
             lists_[l].pop_back();
         }
+        c->listIndex_[l] = -1;
     }
 }
 
