@@ -93,8 +93,9 @@ struct RaycastHit {
 
 enum class PhysicsEventType : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
-// A trigger or contact change between two colliders, reported after a step. The user data is
-// copied so that an exit for a collider destroyed since still names its owner.
+// A trigger or contact change between two colliders, reported after a step; `a` is the one with
+// the lower id. The user data is copied so that an exit for a collider destroyed since still
+// names its owner.
 struct PhysicsEvent {
     PhysicsEventType type = PhysicsEventType::TriggerEnter;
     ColliderId a{};

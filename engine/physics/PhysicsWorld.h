@@ -17,8 +17,8 @@ namespace engine {
 // forces and contacts; game code reads the result back with GetPose. After each step the world
 // lists trigger enter / stay / exit and collision enter pairs for the caller to drain.
 //
-// Colliders are reached through ColliderId values; calls with a stale or null id do nothing
-// (getters return neutral values). Queries write into the caller's buffer and allocate nothing
+// Colliders are reached through ColliderId values; calls with a stale or null id change nothing
+// (setters log a warning, getters return neutral values). Queries write into the caller's buffer and allocate nothing
 // once the world has warmed up. Not thread-safe: one scene, one thread.
 class PhysicsWorld {
 public:
@@ -82,7 +82,8 @@ public:
                        int capacity, uint32_t layerMask = kAllLayers,
                        TriggerQuery triggers = TriggerQuery::Include) const;
 
-    // First collider along the ray within maxDistance; fills `hit` and returns true when one is met.
+    // First collider along the ray within maxDistance; fills `hit` and returns true when one is
+    // met. A collider that contains the origin is not reported.
     bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit,
                  uint32_t layerMask = kAllLayers,
                  TriggerQuery triggers = TriggerQuery::Ignore) const;
@@ -143,6 +144,10 @@ public:
     Vector3 GetGravity() const;
     // Advances the bodies by dt seconds (the fixed step, 0.02 s) and records the step's trigger
     // and contact events. A dt <= 0 or non-finite is refused with a warning.
+    // Events: a trigger and any collider whose layers collide enter, stay each step and exit
+    // (also when either side is disabled or destroyed); a non-trigger pair with at least one
+    // dynamic body raises collision enter once when it starts touching. Pairs are tested where
+    // the colliders stood at the start of the step; two static colliders never pair.
     void Step(float dt);
     // Moves the events recorded since the last drain into `out` (replacing its contents). Swap
     // the same vector in every frame and no allocation happens once it has grown.

@@ -153,6 +153,11 @@ TEST_F(PhysicsQueries, RaycastReturnsTheFirstHitWithPointNormalAndDistance) {
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
 
     EXPECT_FALSE(world.Raycast({-10, 0, 0}, {1, 0, 0}, 4.0f, &hit));  // too short
+
+    // From inside the sphere: the sphere itself is not a hit, the box beyond is.
+    ASSERT_TRUE(world.Raycast({0, 0, 0}, {1, 0, 0}, 10.0f, &hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
 TEST_F(PhysicsQueries, RaycastIgnoresTriggersUnlessAsked) {
