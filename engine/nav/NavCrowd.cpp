@@ -24,7 +24,7 @@ constexpr int kMaxStraightCorners = 256;
 // Polygons an agent's corridor holds (DetourCrowd sizes every corridor to 256 at init).
 constexpr int kCorridorCapacity = 256;
 constexpr unsigned char kUpdateFlags =
-    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS;
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vector3 ToVector(const float* p) { return {p[0], p[1], p[2]}; }
@@ -72,6 +72,17 @@ struct NavCrowd::Impl {
     std::array<int, DT_CROWD_MAX_QUERY_FILTER_TYPE> slotMask{};
     int slotCount = 0;
     int64_t frame = 0;
+
+    static constexpr int kMaxVisited = 32;
+    struct MoveMemo {
+        bool valid = false;
+        dtPolyRef startRef = 0;
+        Vector3 from, to, result;
+        int filterSlot = 0;
+        int meshVersion = -1;
+        std::vector<dtPolyRef> visited;  // empty when the walk was blocked
+    } moveMemo;
+    std::vector<dtPolyRef> scratch;
 
     ~Impl() { dtFreeCrowd(crowd); }
 };
@@ -346,7 +357,7 @@ Vector3 NavCrowd::GetDesiredVelocity(NavAgentId id) const {
 // Sets a corridor found elsewhere (a shared search, a NavPath) as the agent's path, the way
 // DetourCrowd does when one of its own searches completes.
 static void ApplyCorridor(dtCrowdAgent* ag, const dtNavMeshQuery* query, Vector3 target, const dtPolyRef* polys,
-                          int count, bool partial) {
+                          int count, bool partial, bool keepCorners = false) {
     const int maxPath = kCorridorCapacity - 1;
     float t[3] = {target.x, target.y, target.z};
     if (count > maxPath) {
@@ -362,7 +373,56 @@ static void ApplyCorridor(dtCrowdAgent* ag, const dtNavMeshQuery* query, Vector3
     ag->targetPathqRef = DT_PATHQ_INVALID;
     ag->targetReplan = false;
     ag->targetReplanTime = 0;
-    ag->ncorners = 0;  // recomputed by the next crowd update
+    if (!keepCorners) ag->ncorners = 0;  // stale: recomputed by the next crowd update
+}
+
+// Slides the end of the agent's corridor from its current target to `to` along the mesh, with
+// no search: DetourCrowd's move-target step, done here because the library's corridor merge
+// can drop polygons from the middle of the corridor. The walk along the surface is shared by
+// every agent whose corridor ends at the same spot (a pack chasing one target).
+bool NavCrowd::MoveTarget(Agent& a, void* crowdAgent, Vector3 to) {
+    auto* ag = static_cast<dtCrowdAgent*>(crowdAgent);
+    Impl::MoveMemo& memo = impl->moveMemo;
+    dtPolyRef startRef = ag->corridor.getLastPoly();
+    Vector3 from = ToVector(ag->corridor.getTarget());
+    if (!(memo.valid && memo.startRef == startRef && memo.from == from && memo.to == to &&
+          memo.filterSlot == a.filterSlot && memo.meshVersion == mesh.Version())) {
+        auto* query = static_cast<dtNavMeshQuery*>(mesh.DetourQuery());
+        const float f[3] = {from.x, from.y, from.z};
+        const float t[3] = {to.x, to.y, to.z};
+        float result[3];
+        dtPolyRef visited[Impl::kMaxVisited];
+        int count = 0;
+        memo.valid = true;
+        memo.startRef = startRef;
+        memo.from = from;
+        memo.to = to;
+        memo.filterSlot = a.filterSlot;
+        memo.meshVersion = mesh.Version();
+        memo.visited.clear();
+        if (dtStatusSucceed(query->moveAlongSurface(startRef, f, t, impl->crowd->getFilter(a.filterSlot), result,
+                                                    visited, &count, Impl::kMaxVisited)) &&
+            count > 0 && Distance2D(ToVector(result), to) < 0.01f) {
+            memo.result = ToVector(result);
+            memo.visited.assign(visited, visited + count);
+        }
+    }
+    if (memo.visited.empty()) return false;  // blocked on the way: needs a real search
+    // Keep the corridor up to the last polygon of the walk it already contains, then the rest of the walk.
+    const dtPolyRef* path = ag->corridor.getPath();
+    const int count = ag->corridor.getPathCount();
+    std::vector<dtPolyRef>& merged = impl->scratch;
+    for (int j = int(memo.visited.size()) - 1; j >= 0; --j) {
+        const dtPolyRef* it = std::find(path, path + count, memo.visited[size_t(j)]);
+        if (it == path + count) continue;
+        merged.assign(path, it + 1);
+        merged.insert(merged.end(), memo.visited.begin() + j + 1, memo.visited.end());
+        if (int(merged.size()) >= kCorridorCapacity) return false;
+        ApplyCorridor(ag, impl->crowd->getNavMeshQuery(), memo.result, merged.data(), int(merged.size()), ag->partial,
+                      true);
+        return true;
+    }
+    return false;
 }
 
 bool NavCrowd::SetDestination(NavAgentId id, Vector3 destination) {
@@ -379,17 +439,7 @@ bool NavCrowd::SetDestination(NavAgentId id, Vector3 destination) {
         Vector3 current = ToVector(ag->targetPos);
         float moved = Vector3::Distance(current, nearest);
         if (moved <= def.retargetTolerance) return true;
-        if (moved <= def.moveTargetRange) {
-            // Slide the end of the corridor to the new spot along the mesh: no search.
-            const float n[3] = {nearest.x, nearest.y, nearest.z};
-            auto* query = static_cast<dtNavMeshQuery*>(mesh.DetourQuery());
-            if (ag->corridor.moveTargetPosition(n, query, impl->crowd->getFilter(a->filterSlot)) &&
-                Distance2D(ToVector(ag->corridor.getTarget()), nearest) < 0.01f) {
-                dtVcopy(ag->targetPos, ag->corridor.getTarget());
-                ag->targetRef = ag->corridor.getLastPoly();
-                return true;
-            }
-        }
+        if (moved <= def.moveTargetRange && MoveTarget(*a, ag, nearest)) return true;
     }
     a->pending = true;
     a->pendingRef = ref;

@@ -146,6 +146,7 @@ private:
     void ApplyParams(Agent& agent, float maxSpeed);
     int FilterSlot(int areaMask);
     void Resolve(Agent& agent);
+    bool MoveTarget(Agent& agent, void* crowdAgent, Vector3 to);
     float Remaining(const Agent& agent, bool exact) const;
 
     NavMesh& mesh;
