@@ -10,8 +10,8 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -36,8 +36,16 @@ struct KeyEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
 };
 
-using ValueMap = std::unordered_map<std::string, Value, KeyHash, KeyEqual>;
-using KeySet = std::unordered_set<std::string, KeyHash, KeyEqual>;
+// A key's value in memory. A key deleted while a store file is open stays as a tombstone until
+// the commit has deleted it from the file too.
+struct Entry {
+    Value value;
+    bool deleted = false;
+    bool pending = false;  // listed in Impl::pending
+};
+
+using ValueMap = std::unordered_map<std::string, Entry, KeyHash, KeyEqual>;
+using Node = ValueMap::value_type;
 
 // Result codes that say nothing about the file itself: a store that fails with one of these is
 // left where it is rather than moved aside.
@@ -95,9 +103,11 @@ bool Exists(const fs::path& p) {
 
 struct PrefsStore::Impl {
     ValueMap values;
-    // Keys set or deleted since the last commit; the value to write is whatever `values` holds
-    // then (absent means delete).
-    KeySet pending;
+    // Keys set or deleted since the last commit, each once. Map nodes keep their address while
+    // the map grows, and a pending node is never erased before the commit.
+    std::vector<Node*> pending;
+    // Keys held, tombstones excluded.
+    size_t liveCount = 0;
     // DeleteAll since the last commit: the commit empties the table before writing `pending`.
     bool clearAll = false;
 
@@ -123,13 +133,15 @@ struct PrefsStore::Impl {
     // Opens the file at `path`, checks it and loads it into `values`. On failure closes the
     // connection and returns the SQLite code with a message in `error`.
     int TryOpen(std::string& error) {
-        values.clear();
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        ClearValues();
+        // One connection used by the main thread only: no SQLite mutexes needed.
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc == SQLITE_OK) rc = Configure(error);
         else error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (rc != SQLITE_OK) {
             CloseDb();
-            values.clear();
+            ClearValues();
         }
         return rc;
     }
@@ -188,6 +200,17 @@ struct PrefsStore::Impl {
         return SQLITE_OK;
     }
 
+    void Load(std::string key, Value value) {
+        if (values.emplace(std::move(key), Entry{std::move(value)}).second) ++liveCount;
+    }
+
+    void ClearValues() {
+        values.clear();
+        pending.clear();
+        liveCount = 0;
+        clearAll = false;
+    }
+
     void LoadRow(sqlite3_stmt* st) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(st, 0)));
@@ -196,7 +219,7 @@ struct PrefsStore::Impl {
         if (type == static_cast<int>(ValueType::Int) && storage == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(st, 2);
             if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-                values.emplace(std::move(key), static_cast<int32_t>(v));
+                Load(std::move(key), static_cast<int32_t>(v));
                 return;
             }
         } else if (type == static_cast<int>(ValueType::Float) &&
@@ -204,11 +227,11 @@ struct PrefsStore::Impl {
             // SQLite keeps a NaN as NULL.
             float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
                                              : static_cast<float>(sqlite3_column_double(st, 2));
-            values.emplace(std::move(key), v);
+            Load(std::move(key), v);
             return;
         } else if (type == static_cast<int>(ValueType::String) && storage == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            values.emplace(std::move(key), std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, 2))));
+            Load(std::move(key), std::string(text, static_cast<size_t>(sqlite3_column_bytes(st, 2))));
             return;
         }
         Log::Warning("Preferences: key '" + key + "' holds an unreadable value (type " + std::to_string(type) +
@@ -243,24 +266,33 @@ struct PrefsStore::Impl {
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
 
-    bool WriteKey(const std::string& key) {
-        auto it = values.find(key);
-        sqlite3_stmt* st = it == values.end() ? remove.Get() : upsert.Get();
+    bool WriteKey(const Node& node) {
+        const std::string& key = node.first;
+        const Entry& e = node.second;
+        sqlite3_stmt* st = e.deleted ? remove.Get() : upsert.Get();
         sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (it != values.end()) {
-            const Value& v = it->second;
-            sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
-            if (auto* i = std::get_if<int32_t>(&v)) sqlite3_bind_int(st, 3, *i);
-            else if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(st, 3, static_cast<double>(*f));
+        if (!e.deleted) {
+            sqlite3_bind_int(st, 2, static_cast<int>(e.value.index()));
+            if (auto* i = std::get_if<int32_t>(&e.value)) sqlite3_bind_int(st, 3, *i);
+            else if (auto* f = std::get_if<float>(&e.value)) sqlite3_bind_double(st, 3, static_cast<double>(*f));
             else {
-                const std::string& s = std::get<std::string>(v);
-                sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+                const std::string& text = std::get<std::string>(e.value);
+                sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             }
         }
         int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         return rc == SQLITE_DONE;
+    }
+
+    // Forgets the pending list once it is written (or abandoned at close); tombstones go.
+    void DropPending() {
+        for (Node* node : pending) {
+            node->second.pending = false;
+            if (node->second.deleted) values.erase(node->first);
+        }
+        pending.clear();
+        clearAll = false;
     }
 
     bool Commit(bool sync) {
@@ -273,7 +305,7 @@ struct PrefsStore::Impl {
         if (!pending.empty() || clearAll) {
             bool ok = Step(begin);
             if (ok && clearAll) ok = Step(removeAll);
-            for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = WriteKey(*it);
+            for (size_t i = 0; ok && i < pending.size(); ++i) ok = WriteKey(*pending[i]);
             if (ok) ok = Step(commit);
             if (!ok) {
                 std::string error = sqlite3_errmsg(db);
@@ -286,8 +318,7 @@ struct PrefsStore::Impl {
             }
             if (failing) Log::Info("Preferences: writing '" + path + "' works again");
             failing = false;
-            pending.clear();
-            clearAll = false;
+            DropPending();
         }
         if (sync) {
             // A checkpoint fsyncs the WAL and then the database file.
@@ -300,22 +331,43 @@ struct PrefsStore::Impl {
         return true;
     }
 
-    void Touch(std::string_view key) {
-        if (db && pending.find(key) == pending.end()) pending.emplace(key);
+    void MarkPending(Node& node) {
+        if (!db || node.second.pending) return;
+        node.second.pending = true;
+        pending.push_back(&node);
     }
 
     template <class T>
     void Set(std::string_view key, T&& value) {
         auto it = values.find(key);
-        if (it == values.end()) values.emplace(std::string(key), Value(std::forward<T>(value)));
-        else it->second = Value(std::forward<T>(value));
-        Touch(key);
+        if (it == values.end()) {
+            it = values.emplace(std::string(key), Entry{Value(std::forward<T>(value))}).first;
+            ++liveCount;
+        } else {
+            if (it->second.deleted) ++liveCount;
+            it->second.deleted = false;
+            it->second.value = Value(std::forward<T>(value));
+        }
+        MarkPending(*it);
+    }
+
+    void Delete(std::string_view key) {
+        auto it = values.find(key);
+        if (it == values.end() || it->second.deleted) return;
+        --liveCount;
+        if (!db) {
+            values.erase(it);
+            return;
+        }
+        it->second.deleted = true;
+        it->second.value = Value();
+        MarkPending(*it);
     }
 
     template <class T>
     const T* Find(std::string_view key) const {
         auto it = values.find(key);
-        return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+        return it == values.end() || it->second.deleted ? nullptr : std::get_if<T>(&it->second.value);
     }
 };
 
@@ -339,9 +391,7 @@ bool PrefsStore::Open(const std::string& saveDir) {
     if (!impl_) impl_ = std::make_unique<Impl>();
     Close();
     Impl& s = *impl_;
-    s.values.clear();
-    s.pending.clear();
-    s.clearAll = false;
+    s.ClearValues();
     s.failing = false;
 
     std::error_code ec;
@@ -375,9 +425,8 @@ bool PrefsStore::Open(const std::string& saveDir) {
 void PrefsStore::Close() {
     if (!impl_ || !impl_->db) return;
     impl_->Commit(false);
+    impl_->DropPending();
     impl_->CloseDb();
-    impl_->pending.clear();
-    impl_->clearAll = false;
     impl_->path.clear();
 }
 
@@ -406,18 +455,15 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view def) co
     return v ? *v : std::string(def);
 }
 
-bool PrefsStore::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
-
-void PrefsStore::DeleteKey(std::string_view key) {
+bool PrefsStore::HasKey(std::string_view key) const {
     auto it = impl_->values.find(key);
-    if (it == impl_->values.end()) return;
-    impl_->values.erase(it);
-    impl_->Touch(key);
+    return it != impl_->values.end() && !it->second.deleted;
 }
 
+void PrefsStore::DeleteKey(std::string_view key) { impl_->Delete(key); }
+
 void PrefsStore::DeleteAll() {
-    impl_->values.clear();
-    impl_->pending.clear();
+    impl_->ClearValues();
     if (impl_->db) impl_->clearAll = true;
 }
 
@@ -427,6 +473,6 @@ bool PrefsStore::CommitFrame() { return impl_->Commit(false); }
 
 size_t PrefsStore::PendingCount() const { return impl_->pending.size() + (impl_->clearAll ? 1 : 0); }
 
-size_t PrefsStore::Count() const { return impl_->values.size(); }
+size_t PrefsStore::Count() const { return impl_->liveCount; }
 
 }  // namespace engine

@@ -151,6 +151,20 @@ TEST_F(PrefsStoreTest, DeletesArePersisted) {
         EXPECT_TRUE(store.HasKey("a"));
         EXPECT_FALSE(store.HasKey("b"));
         EXPECT_TRUE(store.HasKey("c"));
+        // Within one frame the last write wins: deleted then set again, set then deleted.
+        store.DeleteKey("c");
+        store.SetFloat("c", 3.5f);
+        store.SetInt("a", 10);
+        store.DeleteKey("a");
+        EXPECT_EQ(store.Count(), 1u);
+        store.CommitFrame();
+    }
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(dir));
+        EXPECT_EQ(store.Count(), 1u);
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_EQ(store.GetFloat("c"), 3.5f);
         // Delete everything and write one key in the same frame: only that key remains.
         store.SetInt("set before", 1);
         store.DeleteAll();
