@@ -94,6 +94,11 @@ std::string TimeStamp() {
     return buf;
 }
 
+std::string ColumnText(sqlite3_stmt* st, int column) {
+    const unsigned char* text = sqlite3_column_text(st, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -158,7 +163,7 @@ struct PrefsStore::Impl {
         if (rc != SQLITE_OK) return Fail(rc, error);
         rc = sqlite3_step(st.Get());
         if (rc != SQLITE_ROW) return Fail(rc, error);
-        std::string mode = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
+        std::string mode = ColumnText(st.Get(), 0);
         st.Reset();
         if (mode != "wal")
             Log::Warning("Preferences: the file system refused WAL mode for '" + path + "' (journal mode " + mode +
@@ -172,7 +177,7 @@ struct PrefsStore::Impl {
         if (rc != SQLITE_OK) return Fail(rc, error);
         rc = sqlite3_step(st.Get());
         if (rc != SQLITE_ROW) return Fail(rc, error);
-        std::string check = reinterpret_cast<const char*>(sqlite3_column_text(st.Get(), 0));
+        std::string check = ColumnText(st.Get(), 0);
         st.Reset();
         if (check != "ok") {
             error = "integrity check failed: " + check;

@@ -409,7 +409,7 @@ NumberMarks ReadLocaleMarks() {
     if (!decimal.empty()) marks.decimalMark = decimal;
     // Locales without a group separator ("C") still need one for "N" and "#,##0".
     if (!group.empty() && group != marks.decimalMark) marks.groupSeparator = group;
-    else marks.groupSeparator = marks.decimalMark == "," ? "." : ",";
+    else marks.groupSeparator = std::string(1, marks.decimalMark == "," ? '.' : ',');
     return marks;
 }
 

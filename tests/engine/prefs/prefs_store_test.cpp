@@ -283,6 +283,15 @@ TEST_F(PrefsStoreTest, FacadeUsesMemoryUntilAFileIsOpen) {
 // after a commit, several times, each run resuming from what the store holds.
 constexpr int kKeysPerFrame = 200;
 
+// "f<frame>k<key>": one key of one frame.
+std::string FrameKey(int frame, int key) {
+    std::string s = "f";
+    s += std::to_string(frame);
+    s += 'k';
+    s += std::to_string(key);
+    return s;
+}
+
 [[noreturn]] void PlayFramesUntilKilled(const std::string& dir, int writeFd) {
     PrefsStore store;
     if (!store.Open(dir)) _exit(2);
@@ -292,10 +301,10 @@ constexpr int kKeysPerFrame = 200;
     for (int frame = store.GetInt("last frame", -1) + 1;; ++frame) {
         store.SetInt("last frame", frame);
         for (int k = 0; k < kKeysPerFrame; ++k)
-            store.SetString("f" + std::to_string(frame) + "k" + std::to_string(k), std::to_string(frame * 1000 + k));
+            store.SetString(FrameKey(frame, k), std::to_string(frame * 1000 + k));
         // Each frame also rewrites a shared key and deletes the previous frame's first key.
         store.SetInt("shared", frame);
-        store.DeleteKey("f" + std::to_string(frame - 1) + "k0");
+        store.DeleteKey(FrameKey(frame - 1, 0));
         report(2 * frame);
         if (!store.CommitFrame()) _exit(3);
         report(2 * frame + 1);
@@ -347,7 +356,7 @@ TEST_F(PrefsStoreTest, KilledMidRunLeavesEveryCommittedFrameAndNoHalfFrame) {
         for (int f = 0; f <= last + 1; ++f) {
             int present = 0;
             for (int k = 0; k < kKeysPerFrame; ++k) {
-                std::string value = store.GetString("f" + std::to_string(f) + "k" + std::to_string(k), "");
+                std::string value = store.GetString(FrameKey(f, k), "");
                 if (value.empty()) continue;
                 ++present;
                 EXPECT_EQ(value, std::to_string(f * 1000 + k));
