@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
         cl.headless = true;
     }
 
+    if (!engine::PlayerPrefs::Open(cl.saveDir))
+        std::fprintf(stderr, "arena-heroes: the preferences store could not be opened; progress will not be kept.\n");
+
     engine::RuntimeOptions options;
     options.headless = cl.headless;
     options.dataDir = cl.dataDir;
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
     runtime.RunFrames(frames);
 
     engine::Application::NotifyQuitting();
+    engine::PlayerPrefs::Close();
     std::printf("arena-heroes: frames %lld, game time %.2f s, scenes loaded %d, seed %llu\n",
                 static_cast<long long>(runtime.FramesRun()), engine::Time::TimeAsDouble(),
                 engine::SceneManager::ScenesLoaded(), static_cast<unsigned long long>(cl.seed));

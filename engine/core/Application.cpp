@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 
 namespace engine {
 namespace {
@@ -25,9 +26,19 @@ void Application::SetPersistentDataPath(std::string path) { g_dataPath = std::mo
 void Application::OpenURL(const std::string& url) { Log::Info("Open URL: " + url); }
 void Application::Quit() { g_quit = true; }
 bool Application::QuitRequested() { return g_quit; }
-void Application::NotifyFocus(bool hasFocus) { focusChanged.Invoke(hasFocus); }
-void Application::NotifyPause(bool paused) { pauseChanged.Invoke(paused); }
-void Application::NotifyQuitting() { quitting.Invoke(); }
+// Listeners save their state first; the store then makes it durable at once.
+void Application::NotifyFocus(bool hasFocus) {
+    focusChanged.Invoke(hasFocus);
+    if (!hasFocus) PlayerPrefs::Save();
+}
+void Application::NotifyPause(bool paused) {
+    pauseChanged.Invoke(paused);
+    if (paused) PlayerPrefs::Save();
+}
+void Application::NotifyQuitting() {
+    quitting.Invoke();
+    PlayerPrefs::Save();
+}
 
 void Application::ResetForTests() {
     g_quit = false;

@@ -6,6 +6,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Launch.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -21,6 +23,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     routines_ = std::make_unique<RoutineScheduler>();
     g_runtime = this;
     Registry::Validate();
+    Random::InitState(options_.seed);
     if (!options_.dataDir.empty()) {
         Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());
     }
@@ -90,6 +93,7 @@ void Runtime::Frame(double realDelta) {
     routines_->ResumeEndOfFrame();
     world_->FlushDestroyed();
     SceneManager::ProcessPending();
+    PlayerPrefs::CommitFrame();
     for (auto& h : hooks_[static_cast<int>(FramePhase::EndOfFrame)]) h();
     ++framesRun_;
 }
