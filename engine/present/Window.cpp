@@ -61,6 +61,16 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def, SpriteLibrary& spri
         reason = std::string("no display available (") + SDL_GetError() + ")";
         return nullptr;
     }
+    // With no display SDL settles on its offscreen or dummy driver, which shows nothing: run
+    // headless instead, unless someone asked for that driver by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+        reason = std::string("no display available (SDL found only its ") + driver + " video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     Uint32 flags = SDL_WINDOW_SHOWN | (def.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* sdlWindow = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                              def.width, def.height, flags);
