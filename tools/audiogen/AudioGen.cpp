@@ -1,0 +1,210 @@
+// arena-audiogen: writes the game's stock sound effects and music loops as WAV files
+// (mono, 22 050 Hz, 16-bit) into a folder, default data/audio. Everything is synthesised from
+// oscillators, a seeded noise source and envelopes, so the output is the same on every run and
+// the files can be regenerated and reviewed at any time.
+//
+// Usage: arena-audiogen [output-folder]
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+using Samples = std::vector<double>;
+
+// Deterministic white noise in -1..1.
+struct Noise {
+    uint32_t state = 0x2545F491u;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
+    }
+};
+
+Samples Silence(double seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0); }
+
+double Square(double phase) { return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0; }
+double Triangle(double phase) {
+    double p = std::fmod(phase, 1.0);
+    return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+}
+double Sine(double phase) { return std::sin(2 * kPi * phase); }
+
+// Note number to frequency (69 = A4 = 440 Hz).
+double Note(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+// Adds a tone into `out` at `start` seconds: wave(phase), frequency sweeping from f0 to f1,
+// with a short attack and an exponential decay.
+template <typename Wave>
+void Tone(Samples& out, double start, double length, double f0, double f1, double gain, double decay, Wave wave) {
+    size_t begin = static_cast<size_t>(start * kRate);
+    size_t count = static_cast<size_t>(length * kRate);
+    double phase = 0;
+    for (size_t i = 0; i < count && begin + i < out.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double f = f0 + (f1 - f0) * (t / length);
+        phase += f / kRate;
+        double attack = std::min(1.0, t / 0.004);
+        double release = std::min(1.0, (length - t) / 0.01);  // no click at the end
+        out[begin + i] += wave(phase) * gain * attack * release * std::exp(-t * decay);
+    }
+}
+
+// Adds low-passed noise (one-pole filter, `smooth` 0..1, higher is darker).
+void NoiseBurst(Samples& out, double start, double length, double gain, double decay, double smooth, Noise& noise) {
+    size_t begin = static_cast<size_t>(start * kRate);
+    size_t count = static_cast<size_t>(length * kRate);
+    double y = 0;
+    for (size_t i = 0; i < count && begin + i < out.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        y = y * smooth + noise.Next() * (1 - smooth);
+        double release = std::min(1.0, (length - t) / 0.01);
+        out[begin + i] += y * gain * release * std::exp(-t * decay);
+    }
+}
+
+bool WriteWav(const std::string& path, const Samples& samples) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    auto u32 = [&](uint32_t v) {
+        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto u16 = [&](uint16_t v) {
+        uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(dataBytes);
+    // Normalise to a peak of 0.9 so every effect is about as loud.
+    double peak = 1e-9;
+    for (double s : samples) peak = std::max(peak, std::abs(s));
+    double scale = 0.9 / peak;
+    for (double s : samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s * scale, -1.0, 1.0) * 32767))));
+    return std::fclose(f) == 0;
+}
+
+Samples Click() {
+    Samples s = Silence(0.04);
+    Tone(s, 0, 0.04, 2200, 1800, 1.0, 120, Sine);
+    return s;
+}
+
+Samples Hit() {
+    Noise noise;
+    Samples s = Silence(0.18);
+    NoiseBurst(s, 0, 0.18, 0.9, 28, 0.55, noise);
+    Tone(s, 0, 0.16, 180, 70, 0.8, 18, Sine);
+    return s;
+}
+
+Samples Pickup() {
+    Samples s = Silence(0.22);
+    Tone(s, 0.00, 0.08, Note(81), Note(81), 0.5, 10, Square);
+    Tone(s, 0.07, 0.15, Note(88), Note(88), 0.5, 14, Square);
+    return s;
+}
+
+Samples LevelUp() {
+    Samples s = Silence(0.8);
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) {
+        double len = i == 3 ? 0.45 : 0.14;
+        Tone(s, 0.11 * i, len, Note(notes[i]), Note(notes[i]), 0.6, i == 3 ? 4 : 8, Triangle);
+        Tone(s, 0.11 * i, len, Note(notes[i] + 12), Note(notes[i] + 12), 0.15, 10, Square);
+    }
+    return s;
+}
+
+Samples Explosion() {
+    Noise noise;
+    Samples s = Silence(0.9);
+    NoiseBurst(s, 0, 0.9, 1.0, 5, 0.85, noise);
+    NoiseBurst(s, 0, 0.12, 0.6, 30, 0.2, noise);
+    Tone(s, 0, 0.6, 90, 35, 0.9, 5, Sine);
+    return s;
+}
+
+Samples Shoot() {
+    Noise noise;
+    Samples s = Silence(0.16);
+    Tone(s, 0, 0.16, 1300, 280, 0.6, 14, Square);
+    NoiseBurst(s, 0, 0.05, 0.3, 60, 0.3, noise);
+    return s;
+}
+
+// A calm loop: a chord arpeggio over four bars of two beats at 120 bpm, with a soft bass.
+Samples MusicMenu() {
+    const double beat = 0.5;
+    Samples s = Silence(8 * beat);
+    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    for (int bar = 0; bar < 4; ++bar) {
+        double t0 = bar * 2 * beat;
+        Tone(s, t0, 2 * beat - 0.02, Note(chords[bar][0] - 24), Note(chords[bar][0] - 24), 0.5, 1.5, Triangle);
+        for (int step = 0; step < 8; ++step) {
+            int n = chords[bar][step % 3] + (step >= 6 ? 12 : 0);
+            Tone(s, t0 + step * beat / 4, beat / 4 - 0.01, Note(n), Note(n), 0.25, 6, Triangle);
+        }
+    }
+    return s;
+}
+
+// A driving loop: eight beats at 120 bpm of kick, off-beat hats and a running square bass.
+Samples MusicBattle() {
+    Noise noise;
+    const double beat = 0.5;
+    Samples s = Silence(8 * beat);
+    const int bass[8] = {45, 45, 48, 45, 43, 43, 40, 43};
+    for (int b = 0; b < 8; ++b) {
+        double t0 = b * beat;
+        Tone(s, t0, 0.2, 120, 40, 0.9, 18, Sine);                    // kick
+        NoiseBurst(s, t0 + beat / 2, 0.05, 0.25, 70, 0.05, noise);   // hat
+        for (int i = 0; i < 4; ++i) {
+            Tone(s, t0 + i * beat / 4, beat / 4 - 0.01, Note(bass[b]), Note(bass[b]), 0.22, 9, Square);
+        }
+        if (b % 2 == 1) NoiseBurst(s, t0, 0.12, 0.45, 25, 0.35, noise);  // snare
+        Tone(s, t0, beat - 0.02, Note(bass[b] + 24), Note(bass[b] + 24), 0.12, 3, Triangle);
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "data/audio";
+    struct Output {
+        const char* name;
+        Samples (*make)();
+    };
+    const Output outputs[] = {{"click", Click},         {"hit", Hit},     {"pickup", Pickup},
+                              {"level_up", LevelUp},    {"explosion", Explosion},
+                              {"shoot", Shoot},         {"music_menu", MusicMenu},
+                              {"music_battle", MusicBattle}};
+    for (const Output& o : outputs) {
+        std::string path = dir + "/" + o.name + ".wav";
+        if (!WriteWav(path, o.make())) {
+            std::fprintf(stderr, "arena-audiogen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("arena-audiogen: wrote %s\n", path.c_str());
+    }
+    return 0;
+}
