@@ -77,6 +77,8 @@ bool FieldReader::ReadVec3(const nlohmann::json& j, Vector3& out) {
         return true;
     }
     if (j.is_object()) {
+        for (const auto& item : j.items())
+            if (item.key() != "x" && item.key() != "y" && item.key() != "z") return false;
         Vector3 v;
         for (auto [k, dst] : {std::pair{"x", &v.x}, std::pair{"y", &v.y}, std::pair{"z", &v.z}}) {
             if (j.contains(k)) {
@@ -97,6 +99,8 @@ bool FieldReader::ReadColour(const nlohmann::json& j, Color& out) {
         return true;
     }
     if (j.is_object()) {
+        for (const auto& item : j.items())
+            if (item.key() != "r" && item.key() != "g" && item.key() != "b" && item.key() != "a") return false;
         Color c{0, 0, 0, 1};
         for (auto [k, dst] : {std::pair{"r", &c.r}, std::pair{"g", &c.g}, std::pair{"b", &c.b}, std::pair{"a", &c.a}}) {
             if (j.contains(k)) {
