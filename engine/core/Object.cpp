@@ -1,5 +1,7 @@
 #include "engine/core/Object.h"
 
+#include <typeindex>
+
 #include "engine/data/Registry.h"
 
 namespace engine {
@@ -57,6 +59,8 @@ Object* Object::Resolve(ObjectId id) {
 }
 
 size_t Object::LiveCount() { return Table().live; }
+
+const TypeInfo* Object::Type() const { return Registry::Find(std::type_index(typeid(*this))); }
 
 std::string Object::TypeName() const {
     const TypeInfo* type = Type();

@@ -34,7 +34,7 @@ public:
     int64_t InstanceId() const { return instanceId_; }
 
     // The registered type of this object; null for types that never registered.
-    virtual const TypeInfo* Type() const { return nullptr; }
+    const TypeInfo* Type() const;
     // Full registered type name ("NorvoKit.UtilitiesSettings"), or "Object".
     std::string TypeName() const;
     // "Name (TypeName)", as the log shows a context object.

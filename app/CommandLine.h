@@ -1,0 +1,25 @@
+#pragma once
+// The executable's command line.
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    int frames = -1;        // stop after this many frames; -1 runs until quit
+    uint64_t seed = 0;      // 0 on the command line is a seed too; unset takes the clock
+    bool seedGiven = false;
+    std::string saveDir;    // default: the user's data folder for the game
+    std::string dataDir;    // default: data/ next to the binary, else the source tree's
+};
+
+// Fills `out`; false with a message for a bad or unknown argument.
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error);
+std::string Usage();
+std::string DefaultSaveDir();
+std::string DefaultDataDir(const char* argv0);
+
+}  // namespace app

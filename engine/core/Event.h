@@ -1,0 +1,152 @@
+#pragma once
+// Multicast events. An Event<Args...> holds code listeners (functions, or methods bound to an
+// object that are cut when the object is destroyed) and designer-wired listeners read from data
+// (target object, method by name, and either a constant argument or the event's own).
+// Invoke walks a snapshot, so a listener may add or remove listeners, or destroy the emitter's
+// owner, while the event runs.
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/data/Value.h"
+
+namespace engine {
+
+class MethodInfo;
+
+// One designer-wired listener: call `method` on `target`, with `argument` when `useEventArgument`
+// is false, or with the event's first argument otherwise.
+struct PersistentListener {
+    Handle<Object> target;
+    const MethodInfo* method = nullptr;
+    Value argument;
+    bool useEventArgument = false;
+};
+
+// The part of every event that the data loader and the registry see.
+class EventBase {
+public:
+    virtual ~EventBase() = default;
+    virtual std::vector<ValueType> ArgumentTypes() const = 0;
+    void AddPersistentListener(PersistentListener l) { persistent_.push_back(std::move(l)); }
+    const std::vector<PersistentListener>& PersistentListeners() const { return persistent_; }
+    void ClearPersistentListeners() { persistent_.clear(); }
+
+protected:
+    // Calls every persistent listener whose target is alive; `first` is the event's first argument.
+    void InvokePersistent(const Value& first) const;
+    std::vector<PersistentListener> persistent_;
+};
+
+using ListenerId = uint64_t;
+
+template <class... Args>
+class Event : public EventBase {
+public:
+    using Function = std::function<void(Args...)>;
+
+    Event() = default;
+    // Copying an event (a component cloned from a template) copies only the designer-wired listeners.
+    Event(const Event& o) : EventBase(o) {}
+    Event& operator=(const Event& o) {
+        persistent_ = o.persistent_;
+        return *this;
+    }
+
+    // Adds a code listener; the id removes it.
+    ListenerId AddListener(Function f) { return Add(std::move(f), {}, {}); }
+
+    // Adds a method of an object; the connection is cut once the object is destroyed.
+    template <class T>
+    ListenerId AddListener(T* target, void (T::*method)(Args...)) {
+        Handle<T> h(target);
+        return Add([h, method](Args... a) { if (T* t = h.Get()) (t->*method)(a...); }, target->Id(), KeyOf(method));
+    }
+
+    void RemoveListener(ListenerId id) {
+        for (auto& l : listeners_)
+            if (l.id == id) l.removed = true;
+        Compact();
+    }
+    template <class T>
+    void RemoveListener(T* target, void (T::*method)(Args...)) {
+        auto key = KeyOf(method);
+        for (auto& l : listeners_)
+            if (!l.removed && l.owner == target->Id() && l.key == key) { l.removed = true; break; }
+        Compact();
+    }
+    // Removes the code listeners (designer-wired ones stay, as they are part of the data).
+    void RemoveAllListeners() {
+        for (auto& l : listeners_) l.removed = true;
+        Compact();
+    }
+    size_t ListenerCount() const {
+        size_t n = 0;
+        for (auto& l : listeners_) n += l.removed ? 0 : 1;
+        return n;
+    }
+
+    void Invoke(Args... args) const {
+        if (!persistent_.empty()) {
+            if constexpr (sizeof...(Args) > 0) InvokePersistent(FirstValue(args...));
+            else InvokePersistent(Value{});
+        }
+        if (listeners_.empty()) return;
+        // Snapshot the shared state so removal or destruction during the call is safe.
+        auto snapshot = listeners_;
+        for (auto& l : snapshot) {
+            if (!l.removed && !IsRemoved(l.id)) (*l.fn)(args...);
+        }
+    }
+
+    std::vector<ValueType> ArgumentTypes() const override {
+        if constexpr ((IsValueType<Args>() && ...)) return {ValueTypeOf<Args>()...};
+        else return {};
+    }
+
+private:
+    using Key = std::array<char, 16>;
+    struct Listener {
+        ListenerId id;
+        std::shared_ptr<Function> fn;
+        ObjectId owner;
+        Key key;
+        bool removed = false;
+    };
+
+    template <class M>
+    static Key KeyOf(M method) {
+        static_assert(sizeof(M) <= sizeof(Key));
+        Key k{};
+        std::memcpy(k.data(), &method, sizeof(M));
+        return k;
+    }
+    template <class A, class... Rest>
+    static Value FirstValue(const A& a, const Rest&...) {
+        if constexpr (IsValueType<A>()) return ToValue(a);
+        else return Value{};
+    }
+
+    ListenerId Add(Function f, ObjectId owner, Key key) {
+        ListenerId id = ++nextId_;
+        listeners_.push_back(Listener{id, std::make_shared<Function>(std::move(f)), owner, key});
+        return id;
+    }
+    bool IsRemoved(ListenerId id) const {
+        for (auto& l : listeners_)
+            if (l.id == id) return l.removed;
+        return true;  // removed and compacted during this invoke
+    }
+    void Compact() {
+        std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+    }
+
+    std::vector<Listener> listeners_;
+    ListenerId nextId_ = 0;
+};
+
+}  // namespace engine

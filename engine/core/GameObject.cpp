@@ -1,0 +1,300 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Registry.h"
+
+namespace engine {
+
+// ---- Transform -------------------------------------------------------------------------------
+
+Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+Quaternion Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+
+Vector3 Transform::LossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    p = localRotation_.Inverse() * (p - localPosition_);
+    auto inv = [](float s) { return std::abs(s) > 1e-12f ? 1.0f / s : 0.0f; };
+    return {p.x * inv(localScale_.x), p.y * inv(localScale_.y), p.z * inv(localScale_.z)};
+}
+
+void Transform::SetPosition(Vector3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void Transform::SetRotation(Quaternion world) {
+    localRotation_ = parent_ ? parent_->Rotation().Inverse() * world : world;
+}
+
+Transform* Transform::Root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(this)) {
+        Log::Error("An object cannot become the child of its own descendant.", GetGameObject());
+        return;
+    }
+    Vector3 wp = Position();
+    Quaternion wr = Rotation();
+    Vector3 ws = LossyScale();
+    GameObject* go = GetGameObject();
+    World* world = World::Current();
+    if (parent_) {
+        std::erase(parent_->children_, this);
+    } else if (world && go->inWorld_) {
+        world->RemoveRoot(go);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else if (world && go->inWorld_) {
+        go->sceneId_ = world->ActiveSceneId();
+        world->roots_.push_back(go);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent_ ? parent_->LossyScale() : Vector3::One();
+        auto div = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    if (world && go->inWorld_) world->SetObjectActive(go, go->activeSelf_);
+}
+
+void Transform::DetachChildren() {
+    auto copy = children_;
+    for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->GetGameObject()->Name() == part && !c->GetGameObject()->IsDestroyed()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+int Transform::SiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
+    if (!parent_) {
+        World* w = World::Current();
+        if (!w) return 0;
+        auto it = std::find(w->roots_.begin(), w->roots_.end(), GetGameObject());
+        return it == w->roots_.end() ? 0 : static_cast<int>(it - w->roots_.begin());
+    }
+    auto it = std::find(list.begin(), list.end(), this);
+    return static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& list = parent_->children_;
+    std::erase(list, this);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+// ---- Component -------------------------------------------------------------------------------
+
+Component::~Component() {
+    if (World* w = World::Current()) {
+        for (int l = 0; l < 3; ++l)
+            if (listIndex_[l] >= 0) w->RemoveFromLists(this);
+    }
+}
+
+Transform* Component::GetTransform() const { return gameObject_ ? gameObject_->GetTransform() : nullptr; }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (World* w = World::Current(); w && gameObject_ && gameObject_->inWorld_) w->SetComponentEnabled(this, enabled);
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && gameObject_ && gameObject_->ActiveInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    if (!s) {
+        Log::Error("Routines need a running game.", this);
+        return {};
+    }
+    return s->Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (RoutineScheduler* s = RoutineScheduler::Current()) s->Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(this);
+}
+
+void Component::Invoke(const std::string& method, float delay) { InvokeRepeating(method, delay, -1); }
+
+void Component::InvokeRepeating(const std::string& method, float delay, float repeatRate) {
+    const TypeInfo* type = Type();
+    const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+    if (!m || m->argumentType != ValueType::None) {
+        Log::Error("Trying to Invoke method: " + TypeName() + "." + method + " couldn't be called.", this);
+        return;
+    }
+    if (World* w = World::Current()) w->PostCall(this, m, delay, repeatRate);
+}
+
+void Component::CancelInvoke() {
+    if (World* w = World::Current()) w->CancelCalls(this, {});
+}
+void Component::CancelInvoke(const std::string& method) {
+    if (World* w = World::Current()) w->CancelCalls(this, method);
+}
+bool Component::IsInvoking() const {
+    World* w = World::Current();
+    return w && w->HasCalls(this, {});
+}
+bool Component::IsInvoking(const std::string& method) const {
+    World* w = World::Current();
+    return w && w->HasCalls(this, method);
+}
+
+std::string Component::ToString() const {
+    return (gameObject_ ? gameObject_->Name() : std::string("?")) + " (" + TypeName() + ")";
+}
+
+// ---- GameObject ------------------------------------------------------------------------------
+
+GameObject* GameObject::Create(std::string name) {
+    World* w = World::Current();
+    if (!w) {
+        Log::Error("Objects need a running game: no world exists.");
+        return nullptr;
+    }
+    return w->CreateObject(std::move(name));
+}
+
+GameObject::GameObject() {
+    auto t = MakeComponent<Transform>();
+    t->gameObject_ = this;
+    transform_ = static_cast<Transform*>(t.get());
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children are owned by the world, not by their parent; unlink so no dangling links remain.
+    for (Transform* c : transform_->children_) c->parent_ = nullptr;
+    if (transform_->parent_) std::erase(transform_->parent_->children_, transform_);
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Warning("A layer must be between 0 and 31; " + std::to_string(layer) + " is ignored.", this);
+        return;
+    }
+    layer_ = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (World* w = World::Current(); w && inWorld_) w->SetObjectActive(this, active);
+}
+
+int GameObject::SceneId() const {
+    const GameObject* root = transform_->Root()->GetGameObject();
+    return root->sceneId_;
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(c));
+    if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(raw);
+    return raw;
+}
+
+std::unique_ptr<Component> MakeComponent(const TypeInfo* type) {
+    if (!type || type->Kind() != TypeKind::Component || type->IsAbstract()) return nullptr;
+    std::unique_ptr<Object> o = type->Create();
+    return std::unique_ptr<Component>(static_cast<Component*>(o.release()));
+}
+
+Component* GameObject::AddComponent(const TypeInfo* type) {
+    auto c = MakeComponent(type);
+    if (!c) {
+        Log::Error("Cannot add a component of type " + (type ? type->Name() : std::string("(none)")) +
+                       ": it is not a concrete component type.",
+                   this);
+        return nullptr;
+    }
+    if (dynamic_cast<Transform*>(c.get())) {
+        Log::Error("An object has exactly one Transform.", this);
+        return nullptr;
+    }
+    return Attach(std::move(c));
+}
+
+Component* GameObject::GetComponent(const TypeInfo* type) const {
+    if (!type) return nullptr;
+    for (auto& c : components_) {
+        if (c->IsDestroyed()) continue;
+        const TypeInfo* t = c->Type();
+        if (t && t->IsA(type)) return c.get();
+    }
+    return nullptr;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+    const TypeInfo* type = Registry::Find(typeName);
+    if (!type) {
+        // Also accept the short name (without the namespace).
+        for (auto& c : components_) {
+            if (c->IsDestroyed()) continue;
+            for (const TypeInfo* t = c->Type(); t; t = t->Base()) {
+                const std::string& n = t->Name();
+                size_t dot = n.rfind('.');
+                if ((dot == std::string::npos ? n : n.substr(dot + 1)) == typeName) return c.get();
+            }
+        }
+        return nullptr;
+    }
+    return GetComponent(type);
+}
+
+std::string GameObject::ToString() const { return Name() + " (GameObject)"; }
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#pragma once
+// GameObject: a named scene object with a Transform, a tag, a layer (0-31), an active flag and
+// an ordered list of components. Objects live in the runtime's World; create them with
+// GameObject::Create or by instantiating a template, and remove them with World::Destroy
+// (deferred to the end of the frame).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+class World;
+class TypeInfo;
+
+// Placement of an object: local position, rotation and scale relative to its parent, and the
+// ordered children. World placement is composed through the parents on demand.
+class Transform : public Component {
+public:
+    Vector3 LocalPosition() const { return localPosition_; }
+    Quaternion LocalRotation() const { return localRotation_; }
+    Vector3 LocalScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quaternion r) { localRotation_ = r; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    // Product of the scales up the chain (exact without rotated non-uniform parents).
+    Vector3 LossyScale() const;
+    void SetPosition(Vector3 world);
+    void SetRotation(Quaternion world);
+    void SetPositionAndRotation(Vector3 p, Quaternion r) { SetPosition(p); SetRotation(r); }
+
+    Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    Vector3 Up() const { return Rotation() * Vector3::Up(); }
+    void Translate(Vector3 delta) { SetPosition(Position() + delta); }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
+
+    Transform* Parent() const { return parent_; }
+    Transform* Root() const;
+    // Re-parents; keeps the world placement when `worldPositionStays`. Null detaches to the root.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void DetachChildren();
+    size_t ChildCount() const { return children_.size(); }
+    Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    const std::vector<Transform*>& Children() const { return children_; }
+    // A descendant by a path of child names ("Panel/Button"); null when none.
+    Transform* Find(std::string_view path) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(ChildCount()) + 1); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    bool IsChildOf(const Transform* other) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject : public Object {
+public:
+    // A new active object at the world's root, in the active scene.
+    static GameObject* Create(std::string name = "GameObject");
+
+    GameObject();
+    ~GameObject() override;
+
+    Transform* GetTransform() const { return transform_; }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyed_; }
+    // Id of the scene the object belongs to (its root's); kSurvivesLoads for survivors.
+    int SceneId() const;
+
+    template <class T> T* AddComponent();
+    Component* AddComponent(const TypeInfo* type);
+
+    template <class T> T* GetComponent() const;
+    template <class T> void GetComponents(std::vector<T*>& out) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    Component* GetComponent(const TypeInfo* type) const;
+    Component* GetComponent(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    std::string ToString() const override;
+
+    static constexpr int kSurvivesLoads = -1;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    Component* Attach(std::unique_ptr<Component> c);
+
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    int sceneId_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set when the world activates it
+    bool destroyed_ = false;
+    bool inWorld_ = false;
+    bool dormant_ = false;  // built but not yet activated: no callbacks run
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+    static_assert(std::is_base_of_v<Component, T>);
+    return static_cast<T*>(Attach(MakeComponent<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (!c->IsDestroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+        if (!c->IsDestroyed())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && inWorld_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_->Children())
+        if (T* t = child->GetGameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && inWorld_) return;
+    GetComponents<T>(out);
+    for (Transform* child : transform_->Children()) child->GetGameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->Parent())
+        if (T* c = t->GetGameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const { return gameObject_ ? gameObject_->GetComponent<T>() : nullptr; }
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const { return gameObject_ ? gameObject_->GetComponentInParent<T>() : nullptr; }
+
+}  // namespace engine

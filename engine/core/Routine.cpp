@@ -1,0 +1,267 @@
+#include "engine/core/Routine.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+double detail::ScaledNow() { return Time::TimeAsDouble(); }
+double detail::RealNow() { return Time::RealtimeAsDouble(); }
+
+namespace {
+RoutineScheduler* g_current = nullptr;
+}
+
+struct RoutineScheduler::Entry {
+    uint64_t id = 0;
+    Routine::Handle handle;
+    Handle<Component> host;
+    const Component* hostKey = nullptr;
+    uint64_t parent = 0;      // routine waiting for this one, 0 when none
+    int64_t yieldFrame = 0;   // the frame in which it last suspended
+    bool running = false;
+    bool dead = false;
+};
+
+struct RoutineScheduler::Impl {
+    std::vector<Entry> entries;
+    std::unordered_map<uint64_t, size_t> index;
+    uint64_t nextId = 1;
+    size_t deadCount = 0;
+    int sweepBlock = 0;  // >0 while a resume pass walks the entries
+
+    Entry* Find(uint64_t id) {
+        auto it = index.find(id);
+        return it == index.end() ? nullptr : &entries[it->second];
+    }
+    size_t IndexOf(uint64_t id) const { return index.at(id); }
+};
+
+RoutineScheduler::RoutineScheduler() : impl_(new Impl) { g_current = this; }
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& e : impl_->entries)
+        if (!e.dead && e.handle) e.handle.destroy();
+    if (g_current == this) g_current = nullptr;
+    delete impl_;
+}
+
+RoutineScheduler* RoutineScheduler::Current() { return g_current; }
+
+RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
+    if (!routine.Valid()) return {};
+    if (!host || !host->IsActiveAndEnabled()) {
+        Log::Warning("A routine cannot start on a component that is inactive or disabled.", host);
+        return {};
+    }
+    Entry e;
+    e.id = impl_->nextId++;
+    e.handle = routine.Release();
+    e.host = Handle<Component>(host);
+    e.hostKey = host;
+    e.yieldFrame = Time::FrameCount();
+    impl_->index[e.id] = impl_->entries.size();
+    impl_->entries.push_back(std::move(e));
+    uint64_t id = impl_->nextId - 1;
+    Resume(impl_->IndexOf(id));
+    return RoutineHandle{id};
+}
+
+uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine child) {
+    // Find the parent's entry to take its host.
+    Component* host = nullptr;
+    uint64_t parentId = 0;
+    for (auto& e : impl_->entries)
+        if (!e.dead && e.handle == parent) {
+            host = e.host.Get();
+            parentId = e.id;
+            break;
+        }
+    if (!host) return 0;
+    Entry e;
+    e.id = impl_->nextId++;
+    e.handle = child.Release();
+    e.host = Handle<Component>(host);
+    e.hostKey = host;
+    e.parent = parentId;
+    e.yieldFrame = Time::FrameCount();
+    uint64_t id = e.id;
+    impl_->index[id] = impl_->entries.size();
+    impl_->entries.push_back(std::move(e));
+    // The parent waits for the child before the child first runs, so a child that ends at once
+    // is seen as finished.
+    parent.promise().wait = RoutineWait{RoutineWait::Kind::Child, 0, {}, id};
+    Resume(impl_->IndexOf(id));
+    return id;
+}
+
+bool RoutineAwaiter::await_suspend(Routine::Handle parent) {
+    RoutineScheduler* s = RoutineScheduler::Current();
+    if (!s) return false;
+    childId = s->StartChild(parent, std::move(routine));
+    // Suspend only while the child still runs.
+    return childId != 0 && s->IsRunning(RoutineHandle{childId});
+}
+
+void RoutineScheduler::Resume(size_t i) {
+    Impl& d = *impl_;
+    uint64_t id = d.entries[i].id;
+    Routine::Handle h = d.entries[i].handle;
+    d.entries[i].running = true;
+    ++d.sweepBlock;
+    h.resume();
+    --d.sweepBlock;
+    Entry* e = d.Find(id);
+    e->running = false;
+    e->yieldFrame = Time::FrameCount();
+    if (e->dead) {  // stopped while it ran: the frame can go now that it is suspended
+        h.destroy();
+        e->handle = {};
+        return;
+    }
+    if (h.done()) Finish(d.IndexOf(id));
+}
+
+void RoutineScheduler::Finish(size_t i) {
+    Impl& d = *impl_;
+    Entry& e = d.entries[i];
+    std::exception_ptr error = e.handle.promise().error;
+    uint64_t parent = e.parent;
+    uint64_t id = e.id;
+    e.handle.destroy();
+    e.handle = {};
+    e.dead = true;
+    ++d.deadCount;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("A routine stopped on an error: ") + ex.what(), e.host.Get());
+        } catch (...) {
+            Log::Error("A routine stopped on an unknown error.", e.host.Get());
+        }
+    }
+    // A parent waiting on this routine goes on in the same frame.
+    if (parent) {
+        Entry* p = d.Find(parent);
+        if (p && !p->dead && p->handle && p->handle.promise().wait.kind == RoutineWait::Kind::Child &&
+            p->handle.promise().wait.child == id && !p->running) {
+            Resume(d.IndexOf(parent));
+        }
+    }
+    if (d.sweepBlock == 0) Sweep();
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+    Entry* e = impl_->Find(handle.id);
+    if (!e || e->dead) return;
+    e->dead = true;
+    ++impl_->deadCount;
+    uint64_t id = e->id;
+    if (!e->running && e->handle) {
+        e->handle.destroy();
+        e->handle = {};
+    }
+    // A routine that waits on another stops it too.
+    for (size_t k = 0; k < impl_->entries.size(); ++k) {
+        if (impl_->entries[k].parent == id && !impl_->entries[k].dead) Stop(RoutineHandle{impl_->entries[k].id});
+    }
+}
+
+void RoutineScheduler::StopAll(const Component* host) {
+    for (size_t k = 0; k < impl_->entries.size(); ++k) {
+        Entry& e = impl_->entries[k];
+        if (!e.dead && e.hostKey == host) Stop(RoutineHandle{e.id});
+    }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+    Entry* e = impl_->Find(handle.id);
+    return e && !e->dead;
+}
+
+size_t RoutineScheduler::RunningCount() const { return impl_->entries.size() - impl_->deadCount; }
+
+void RoutineScheduler::Sweep() {
+    Impl& d = *impl_;
+    if (d.deadCount == 0 || d.sweepBlock > 0) return;
+    std::erase_if(d.entries, [](const Entry& e) { return e.dead && !e.running; });
+    d.deadCount = 0;
+    d.index.clear();
+    for (size_t k = 0; k < d.entries.size(); ++k) {
+        d.index[d.entries[k].id] = k;
+        if (d.entries[k].dead) ++d.deadCount;
+    }
+}
+
+void RoutineScheduler::ResumeFrame(int frame) {
+    Impl& d = *impl_;
+    double now = Time::TimeAsDouble();
+    double real = Time::RealtimeAsDouble();
+    ++d.sweepBlock;
+    size_t n = d.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = d.entries[i];
+        if (e.dead || e.running || e.yieldFrame >= frame) continue;
+        Component* host = e.host.Get();
+        if (!host || !host->IsActiveAndEnabled()) {
+            Stop(RoutineHandle{e.id});
+            continue;
+        }
+        const RoutineWait& w = e.handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::NextFrame: ready = true; break;
+            case RoutineWait::Kind::ScaledTime: ready = now >= w.until; break;
+            case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
+            case RoutineWait::Kind::Predicate: ready = w.predicate(); break;
+            default: break;
+        }
+        if (ready) Resume(i);
+    }
+    --d.sweepBlock;
+    Sweep();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    Impl& d = *impl_;
+    ++d.sweepBlock;
+    size_t n = d.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = d.entries[i];
+        if (e.dead || e.running || e.handle.promise().wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+        Component* host = e.host.Get();
+        if (!host || !host->IsActiveAndEnabled()) {
+            Stop(RoutineHandle{e.id});
+            continue;
+        }
+        Resume(i);
+    }
+    --d.sweepBlock;
+    Sweep();
+}
+
+void RoutineScheduler::ResumePhysicsStep() {
+    Impl& d = *impl_;
+    ++d.sweepBlock;
+    size_t n = d.entries.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = d.entries[i];
+        if (e.dead || e.running || e.handle.promise().wait.kind != RoutineWait::Kind::PhysicsStep) continue;
+        Component* host = e.host.Get();
+        if (!host || !host->IsActiveAndEnabled()) {
+            Stop(RoutineHandle{e.id});
+            continue;
+        }
+        Resume(i);
+    }
+    --d.sweepBlock;
+    Sweep();
+}
+
+}  // namespace engine
+

@@ -1,0 +1,564 @@
+#include "engine/nav/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "NavPath keeps polygon references as 32 bits");
+
+namespace {
+
+constexpr int kMaxPathPolygons = 256;
+constexpr int kMaxCorners = 256;
+constexpr int kQueryNodes = 4096;
+constexpr size_t kMaxCachedCorridors = 4096;
+constexpr uint32_t kFileMagic = 0x5641'4E41;  // "ANAV"
+constexpr uint32_t kFileVersion = 1;
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+struct RecastDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RecastPtr = std::unique_ptr<T, RecastDeleter>;
+
+struct CorridorKey {
+    uint32_t start = 0, end = 0;
+    uint16_t flags = 0;
+    bool operator==(const CorridorKey&) const = default;
+};
+struct CorridorKeyHash {
+    size_t operator()(const CorridorKey& k) const {
+        uint64_t h = (uint64_t(k.start) << 32) ^ (uint64_t(k.end) * 0x9E3779B97F4A7C15ull) ^ k.flags;
+        return std::hash<uint64_t>{}(h);
+    }
+};
+struct Corridor {
+    std::vector<uint32_t> polygons;  // empty when no route
+    bool partial = false;
+};
+
+struct NearestMemo {
+    bool valid = false;
+    Vector3 point;
+    uint16_t flags = 0;
+    uint32_t ref = 0;
+    Vector3 nearest;
+};
+
+}  // namespace
+
+struct NavMesh::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    std::array<uint16_t, NavMaxArea + 1> areaFlag{};  // polygon flag bit of each area, 0 when unused
+    mutable std::unordered_map<CorridorKey, Corridor, CorridorKeyHash> corridors;
+    mutable std::array<NearestMemo, 2> memo;  // [0] path starts, [1] path ends and destinations
+    mutable int lastMask = 0;
+    mutable uint16_t lastFlags = 0;
+    mutable bool lastValid = false;
+    mutable int64_t searches = 0;
+
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+};
+
+void NavMeshSource::AddTriangle(Vector3 a, Vector3 b, Vector3 c, int area) {
+    int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), {a, b, c});
+    indices.insert(indices.end(), {base, base + 1, base + 2});
+    areas.push_back(static_cast<uint8_t>(std::clamp(area, 0, 255)));
+}
+
+void NavMeshSource::AddRectangle(Vector3 center, Vector2 size, int area) {
+    float hx = size.x * 0.5f, hz = size.y * 0.5f;
+    int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), {center + Vector3{-hx, 0, -hz}, center + Vector3{hx, 0, -hz},
+                                     center + Vector3{hx, 0, hz}, center + Vector3{-hx, 0, hz}});
+    // Counter-clockwise seen from above, so the faces point up.
+    indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    uint8_t a = static_cast<uint8_t>(std::clamp(area, 0, 255));
+    areas.insert(areas.end(), {a, a});
+}
+
+NavMeshBuildSettings DefaultNavMeshBuildSettings() {
+    NavMeshBuildSettings s;
+    s.cellSize = 0.2f;
+    s.cellHeight = 0.1f;
+    s.agentRadius = 0.5f;
+    s.agentHeight = 2.0f;
+    s.agentMaxClimb = 0.4f;
+    s.agentMaxSlope = 45.0f;
+    s.regionMinSize = 8;
+    s.regionMergeSize = 20;
+    s.edgeMaxLength = 12.0f;
+    s.edgeMaxError = 1.3f;
+    s.detailSampleDistance = 6.0f;
+    s.detailSampleMaxError = 1.0f;
+    s.endpointSearchRadius = 2.0f;
+    return s;
+}
+
+NavMesh::NavMesh() : settings(DefaultNavMeshBuildSettings()) {}
+NavMesh::~NavMesh() = default;
+
+void NavMesh::Clear() {
+    impl.reset();
+    ++version;
+}
+
+bool NavMesh::IsEmpty() const { return !impl; }
+
+int NavMesh::PolygonCount() const {
+    if (!impl) return 0;
+    const dtNavMesh* m = impl->mesh;
+    const dtMeshTile* tile = m->getTile(0);
+    return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+int64_t NavMesh::CorridorSearchCount() const { return impl ? impl->searches : 0; }
+
+void* NavMesh::DetourMesh() const { return impl ? impl->mesh : nullptr; }
+void* NavMesh::DetourQuery() const { return impl ? impl->query : nullptr; }
+
+bool NavMesh::Fail(std::string_view sceneName, std::string_view reason) {
+    impl.reset();
+    Log::Error("Navigation mesh of scene '" + std::string(sceneName) + "' was not built: " +
+               std::string(reason));
+    return false;
+}
+
+namespace {
+
+// Returns the first problem with the settings, or an empty string.
+std::string CheckSettings(const NavMeshBuildSettings& s) {
+    auto positive = [](float v) { return std::isfinite(v) && v > 0; };
+    auto nonNegative = [](float v) { return std::isfinite(v) && v >= 0; };
+    if (!positive(s.cellSize)) return "cell size must be positive";
+    if (!positive(s.cellHeight)) return "cell height must be positive";
+    if (!nonNegative(s.agentRadius)) return "agent radius must not be negative";
+    if (!positive(s.agentHeight)) return "agent height must be positive";
+    if (!nonNegative(s.agentMaxClimb)) return "agent climb must not be negative";
+    if (!(s.agentMaxSlope >= 0 && s.agentMaxSlope < 90)) return "agent slope must be 0 to 89 degrees";
+    if (s.regionMinSize < 0 || s.regionMergeSize < 0) return "region sizes must not be negative";
+    if (!nonNegative(s.edgeMaxLength)) return "edge length must not be negative";
+    if (!nonNegative(s.edgeMaxError)) return "edge error must not be negative";
+    if (!nonNegative(s.detailSampleDistance) || !nonNegative(s.detailSampleMaxError))
+        return "detail sampling must not be negative";
+    if (!positive(s.endpointSearchRadius)) return "endpoint search radius must be positive";
+    return {};
+}
+
+std::string CheckSource(const NavMeshSource& src) {
+    if (src.vertices.empty() || src.indices.empty()) return "no walkable geometry";
+    if (src.indices.size() % 3 != 0) return "triangle index count is not a multiple of 3";
+    size_t triangles = src.indices.size() / 3;
+    if (src.areas.size() != triangles) return "there must be one area type per triangle";
+    for (size_t i = 0; i < src.vertices.size(); ++i)
+        if (!Finite(src.vertices[i])) return "vertex " + std::to_string(i) + " is not a finite position";
+    for (size_t i = 0; i < src.indices.size(); ++i)
+        if (src.indices[i] < 0 || size_t(src.indices[i]) >= src.vertices.size())
+            return "triangle " + std::to_string(i / 3) + " uses missing vertex " + std::to_string(src.indices[i]);
+    for (size_t i = 0; i < triangles; ++i)
+        if (src.areas[i] > NavMaxArea)
+            return "triangle " + std::to_string(i) + " has area type " + std::to_string(src.areas[i]) +
+                   " (0 to 31 allowed)";
+    for (size_t i = 0; i < src.obstacles.size(); ++i) {
+        const NavObstacleBox& b = src.obstacles[i];
+        if (!Finite(b.center) || !Finite(b.halfExtents) || !std::isfinite(b.yawDegrees) ||
+            b.halfExtents.x < 0 || b.halfExtents.y < 0 || b.halfExtents.z < 0)
+            return "obstacle " + std::to_string(i) + " is not a finite box";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool NavMesh::Build(const NavMeshSource& src, const NavMeshBuildSettings& s, std::string_view sceneName) {
+    Clear();
+    settings = s;
+    if (std::string problem = CheckSettings(s); !problem.empty()) return Fail(sceneName, problem);
+    if (std::string problem = CheckSource(src); !problem.empty()) return Fail(sceneName, problem);
+
+    auto next = std::make_unique<Impl>();
+    // Give each area type in use one polygon flag bit: Detour filters on 16 flag bits, the game
+    // names up to 32 areas, and a level uses only a few of them.
+    int usedFlags = 0;
+    for (uint8_t area : src.areas) {
+        if (next->areaFlag[area] != 0) continue;
+        if (usedFlags == 16) return Fail(sceneName, "more than 16 different area types");
+        next->areaFlag[area] = static_cast<uint16_t>(1u << usedFlags++);
+    }
+
+    const int nv = static_cast<int>(src.vertices.size());
+    const int nt = static_cast<int>(src.indices.size() / 3);
+    std::vector<float> verts(size_t(nv) * 3);
+    for (int i = 0; i < nv; ++i) {
+        verts[size_t(i) * 3 + 0] = src.vertices[size_t(i)].x;
+        verts[size_t(i) * 3 + 1] = src.vertices[size_t(i)].y;
+        verts[size_t(i) * 3 + 2] = src.vertices[size_t(i)].z;
+    }
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    cfg.maxEdgeLen = static_cast<int>(s.edgeMaxLength / s.cellSize);
+    cfg.maxSimplificationError = s.edgeMaxError;
+    cfg.minRegionArea = s.regionMinSize * s.regionMinSize;
+    cfg.mergeRegionArea = s.regionMergeSize * s.regionMergeSize;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
+    cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight;  // room above the highest surface
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width < 1 || cfg.height < 1) return Fail(sceneName, "walkable geometry has no horizontal extent");
+    if (int64_t(cfg.width) * cfg.height > int64_t(4096) * 4096)
+        return Fail(sceneName, "level is too large for the cell size");
+
+    rcContext ctx(false);
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return Fail(sceneName, "out of memory for the heightfield");
+
+    // Slope test first, then the surface's own area type (shifted by one: Recast's 0 is "not walkable").
+    std::vector<unsigned char> triAreas(size_t(nt), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, src.indices.data(), nt, triAreas.data());
+    for (int i = 0; i < nt; ++i)
+        if (triAreas[size_t(i)] != RC_NULL_AREA) triAreas[size_t(i)] = static_cast<unsigned char>(src.areas[size_t(i)] + 1);
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, src.indices.data(), triAreas.data(), nt, *solid, cfg.walkableClimb))
+        return Fail(sceneName, "walkable geometry could not be rasterized");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return Fail(sceneName, "out of memory for the compact heightfield");
+    solid.reset();
+
+    // Obstacles carve before erosion so the agent radius keeps walkers off them too. The box
+    // reaches down by the climb height so it also carves the floor it stands on.
+    for (const NavObstacleBox& box : src.obstacles) {
+        float rad = box.yawDegrees * 3.14159265358979f / 180.0f;
+        float c = std::cos(rad), sn = std::sin(rad);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        float quad[12];
+        for (int k = 0; k < 4; ++k) {
+            float lx = corners[k][0] * box.halfExtents.x, lz = corners[k][1] * box.halfExtents.z;
+            // Turn about +y (left-handed, y up): x' = x cos + z sin, z' = -x sin + z cos.
+            quad[k * 3 + 0] = box.center.x + lx * c + lz * sn;
+            quad[k * 3 + 1] = box.center.y;
+            quad[k * 3 + 2] = box.center.z - lx * sn + lz * c;
+        }
+        rcMarkConvexPolyArea(&ctx, quad, 4, box.center.y - box.halfExtents.y - s.agentMaxClimb,
+                             box.center.y + box.halfExtents.y, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return Fail(sceneName, "agent radius could not be applied");
+    if (!rcBuildDistanceField(&ctx, *chf) || !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail(sceneName, "walkable regions could not be built");
+
+    RecastPtr<rcContourSet> cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return Fail(sceneName, "outlines could not be built");
+    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return Fail(sceneName, "polygons could not be built");
+    if (pmesh->npolys == 0)
+        return Fail(sceneName, "no walkable surface is left (too steep, too small or covered by obstacles)");
+    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return Fail(sceneName, "height detail could not be built");
+
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        unsigned char area = static_cast<unsigned char>(pmesh->areas[i] - 1);
+        pmesh->areas[i] = area;
+        pmesh->flags[i] = next->areaFlag[area];
+    }
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return Fail(sceneName, "mesh data could not be created (too many vertices for one mesh)");
+
+    next->mesh = dtAllocNavMesh();
+    if (!next->mesh || dtStatusFailed(next->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return Fail(sceneName, "mesh could not be initialised");
+    }
+    next->query = dtAllocNavMeshQuery();
+    if (!next->query || dtStatusFailed(next->query->init(next->mesh, kQueryNodes)))
+        return Fail(sceneName, "mesh queries could not be initialised");
+    impl = std::move(next);
+    return true;
+}
+
+namespace {
+template <class T>
+void Put(std::ofstream& out, const T& v) { out.write(reinterpret_cast<const char*>(&v), sizeof(T)); }
+template <class T>
+bool Get(std::ifstream& in, T& v) { return bool(in.read(reinterpret_cast<char*>(&v), sizeof(T))); }
+}  // namespace
+
+bool NavMesh::Save(const std::string& path) const {
+    const dtMeshTile* tile = impl ? static_cast<const dtNavMesh*>(impl->mesh)->getTile(0) : nullptr;
+    if (!tile || !tile->data) {
+        Log::Error("Navigation mesh was not saved to '" + path + "': the mesh is empty");
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    Put(out, kFileMagic);
+    Put(out, kFileVersion);
+    Put(out, settings);
+    Put(out, impl->areaFlag);
+    Put(out, static_cast<uint32_t>(tile->dataSize));
+    out.write(reinterpret_cast<const char*>(tile->data), tile->dataSize);
+    if (!out) {
+        Log::Error("Navigation mesh was not saved to '" + path + "': write failed");
+        return false;
+    }
+    return true;
+}
+
+bool NavMesh::Load(const std::string& path, std::string_view sceneName) {
+    Clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(sceneName, "file '" + path + "' could not be opened");
+    uint32_t magic = 0, fileVersion = 0, size = 0;
+    auto next = std::make_unique<Impl>();
+    NavMeshBuildSettings loaded{};
+    if (!Get(in, magic) || magic != kFileMagic || !Get(in, fileVersion) || fileVersion != kFileVersion ||
+        !Get(in, loaded) || !Get(in, next->areaFlag) || !Get(in, size) || size == 0 || size > (1u << 30))
+        return Fail(sceneName, "file '" + path + "' is not a navigation mesh");
+    if (!CheckSettings(loaded).empty()) return Fail(sceneName, "file '" + path + "' is not a navigation mesh");
+    unsigned char* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    if (!data || !in.read(reinterpret_cast<char*>(data), size)) {
+        dtFree(data);
+        return Fail(sceneName, "file '" + path + "' is truncated");
+    }
+    next->mesh = dtAllocNavMesh();
+    if (!next->mesh || dtStatusFailed(next->mesh->init(data, int(size), DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return Fail(sceneName, "file '" + path + "' holds no valid mesh data");
+    }
+    next->query = dtAllocNavMeshQuery();
+    if (!next->query || dtStatusFailed(next->query->init(next->mesh, kQueryNodes)))
+        return Fail(sceneName, "mesh queries could not be initialised");
+    settings = loaded;
+    impl = std::move(next);
+    return true;
+}
+
+uint16_t NavMesh::IncludeFlags(int areaMask) const {
+    if (!impl) return 0;
+    if (impl->lastValid && impl->lastMask == areaMask) return impl->lastFlags;
+    uint16_t flags = 0;
+    uint32_t mask = static_cast<uint32_t>(areaMask);
+    for (int a = 0; a <= NavMaxArea; ++a)
+        if (mask & (1u << a)) flags = static_cast<uint16_t>(flags | impl->areaFlag[size_t(a)]);
+    impl->lastMask = areaMask;
+    impl->lastFlags = flags;
+    impl->lastValid = true;
+    return flags;
+}
+
+namespace {
+
+dtQueryFilter MakeFilter(uint16_t includeFlags) {
+    dtQueryFilter filter;
+    filter.setIncludeFlags(includeFlags);
+    filter.setExcludeFlags(0);
+    return filter;
+}
+
+int PolygonArea(const dtNavMesh* mesh, dtPolyRef ref) {
+    unsigned char area = 0;
+    return dtStatusSucceed(mesh->getPolyArea(ref, &area)) ? area : -1;
+}
+
+}  // namespace
+
+bool NavMesh::SamplePosition(Vector3 point, float maxDistance, int areaMask, NavHit& hit) const {
+    if (!impl || !Finite(point) || !(maxDistance > 0)) return false;
+    float d = std::min(maxDistance, 1e6f);
+    uint16_t flags = IncludeFlags(areaMask);
+    if (flags == 0) return false;
+    dtQueryFilter filter = MakeFilter(flags);
+    const float center[3] = {point.x, point.y, point.z};
+    const float extents[3] = {d, d, d};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, nearest)) || !ref) return false;
+    Vector3 found{nearest[0], nearest[1], nearest[2]};
+    float distance = Vector3::Distance(found, point);
+    if (distance > d) return false;
+    hit.position = found;
+    hit.normal = Vector3::Zero();
+    hit.distance = distance;
+    hit.area = PolygonArea(impl->mesh, ref);
+    return true;
+}
+
+bool NavMesh::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const {
+    auto stopAtOnce = [&] {
+        hit.position = from;
+        hit.normal = Vector3::Zero();
+        hit.distance = 0;
+        hit.area = -1;
+        return true;
+    };
+    if (!impl || !Finite(from) || !Finite(to)) return stopAtOnce();
+    Vector3 start;
+    dtPolyRef startRef = NearestPolygonIn(from, areaMask, start, 0);
+    if (!startRef) return stopAtOnce();
+    dtQueryFilter filter = MakeFilter(IncludeFlags(areaMask));
+    const float s[3] = {start.x, start.y, start.z};
+    const float e[3] = {to.x, to.y, to.z};
+    float t = 0, normal[3] = {0, 0, 0};
+    dtPolyRef visited[kMaxPathPolygons];
+    int visitedCount = 0;
+    if (dtStatusFailed(impl->query->raycast(startRef, s, e, &filter, &t, normal, visited, &visitedCount,
+                                            kMaxPathPolygons)) ||
+        visitedCount == 0)
+        return stopAtOnce();
+    dtPolyRef last = visited[visitedCount - 1];
+    bool stopped = t <= 1.0f;
+    Vector3 end = stopped ? start + (to - start) * t : to;
+    float h = end.y;
+    const float probe[3] = {end.x, end.y, end.z};
+    if (dtStatusSucceed(impl->query->getPolyHeight(last, probe, &h))) end.y = h;
+    hit.position = end;
+    hit.normal = stopped ? Vector3{normal[0], normal[1], normal[2]} : Vector3::Zero();
+    hit.distance = Vector3::Distance(start, end);
+    hit.area = PolygonArea(impl->mesh, last);
+    return stopped;
+}
+
+const std::vector<uint32_t>* NavMesh::FindCorridor(uint32_t startRef, Vector3 start, uint32_t endRef, Vector3 end,
+                                                   int areaMask, bool& partial) const {
+    if (!impl) return nullptr;
+    uint16_t flags = IncludeFlags(areaMask);
+    CorridorKey key{startRef, endRef, flags};
+    auto it = impl->corridors.find(key);
+    if (it == impl->corridors.end()) {
+        if (impl->corridors.size() >= kMaxCachedCorridors) impl->corridors.clear();
+        dtQueryFilter filter = MakeFilter(flags);
+        const float s[3] = {start.x, start.y, start.z};
+        const float e[3] = {end.x, end.y, end.z};
+        dtPolyRef polys[kMaxPathPolygons];
+        int count = 0;
+        dtStatus status = impl->query->findPath(startRef, endRef, s, e, &filter, polys, &count, kMaxPathPolygons);
+        ++impl->searches;
+        Corridor corridor;
+        if (dtStatusSucceed(status) && count > 0) {
+            corridor.polygons.assign(polys, polys + count);
+            corridor.partial = polys[count - 1] != endRef;
+        }
+        it = impl->corridors.emplace(key, std::move(corridor)).first;
+    }
+    if (it->second.polygons.empty()) return nullptr;
+    partial = it->second.partial;
+    return &it->second.polygons;
+}
+
+bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path) const {
+    if (!impl || !Finite(from) || !Finite(to)) return false;
+    Vector3 start, end;
+    dtPolyRef startRef = NearestPolygonIn(from, areaMask, start, 0);
+    dtPolyRef endRef = NearestPolygonIn(to, areaMask, end, 1);
+    if (!startRef || !endRef) return false;
+    bool partial = false;
+    const std::vector<uint32_t>* corridor = FindCorridor(startRef, start, endRef, end, areaMask, partial);
+    if (!corridor) return false;
+    if (partial) {
+        float closest[3];
+        const float e[3] = {end.x, end.y, end.z};
+        if (dtStatusSucceed(impl->query->closestPointOnPoly(corridor->back(), e, closest, nullptr)))
+            end = {closest[0], closest[1], closest[2]};
+    }
+    const float s[3] = {start.x, start.y, start.z};
+    const float e[3] = {end.x, end.y, end.z};
+    float points[kMaxCorners * 3];
+    int count = 0;
+    if (dtStatusFailed(impl->query->findStraightPath(s, e, corridor->data(), int(corridor->size()), points, nullptr,
+                                                     nullptr, &count, kMaxCorners)) ||
+        count == 0)
+        return false;
+    path.corners.resize(size_t(count));
+    for (int i = 0; i < count; ++i) path.corners[size_t(i)] = {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
+    path.polygons = *corridor;
+    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    path.meshVersion = version;
+    path.areaMask = areaMask;
+    return true;
+}
+
+uint32_t NavMesh::NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest, int memoSlot) const {
+    if (!impl || !Finite(point)) return 0;
+    uint16_t flags = IncludeFlags(areaMask);
+    if (flags == 0) return 0;
+    NearestMemo& memo = impl->memo[size_t(memoSlot)];
+    if (memo.valid && memo.flags == flags && memo.point == point) {
+        nearest = memo.nearest;
+        return memo.ref;
+    }
+    dtQueryFilter filter = MakeFilter(flags);
+    const float center[3] = {point.x, point.y, point.z};
+    const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
+    dtPolyRef ref = 0;
+    float found[3] = {point.x, point.y, point.z};
+    if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
+    nearest = {found[0], found[1], found[2]};
+    memo = {true, point, flags, ref, nearest};
+    return ref;
+}
+
+}  // namespace engine

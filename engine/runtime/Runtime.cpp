@@ -1,0 +1,101 @@
+#include "engine/runtime/Runtime.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Application.h"
+#include "engine/core/Launch.h"
+#include "engine/core/Log.h"
+#include "engine/data/Registry.h"
+#include "engine/data/Resources.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+namespace {
+Runtime* g_runtime = nullptr;
+}
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    Time::Install(&clock_);
+    world_ = std::make_unique<World>();
+    routines_ = std::make_unique<RoutineScheduler>();
+    g_runtime = this;
+    Registry::Validate();
+    if (!options_.dataDir.empty()) {
+        Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());
+    }
+    if (!options_.saveDir.empty()) Application::SetPersistentDataPath(options_.saveDir);
+    Application::SetPlaying(true);
+}
+
+Runtime::~Runtime() {
+    Application::SetPlaying(false);
+    routines_.reset();
+    world_.reset();
+    SceneManager::Reset();
+    Resources::UnloadAll();
+    if (g_runtime == this) g_runtime = nullptr;
+    Time::Install(nullptr);
+}
+
+Runtime* Runtime::Current() { return g_runtime; }
+
+void Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    hooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
+
+void Runtime::Launch() {
+    LaunchHooks::Run(LaunchStage::SubsystemRegistration);
+    LaunchHooks::Run(LaunchStage::AfterCodeLoaded);
+    LaunchHooks::Run(LaunchStage::BeforeSplashScreen);
+    LaunchHooks::Run(LaunchStage::BeforeSceneLoad);
+    if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
+    LaunchHooks::Run(LaunchStage::AfterSceneLoad);
+}
+
+void Runtime::Frame(double realDelta) {
+    realDelta = std::max(0.0, realDelta);
+    Clock& c = clock_;
+    ++c.frameCount;
+    for (auto& h : hooks_[static_cast<int>(FramePhase::Input)]) h();
+
+    c.unscaledDeltaTime = realDelta;
+    c.unscaledTime += realDelta;
+    c.realtimeSinceStartup += realDelta;
+    double scaled = std::min(realDelta, c.maximumDeltaTime) * c.timeScale;
+    c.frameDeltaTime = scaled;
+
+    Resources::CompletePendingRequests();
+
+    // Physics steps for the elapsed scaled time.
+    fixedAccumulator_ += scaled;
+    c.inFixedStep = true;
+    c.deltaTime = c.fixedDeltaTime;
+    while (fixedAccumulator_ + 1e-9 >= c.fixedDeltaTime && c.fixedDeltaTime > 0) {
+        fixedAccumulator_ -= c.fixedDeltaTime;
+        c.fixedTime += c.fixedDeltaTime;
+        world_->FixedUpdate();
+        for (auto& h : hooks_[static_cast<int>(FramePhase::PhysicsStep)]) h();
+        routines_->ResumePhysicsStep();
+    }
+    c.inFixedStep = false;
+
+    c.deltaTime = scaled;
+    c.time += scaled;
+    world_->Update();
+    routines_->ResumeFrame(static_cast<int>(c.frameCount));
+    world_->RunDueCalls();
+    for (auto& h : hooks_[static_cast<int>(FramePhase::AfterUpdate)]) h();
+    world_->LateUpdate();
+    routines_->ResumeEndOfFrame();
+    world_->FlushDestroyed();
+    SceneManager::ProcessPending();
+    for (auto& h : hooks_[static_cast<int>(FramePhase::EndOfFrame)]) h();
+    ++framesRun_;
+}
+
+void Runtime::RunFrames(int count) {
+    for (int i = 0; i < count && !Application::QuitRequested(); ++i) Frame(options_.headlessFrameDelta);
+}
+
+}  // namespace engine

@@ -1,0 +1,245 @@
+#include "engine/scene/SceneManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+struct Pending {
+    std::shared_ptr<SceneLoad> load;
+    nlohmann::json objects;
+    std::string file;
+    bool read = false;
+    bool failed = false;
+};
+
+struct State {
+    std::string dataDir;
+    std::vector<std::string> paths;
+    Scene active;
+    int nextId = 1;
+    int loaded = 0;
+    std::vector<Pending> pending;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string SceneName(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    for (const char* ext : {".scene.json", ".json"}) {
+        std::string e = ext;
+        if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) return name.substr(0, name.size() - e.size());
+    }
+    return name;
+}
+
+bool ReadScene(int index, nlohmann::json& objects, std::string& file) {
+    std::string rel = SceneManager::ScenePathByBuildIndex(index);
+    file = (fs::path(S().dataDir) / rel).generic_string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("The scene file " + file + " cannot be read.");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(file + " is not valid JSON: " + e.what());
+        return false;
+    }
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        Log::Error(file + ": a scene needs an \"objects\" array.");
+        return false;
+    }
+    objects = std::move(j["objects"]);
+    return true;
+}
+
+void Activate(int index, const nlohmann::json& objects, const std::string& file) {
+    World* world = World::Current();
+    if (!world) return;
+    if (S().active.IsValid()) world->UnloadScene(S().active.id);
+    Scene scene;
+    scene.name = SceneName(S().paths[static_cast<size_t>(index)]);
+    scene.buildIndex = index;
+    scene.id = S().nextId++;
+    world->SetActiveSceneId(scene.id);
+    S().active = scene;
+    auto roots = BuildObjects(objects, file, nullptr, true);
+    world->Activate(roots, true);
+    ++S().loaded;
+    SceneManager::sceneLoaded.Invoke(scene);
+}
+
+bool ValidIndex(int index, const char* what) {
+    if (index < 0 || index >= SceneManager::SceneCountInBuildSettings()) {
+        Log::Error(std::string(what) + ": there is no scene with build index " + std::to_string(index) + " (the build has " +
+                   std::to_string(SceneManager::SceneCountInBuildSettings()) + ").");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Event<Scene> SceneManager::sceneLoaded;
+
+bool SceneManager::LoadBuildList(const std::string& dataDir) {
+    S().dataDir = dataDir;
+    S().paths.clear();
+    std::string file = (fs::path(dataDir) / "build.json").generic_string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("The build list " + file + " cannot be read.");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        auto j = nlohmann::json::parse(ss.str());
+        if (!j.contains("scenes") || !j["scenes"].is_array()) {
+            Log::Error(file + ": the build list needs a \"scenes\" array.");
+            return false;
+        }
+        for (auto& p : j["scenes"]) {
+            if (!p.is_string() || !Resources::IsSafePath(p.get<std::string>())) {
+                Log::Error(file + ": a scene path must be text inside the data folder; " + p.dump() + " is left out.");
+                continue;
+            }
+            S().paths.push_back(p.get<std::string>());
+        }
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(file + " is not valid JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+void SceneManager::SetBuildList(std::string dataDir, std::vector<std::string> scenePaths) {
+    S().dataDir = std::move(dataDir);
+    S().paths = std::move(scenePaths);
+}
+
+int SceneManager::SceneCountInBuildSettings() { return static_cast<int>(S().paths.size()); }
+
+std::string SceneManager::ScenePathByBuildIndex(int index) {
+    if (index < 0 || index >= SceneCountInBuildSettings()) return {};
+    return S().paths[static_cast<size_t>(index)];
+}
+
+int SceneManager::BuildIndexByName(std::string_view name) {
+    for (size_t i = 0; i < S().paths.size(); ++i)
+        if (SceneName(S().paths[i]) == name) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    if (!ValidIndex(buildIndex, "LoadScene")) return;
+    auto load = std::make_shared<SceneLoad>();
+    load->buildIndex = buildIndex;
+    Pending p;
+    p.load = load;
+    // A direct load activates at the end of this frame.
+    p.read = ReadScene(buildIndex, p.objects, p.file);
+    p.failed = !p.read;
+    p.load->progress = 0.9f;
+    S().pending.push_back(std::move(p));
+}
+
+void SceneManager::LoadScene(std::string_view name) {
+    int index = BuildIndexByName(name);
+    if (index < 0) {
+        Log::Error("LoadScene: the scene \"" + std::string(name) + "\" is not in the build list.");
+        return;
+    }
+    LoadScene(index);
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
+    if (!ValidIndex(buildIndex, "LoadSceneAsync")) return nullptr;
+    auto load = std::make_shared<SceneLoad>();
+    load->buildIndex = buildIndex;
+    Pending p;
+    p.load = load;
+    S().pending.push_back(std::move(p));
+    return load;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
+    int index = BuildIndexByName(name);
+    if (index < 0) {
+        Log::Error("LoadSceneAsync: the scene \"" + std::string(name) + "\" is not in the build list.");
+        return nullptr;
+    }
+    return LoadSceneAsync(index);
+}
+
+bool SceneManager::LoadSceneNow(int buildIndex) {
+    if (!ValidIndex(buildIndex, "LoadScene")) return false;
+    nlohmann::json objects;
+    std::string file;
+    if (!ReadScene(buildIndex, objects, file)) return false;
+    Activate(buildIndex, objects, file);
+    return true;
+}
+
+Scene SceneManager::GetActiveScene() { return S().active; }
+int SceneManager::ScenesLoaded() { return S().loaded; }
+
+void SceneManager::ProcessPending() {
+    auto& pending = S().pending;
+    if (pending.empty()) return;
+    // Loads are taken in request order; one activation per frame.
+    for (size_t i = 0; i < pending.size();) {
+        Pending& p = pending[i];
+        if (!p.read && !p.failed) {
+            // The background read: done this frame, activation from the next one.
+            p.read = ReadScene(p.load->buildIndex, p.objects, p.file);
+            p.failed = !p.read;
+            p.load->progress = 0.9f;
+            ++i;
+            continue;
+        }
+        if (p.failed) {
+            p.load->isDone = true;
+            pending.erase(pending.begin() + static_cast<long>(i));
+            continue;
+        }
+        if (!p.load->allowSceneActivation) {
+            ++i;
+            continue;
+        }
+        Pending taken = std::move(p);
+        pending.erase(pending.begin() + static_cast<long>(i));
+        Activate(taken.load->buildIndex, taken.objects, taken.file);
+        taken.load->progress = 1;
+        taken.load->isDone = true;
+        taken.load->completed.Invoke();
+        return;
+    }
+}
+
+void SceneManager::Reset() {
+    S().active = Scene{};
+    S().pending.clear();
+    S().loaded = 0;
+    sceneLoaded.RemoveAllListeners();
+}
+
+}  // namespace engine

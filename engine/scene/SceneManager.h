@@ -1,0 +1,62 @@
+#pragma once
+// Scenes by build index. The build list (data/build.json) maps indices to scene files: 0 the
+// splash, 1 the home scene, then the levels. Loading a scene replaces the current one at the end
+// of the frame (objects that survive loads stay); a background load reads the scene, holds at
+// progress 0.9 while activation is not allowed, then activates it.
+//
+// Scene file (data/scenes/Home.scene.json):
+//     { "objects": [ { "name": "Camera", "components": [ ... ], "children": [ ... ] } ] }
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace engine {
+
+struct Scene {
+    std::string name;
+    int buildIndex = -1;
+    int id = 0;  // the world's id for the scene's objects
+    bool IsValid() const { return id != 0; }
+};
+
+// A background scene load.
+struct SceneLoad {
+    int buildIndex = -1;
+    float progress = 0;                // 0.9 once read, 1 once active
+    bool isDone = false;
+    bool allowSceneActivation = true;  // false holds the load at 0.9
+    Event<> completed;
+};
+
+class SceneManager {
+public:
+    // Reads data/build.json; false (with the reason logged) when it is missing or malformed.
+    static bool LoadBuildList(const std::string& dataDir);
+    static void SetBuildList(std::string dataDir, std::vector<std::string> scenePaths);
+    static int SceneCountInBuildSettings();
+    static std::string ScenePathByBuildIndex(int index);
+    static int BuildIndexByName(std::string_view name);  // -1 when not in the build
+
+    // Replaces the current scene at the end of this frame.
+    static void LoadScene(int buildIndex);
+    static void LoadScene(std::string_view name);
+    static std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+    static std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+    // Loads at once (the app's first scene).
+    static bool LoadSceneNow(int buildIndex);
+
+    static Scene GetActiveScene();
+    static int ScenesLoaded();
+
+    // Raised after a scene's objects are created and enabled.
+    static Event<Scene> sceneLoaded;
+
+    // Runs the frame's pending loads; called by the runtime at the end of each frame.
+    static void ProcessPending();
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kStep = 0.02f;
+
+ColliderId Sphere(PhysicsWorld& world, Vector3 at, float radius, uint64_t user, int layer = 0,
+                  bool trigger = false) {
+    ColliderDef d = DefaultColliderDef();
+    d.radius = radius;
+    d.position = at;
+    d.userData = user;
+    d.layer = layer;
+    d.isTrigger = trigger;
+    return world.CreateCollider(d);
+}
+
+ColliderId Floor(PhysicsWorld& world) {
+    ColliderDef d = DefaultColliderDef();
+    d.shape = ColliderShape::Box;
+    d.halfExtents = {20, 0.5f, 20};
+    d.position = {0, -0.5f, 0};
+    d.isStatic = true;
+    d.userData = 99;
+    return world.CreateCollider(d);
+}
+
+// --- creation and ids ---
+
+TEST(PhysicsColliders, BadDefinitionsAreRefusedWithAWarning) {
+    struct Case {
+        const char* name;
+        void (*edit)(ColliderDef&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"zero radius", [](ColliderDef& d) { d.radius = 0; }, "radius must be a positive finite number"},
+        {"NaN radius", [](ColliderDef& d) { d.radius = kNaN; }, "radius must be a positive finite number"},
+        {"flat box", [](ColliderDef& d) { d.shape = ColliderShape::Box; d.halfExtents = {1, 0, 1}; },
+         "box half extents must be positive finite numbers"},
+        {"capsule height", [](ColliderDef& d) { d.shape = ColliderShape::Capsule; d.height = -1; },
+         "capsule height must be a finite number >= 0"},
+        {"NaN position", [](ColliderDef& d) { d.position = {kNaN, 0, 0}; }, "pose must be finite"},
+        {"zero rotation", [](ColliderDef& d) { d.rotation = {0, 0, 0, 0}; }, "pose must be finite"},
+        {"infinite centre", [](ColliderDef& d) { d.center = {0, kInf, 0}; },
+         "shape centre and rotation must be finite"},
+        {"layer 32", [](ColliderDef& d) { d.layer = 32; }, "layer must be 0..31"},
+        {"empty mesh", [](ColliderDef& d) { d.shape = ColliderShape::TriangleMesh; },
+         "triangle mesh needs indices in threes that name its vertices"},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world;
+        LogCapture log;
+        ColliderDef d = DefaultColliderDef();
+        c.edit(d);
+        EXPECT_FALSE(world.CreateCollider(d).IsValid()) << c.name;
+        ASSERT_EQ(log.Entries().size(), 1u) << c.name;
+        EXPECT_EQ(log.Entries()[0].level, LogLevel::Warning);
+        EXPECT_EQ(log.Entries()[0].message, std::string("Physics: collider refused, ") + c.message) << c.name;
+        EXPECT_EQ(world.ColliderCount(), 0);
+    }
+}
+
+TEST(PhysicsColliders, MeshIndicesMustNameVertices) {
+    PhysicsWorld world;
+    LogCapture log;
+    const Vector3 vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const uint32_t outOfRange[] = {0, 1, 3};
+    ColliderDef d = DefaultColliderDef();
+    d.shape = ColliderShape::TriangleMesh;
+    d.meshVertices = vertices;
+    d.meshIndices = outOfRange;
+    EXPECT_FALSE(world.CreateCollider(d).IsValid());
+    const uint32_t good[] = {0, 1, 2};
+    d.meshIndices = good;
+    ColliderId mesh = world.CreateCollider(d);
+    EXPECT_TRUE(mesh.IsValid());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    // Meshes are level geometry: no body.
+    EXPECT_FALSE(world.AttachBody(mesh, DefaultBodyDef()));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Physics: body refused, static colliders cannot carry a rigid body"));
+}
+
+TEST(PhysicsColliders, IdsGoStaleOnDestroyAlsoWhenTheSlotIsReused) {
+    PhysicsWorld world;
+    ColliderId a = Sphere(world, {0, 0, 0}, 1, 7);
+    ASSERT_TRUE(world.Exists(a));
+    EXPECT_EQ(world.GetUserData(a), 7u);
+    world.DestroyCollider(a);
+    EXPECT_FALSE(world.Exists(a));
+    ColliderId b = Sphere(world, {0, 0, 0}, 1, 8);
+    EXPECT_EQ(b.index, a.index);
+    EXPECT_NE(b, a);
+    EXPECT_FALSE(world.Exists(a));
+    EXPECT_EQ(world.GetUserData(a), 0u);
+    ColliderId hits[2];
+    ASSERT_EQ(world.OverlapSphere({0, 0, 0}, 1, hits, 2), 1);
+    EXPECT_EQ(hits[0], b);
+    LogCapture log;
+    world.SetPose(a, {{1, 1, 1}, Quaternion::Identity()});  // a stale id changes nothing
+    EXPECT_EQ(log.Entries().at(0).message, "Physics: collider id is stale or null");
+    EXPECT_EQ(world.GetPose(b).position, Vector3(0, 0, 0));
+    EXPECT_FALSE(ColliderId{}.IsValid());
+}
+
+// --- rigid bodies ---
+
+TEST(PhysicsBodies, ABodyFallsUnderGravityAndLandsOnTheFloor) {
+    PhysicsWorld world;
+    Floor(world);
+    ColliderId ball = Sphere(world, {0, 10, 0}, 0.5f, 1);
+    ASSERT_TRUE(world.AttachBody(ball, DefaultBodyDef()));
+    EXPECT_TRUE(world.IsDynamic(ball));
+    for (int i = 0; i < 50; ++i) world.Step(kStep);  // one second of free fall
+    EXPECT_NEAR(world.GetVelocity(ball).y, -9.81f, 0.05f);
+    EXPECT_NEAR(world.GetPose(ball).position.y, 10.0f - 0.5f * 9.81f, 0.15f);
+    for (int i = 0; i < 150; ++i) world.Step(kStep);
+    EXPECT_NEAR(world.GetPose(ball).position.y, 0.5f, 0.05f);  // resting on the floor
+    EXPECT_NEAR(world.GetVelocity(ball).y, 0.0f, 0.05f);
+}
+
+TEST(PhysicsBodies, GravityOffAndKinematicBodiesStayPut) {
+    PhysicsWorld world;
+    ColliderId floating = Sphere(world, {0, 5, 0}, 0.5f, 1);
+    ColliderId carried = Sphere(world, {5, 5, 0}, 0.5f, 2);
+    BodyDef def = DefaultBodyDef();
+    def.useGravity = false;
+    world.AttachBody(floating, def);
+    def = DefaultBodyDef();
+    def.isKinematic = true;
+    world.AttachBody(carried, def);
+    for (int i = 0; i < 25; ++i) world.Step(kStep);
+    EXPECT_FLOAT_EQ(world.GetPose(floating).position.y, 5.0f);
+    EXPECT_FLOAT_EQ(world.GetPose(carried).position.y, 5.0f);
+
+    // Switching: gravity on and kinematic off both start a fall.
+    world.SetUseGravity(floating, true);
+    world.SetKinematic(carried, false);
+    for (int i = 0; i < 25; ++i) world.Step(kStep);
+    EXPECT_LT(world.GetPose(floating).position.y, 4.0f);
+    EXPECT_LT(world.GetPose(carried).position.y, 4.0f);
+}
+
+TEST(PhysicsBodies, ImpulseAndForceChangeVelocityByMass) {
+    PhysicsWorld world;
+    ColliderId ball = Sphere(world, {0, 0, 0}, 0.5f, 1);
+    BodyDef def = DefaultBodyDef();
+    def.mass = 2;
+    def.useGravity = false;
+    world.AttachBody(ball, def);
+    ASSERT_TRUE(world.AddImpulse(ball, {4, 0, 0}));
+    EXPECT_NEAR(world.GetVelocity(ball).x, 2.0f, 1e-5f);  // at once, 4 / 2
+    world.Step(kStep);
+    EXPECT_NEAR(world.GetPose(ball).position.x, 2.0f * kStep, 1e-4f);
+    // 100 N on 2 kg over one step: +1 unit/s, and only for that step.
+    ASSERT_TRUE(world.AddForce(ball, {100, 0, 0}));
+    world.Step(kStep);
+    EXPECT_NEAR(world.GetVelocity(ball).x, 3.0f, 1e-4f);
+    world.Step(kStep);
+    EXPECT_NEAR(world.GetVelocity(ball).x, 3.0f, 1e-4f);
+    ASSERT_TRUE(world.SetVelocity(ball, {0, 0, -1}));
+    EXPECT_EQ(world.GetVelocity(ball), Vector3(0, 0, -1));
+    world.SetMass(ball, 4);
+    EXPECT_FLOAT_EQ(world.GetMass(ball), 4.0f);
+    world.AddImpulse(ball, {0, 0, 4});
+    EXPECT_NEAR(world.GetVelocity(ball).z, 0.0f, 1e-5f);
+}
+
+TEST(PhysicsBodies, FrozenRotationKeepsTheBodyUpright) {
+    PhysicsWorld world;
+    ColliderId free = Sphere(world, {0, 0, 0}, 0.5f, 1);
+    ColliderId upright = Sphere(world, {5, 0, 0}, 0.5f, 2);
+    BodyDef def = DefaultBodyDef();
+    def.useGravity = false;
+    world.AttachBody(free, def);
+    def.freezeRotationX = def.freezeRotationY = def.freezeRotationZ = true;
+    world.AttachBody(upright, def);
+    world.AddAngularImpulse(free, {0, 0, 1});
+    world.AddAngularImpulse(upright, {0, 0, 1});
+    EXPECT_GT(world.GetAngularVelocity(free).z, 1.0f);
+    EXPECT_EQ(world.GetAngularVelocity(upright), Vector3(0, 0, 0));
+    for (int i = 0; i < 10; ++i) world.Step(kStep);
+    EXPECT_LT(world.GetPose(free).rotation.w, 0.999f);
+    EXPECT_FLOAT_EQ(world.GetPose(upright).rotation.w, 1.0f);
+    // Only yaw free, as a character turning on the spot.
+    world.SetFreezeRotation(upright, true, false, true);
+    world.AddAngularImpulse(upright, {1, 1, 1});
+    Vector3 spin = world.GetAngularVelocity(upright);
+    EXPECT_EQ(spin.x, 0.0f);
+    EXPECT_GT(spin.y, 0.0f);
+    EXPECT_EQ(spin.z, 0.0f);
+}
+
+TEST(PhysicsBodies, NonFiniteVelocitiesAndForcesAreRefusedWithAWarning) {
+    PhysicsWorld world;
+    ColliderId ball = Sphere(world, {0, 0, 0}, 0.5f, 1);
+    world.AttachBody(ball, DefaultBodyDef());
+    world.SetVelocity(ball, {1, 2, 3});
+    LogCapture log;
+    EXPECT_FALSE(world.SetVelocity(ball, {kNaN, 0, 0}));
+    EXPECT_FALSE(world.SetVelocity(ball, {0, kInf, 0}));
+    EXPECT_FALSE(world.AddImpulse(ball, {0, 0, -kInf}));
+    EXPECT_FALSE(world.AddForce(ball, {kNaN, kNaN, kNaN}));
+    EXPECT_FALSE(world.SetAngularVelocity(ball, {kNaN, 0, 0}));
+    EXPECT_EQ(world.GetVelocity(ball), Vector3(1, 2, 3));
+    ASSERT_EQ(log.Entries().size(), 5u);
+    EXPECT_EQ(log.Entries()[0].message, "Physics: velocity refused, not finite");
+    EXPECT_EQ(log.Entries()[2].message, "Physics: impulse refused, not finite");
+    EXPECT_EQ(log.Entries()[3].message, "Physics: force refused, not finite");
+    log.Clear();
+    world.Step(kNaN);
+    world.Step(0);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Physics: step refused, dt must be a positive finite number"));
+    log.Clear();
+    BodyDef bad = DefaultBodyDef();
+    bad.mass = 0;
+    EXPECT_FALSE(world.AttachBody(ball, bad));
+    EXPECT_EQ(log.Entries().at(0).message, "Physics: body refused, mass must be a positive finite number");
+    ColliderId plain = Sphere(world, {5, 0, 0}, 0.5f, 2);
+    log.Clear();
+    EXPECT_FALSE(world.AddImpulse(plain, {1, 0, 0}));
+    EXPECT_EQ(log.Entries().at(0).message, "Physics: collider has no rigid body");
+}
+
+TEST(PhysicsBodies, AKinematicMoverPushesADynamicBody) {
+    PhysicsWorld world;
+    ColliderId pusher = Sphere(world, {-2, 0, 0}, 0.5f, 1);
+    ColliderId ball = Sphere(world, {0, 0, 0}, 0.5f, 2);
+    BodyDef def = DefaultBodyDef();
+    def.useGravity = false;
+    world.AttachBody(ball, def);
+    for (int i = 1; i <= 50; ++i) {
+        world.SetPosition(pusher, {-2.0f + 0.05f * float(i), 0, 0});  // 2.5 units per second
+        world.Step(kStep);
+    }
+    EXPECT_GT(world.GetPose(ball).position.x, 0.5f);
+    EXPECT_GT(world.GetVelocity(ball).x, 0.5f);
+}
+
+// --- events ---
+
+class PhysicsEvents : public ::testing::Test {
+protected:
+    PhysicsWorld world;
+    std::vector<PhysicsEvent> events;
+
+    // Steps once and returns the step's events as "Type user user" lines.
+    std::vector<std::string> StepEvents() {
+        world.Step(kStep);
+        world.DrainEvents(events);
+        std::vector<std::string> lines;
+        for (const PhysicsEvent& e : events) {
+            const char* names[] = {"TriggerEnter", "TriggerStay", "TriggerExit", "CollisionEnter"};
+            lines.push_back(std::string(names[int(e.type)]) + " " + std::to_string(e.userDataA) + " " +
+                            std::to_string(e.userDataB));
+        }
+        return lines;
+    }
+    using Lines = std::vector<std::string>;
+};
+
+TEST_F(PhysicsEvents, TriggerEntersStaysAndExitsAsAColliderMovesThrough) {
+    ColliderId zone = Sphere(world, {0, 0, 0}, 1, 1, 0, true);
+    ColliderId walker = Sphere(world, {5, 0, 0}, 0.5f, 2);
+    EXPECT_EQ(StepEvents(), Lines{});
+    world.SetPosition(walker, {1.2f, 0, 0});
+    EXPECT_EQ(StepEvents(), Lines{"TriggerEnter 1 2"});
+    EXPECT_EQ(events[0].a, zone);
+    EXPECT_EQ(events[0].b, walker);
+    EXPECT_EQ(StepEvents(), Lines{"TriggerStay 1 2"});
+    world.SetPosition(walker, {1.6f, 0, 0});  // 0.1 apart: no longer overlapping
+    EXPECT_EQ(StepEvents(), Lines{"TriggerExit 1 2"});
+    EXPECT_EQ(StepEvents(), Lines{});
+}
+
+TEST_F(PhysicsEvents, DisablingOrDestroyingEitherSideExits) {
+    ColliderId zone = Sphere(world, {0, 0, 0}, 1, 1, 0, true);
+    ColliderId walker = Sphere(world, {0.5f, 0, 0}, 0.5f, 2);
+    ColliderId other = Sphere(world, {-0.5f, 0, 0}, 0.5f, 3);
+    EXPECT_EQ(StepEvents(), (Lines{"TriggerEnter 1 2", "TriggerEnter 1 3"}));
+    world.SetEnabled(walker, false);
+    EXPECT_EQ(StepEvents(), (Lines{"TriggerExit 1 2", "TriggerStay 1 3"}));
+    world.SetEnabled(walker, true);
+    EXPECT_EQ(StepEvents(), (Lines{"TriggerEnter 1 2", "TriggerStay 1 3"}));
+    world.DestroyCollider(other);  // the exit still names the destroyed collider's owner
+    EXPECT_EQ(StepEvents(), (Lines{"TriggerStay 1 2", "TriggerExit 1 3"}));
+    world.SetEnabled(zone, false);
+    EXPECT_EQ(StepEvents(), Lines{"TriggerExit 1 2"});
+}
+
+TEST_F(PhysicsEvents, TheLayerMatrixDecidesWhichTriggersFire) {
+    Sphere(world, {0, 0, 0}, 1, 1, 8, true);    // a zone on the player layer
+    Sphere(world, {0.5f, 0, 0}, 0.5f, 2, 7);    // loot
+    world.SetLayerCollision(7, 8, false);
+    EXPECT_FALSE(world.GetLayerCollision(8, 7));
+    EXPECT_EQ(StepEvents(), Lines{});
+    world.SetLayerCollision(8, 7, true);
+    EXPECT_EQ(StepEvents(), Lines{"TriggerEnter 1 2"});
+    world.SetLayerCollision(7, 8, false);
+    EXPECT_EQ(StepEvents(), Lines{"TriggerExit 1 2"});
+}
+
+TEST_F(PhysicsEvents, CollisionEnterIsReportedOnceWhenABodyLands) {
+    Floor(world);
+    ColliderId ball = Sphere(world, {0, 1, 0}, 0.5f, 1);
+    world.AttachBody(ball, DefaultBodyDef());
+    Sphere(world, {3, 0.5f, 0}, 0.5f, 2);  // two plain colliders touching the floor: no event
+    std::vector<std::string> all;
+    for (int i = 0; i < 100; ++i)
+        for (const std::string& line : StepEvents()) all.push_back(line);
+    EXPECT_EQ(all, Lines{"CollisionEnter 99 1"});
+}
+
+}  // namespace
