@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 
 namespace engine {
 
@@ -378,19 +379,7 @@ void AnimatorRuntime::SetFloat(int hash, float value, float dampTime, float delt
         return;
     }
     if (!(deltaTime > 0)) return;
-    // Critically damped spring (Game Programming Gems 4, 1.10), as the smoothing used elsewhere.
-    float omega = 2.0f / dampTime;
-    float x = omega * deltaTime;
-    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = p->f - value;
-    float temp = (p->dampVelocity + omega * change) * deltaTime;
-    p->dampVelocity = (p->dampVelocity - omega * temp) * decay;
-    float result = value + (change + temp) * decay;
-    if ((value - p->f > 0) == (result > value)) {  // never overshoot the target
-        result = value;
-        p->dampVelocity = 0;
-    }
-    p->f = result;
+    p->f = Mathf::SmoothDamp(p->f, value, p->dampVelocity, dampTime, Mathf::Infinity, deltaTime);
 }
 
 bool AnimatorRuntime::GetBool(int hash) const {

@@ -11,44 +11,6 @@ namespace engine {
 
 namespace {
 
-// Rotation whose forward (+z) points along `forward` with y as close to `up` as it can be.
-Quaternion LookRotation(Vector3 forward, Vector3 up) {
-    Vector3 f = forward.Normalized();
-    if (f.SqrMagnitude() == 0) return Quaternion::Identity();
-    Vector3 r = Vector3::Cross(up, f).Normalized();
-    if (r.SqrMagnitude() == 0) r = Vector3::Cross(Vector3::Forward(), f).Normalized();  // looking straight up/down
-    Vector3 u = Vector3::Cross(f, r);
-    // Rotation matrix with columns r, u, f.
-    float m00 = r.x, m01 = u.x, m02 = f.x;
-    float m10 = r.y, m11 = u.y, m12 = f.y;
-    float m20 = r.z, m21 = u.z, m22 = f.z;
-    float trace = m00 + m11 + m22;
-    Quaternion q;
-    if (trace > 0) {
-        float s = std::sqrt(trace + 1.0f) * 2;
-        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
-    } else if (m00 > m11 && m00 > m22) {
-        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
-        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
-    } else if (m11 > m22) {
-        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
-        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
-    } else {
-        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
-        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
-    }
-    return q;
-}
-
-Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    float sign = dot < 0 ? -1.0f : 1.0f;
-    Quaternion q{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
-                 a.w + (sign * b.w - a.w) * t};
-    float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return len > 0 ? Quaternion{q.x / len, q.y / len, q.z / len, q.w / len} : b;
-}
-
 // Share of a gap closed in dt by damping of `time` seconds: 99% of it after `time`.
 float DampShare(float time, float dt) {
     if (time <= 0 || dt < 0) return 1.0f;
@@ -146,7 +108,7 @@ void VirtualCamera::UpdateState(float deltaTime) {
     state_.rotation = rotation;
     RunExtensions(CameraStage::Body, dt);
     // Aim.
-    if (lookAt_) state_.rotation = LookRotation(*lookAt_ - state_.position, Vector3::Up());
+    if (lookAt_) state_.rotation = Quaternion::LookRotation(*lookAt_ - state_.position, Vector3::Up());
     RunExtensions(CameraStage::Aim, dt);
     // Noise.
     noiseOffset_ = {};
@@ -270,7 +232,7 @@ void VirtualCameraRig::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     float t = blendElapsed_ / blendDuration_;
     t = t * t * (3 - 2 * t);  // ease in and out
     output_.position = blendFrom_.position + (target.position - blendFrom_.position) * t;
-    output_.rotation = Nlerp(blendFrom_.rotation, target.rotation, t);
+    output_.rotation = Quaternion::Slerp(blendFrom_.rotation, target.rotation, t);
     output_.fieldOfView = blendFrom_.fieldOfView + (target.fieldOfView - blendFrom_.fieldOfView) * t;
 }
 

@@ -79,6 +79,9 @@ ParticleEmitterDef ParticleEmitterDef::FromJson(const nlohmann::json& j, const s
 
 ParticleEmitter::ParticleEmitter(ParticleEmitterDef def, RandomSource random, std::string name)
     : def_(std::move(def)), random_(std::move(random)), name_(std::move(name)) {
+    uint64_t seed = 1469598103934665603ull;  // FNV-1a of the name: the same stream every run
+    for (char c : name_) seed = (seed ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    stream_.InitState(seed);
     auto warn = [this](const std::string& what) {
         Log::Warning("Particle effect" + (name_.empty() ? std::string() : " '" + name_ + "'") + ": " + what);
     };
@@ -114,11 +117,7 @@ float ParticleEmitter::Random01() {
         float v = random_();
         return v < 0 ? 0 : (v >= 1 ? 0.99999994f : v);
     }
-    // xorshift32: the emitter's own fixed-seed stream when the caller gives none.
-    seed_ ^= seed_ << 13;
-    seed_ ^= seed_ >> 17;
-    seed_ ^= seed_ << 5;
-    return static_cast<float>(seed_ >> 8) / 16777216.0f;
+    return stream_.Value();
 }
 
 void ParticleEmitter::SetPose(Vector3 position, Quaternion rotation) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -100,7 +101,8 @@ public:
     using ContactProbe = std::function<Contact(Vector3 worldPosition, float radius)>;
 
     // Checks and keeps the definition (bad values are corrected with a warning naming `name`).
-    // Without a random source a fixed-seed generator of the emitter's own is used.
+    // Without a random source the emitter draws from a RandomStream of its own seeded from its
+    // name: effects are cosmetic and must not shift the game's random sequence.
     explicit ParticleEmitter(ParticleEmitterDef def, RandomSource random = {}, std::string name = "");
 
     const ParticleEmitterDef& Def() const { return def_; }
@@ -156,7 +158,7 @@ private:
 
     ParticleEmitterDef def_;
     RandomSource random_;
-    uint32_t seed_ = 0x9E3779B9u;
+    RandomStream stream_;
     std::string name_;
     Vector3 position_;
     Quaternion rotation_;
