@@ -1,0 +1,51 @@
+#pragma once
+// Gradient: a colour ramp over [0, 1] made of colour keys and separate alpha keys, as designers
+// author effect colours over lifetime, health-bar tints and fades. Blend mode interpolates
+// between neighbouring keys; fixed mode holds each key's colour up to its time.
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+struct GradientColorKey {
+    Color color = Color::White();  // alpha ignored: alpha comes from the alpha keys
+    float time = 0;                // 0..1
+};
+
+struct GradientAlphaKey {
+    float alpha = 1;
+    float time = 0;  // 0..1
+};
+
+enum class GradientMode { Blend, Fixed };
+
+class Gradient {
+public:
+    // White and opaque everywhere until keys are set.
+    Gradient() = default;
+
+    // Replaces the keys; each list is sorted by time. An empty list means white / opaque.
+    void SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys);
+    const std::vector<GradientColorKey>& ColorKeys() const { return colorKeys_; }
+    const std::vector<GradientAlphaKey>& AlphaKeys() const { return alphaKeys_; }
+
+    // Colour at t (clamped to [0, 1]). Fixed mode gives the first key at or after t (the last
+    // key past the end). Cost: linear in the number of keys (designers use up to 8).
+    Color Evaluate(float t) const;
+
+    GradientMode mode = GradientMode::Blend;
+
+    // Reads {"mode": "blend"|"fixed", "colorKeys": [{"color": [r,g,b], "time"}...],
+    // "alphaKeys": [{"alpha", "time"}...]}; problems are logged against `trace`.
+    static Gradient FromJson(const nlohmann::json& j, const std::string& trace);
+
+private:
+    std::vector<GradientColorKey> colorKeys_;
+    std::vector<GradientAlphaKey> alphaKeys_;
+};
+
+}  // namespace engine

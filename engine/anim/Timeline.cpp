@@ -1,0 +1,60 @@
+#include "engine/anim/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/JsonFields.h"
+
+namespace engine {
+
+TimelineAsset TimelineAsset::FromJson(const nlohmann::json& j, const std::string& trace) {
+    FieldReader r(j, trace);
+    TimelineAsset a;
+    if (!r.IsObject()) {
+        r.Warn("", "expected a timeline object; using an empty timeline");
+        return a;
+    }
+    r.WarnUnknownKeys({"name", "duration", "loop"});
+    a.name = r.String("name", "");
+    a.duration = r.Float("duration", 0);
+    if (a.duration < 0) {
+        r.Warn("duration", "a timeline cannot last less than 0 s; using 0");
+        a.duration = 0;
+    }
+    a.loop = r.Bool("loop", false);
+    return a;
+}
+
+void Timeline::SetAsset(TimelineAsset asset) {
+    asset_ = std::move(asset);
+    playing_ = false;
+    time_ = 0;
+}
+
+void Timeline::Play() { playing_ = true; }
+
+void Timeline::Stop() {
+    playing_ = false;
+    time_ = 0;
+}
+
+void Timeline::SetTime(float t) { time_ = std::clamp(t, 0.0f, asset_.duration); }
+
+void Timeline::Update(float dt) {
+    if (!playing_ || !(dt >= 0)) return;
+    time_ += dt;
+    if (time_ < asset_.duration) return;
+    if (asset_.loop && asset_.duration > 0) {
+        time_ = std::fmod(time_, asset_.duration);
+        return;
+    }
+    playing_ = false;
+    time_ = 0;
+    if (ended_) {
+        auto handler = ended_;  // the handler may replace itself or play again
+        handler();
+    }
+}
+
+}  // namespace engine

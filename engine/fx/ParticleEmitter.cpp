@@ -1,0 +1,304 @@
+#include "engine/fx/ParticleEmitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/JsonFields.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kGravity = 9.81f;
+
+ParticleRange ReadRange(const FieldReader& r, const char* key, ParticleRange fallback) {
+    if (!r.Has(key)) return fallback;
+    const auto& v = r.Node()[key];
+    if (v.is_number()) return {v.get<float>(), v.get<float>()};
+    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+        return {v[0].get<float>(), v[1].get<float>()};
+    r.Warn(key, "expected a number or [min, max]; using the default");
+    return fallback;
+}
+
+ParticleColorRange ReadColorRange(const FieldReader& r, const char* key) {
+    ParticleColorRange out;
+    if (!r.Has(key)) return out;
+    const auto& v = r.Node()[key];
+    Color c;
+    if (FieldReader::ReadColour(v, c)) return {c, c};
+    if (v.is_object() && v.contains("min") && v.contains("max") && FieldReader::ReadColour(v["min"], out.min) &&
+        FieldReader::ReadColour(v["max"], out.max))
+        return out;
+    r.Warn(key, "expected a colour or {\"min\": colour, \"max\": colour}; using white");
+    return {};
+}
+}  // namespace
+
+ParticleEmitterDef ParticleEmitterDef::FromJson(const nlohmann::json& j, const std::string& trace) {
+    FieldReader r(j, trace);
+    ParticleEmitterDef d = Defaults();
+    if (!r.IsObject()) {
+        r.Warn("", "expected a particle effect object; using the defaults");
+        return d;
+    }
+    r.WarnUnknownKeys({"duration", "looping", "playOnAwake", "startLifetime", "startSpeed", "startSize", "startColor",
+                       "gravityModifier", "rateOverTime", "bursts", "shape", "radius", "coneAngle", "simulationSpace",
+                       "maxParticles", "killOnCollision"});
+    d.duration = r.Float("duration", d.duration);
+    d.looping = r.Bool("looping", d.looping);
+    d.playOnAwake = r.Bool("playOnAwake", d.playOnAwake);
+    d.startLifetime = ReadRange(r, "startLifetime", d.startLifetime);
+    d.startSpeed = ReadRange(r, "startSpeed", d.startSpeed);
+    d.startSize = ReadRange(r, "startSize", d.startSize);
+    d.startColor = ReadColorRange(r, "startColor");
+    d.gravityModifier = r.Float("gravityModifier", d.gravityModifier);
+    d.rateOverTime = r.Float("rateOverTime", d.rateOverTime);
+    FieldReader bursts = r.Child("bursts");
+    for (size_t i = 0; i < bursts.Size(); ++i) {
+        FieldReader b = bursts.Element(i);
+        b.WarnUnknownKeys({"time", "count", "cycles", "interval"});
+        d.bursts.push_back({b.Float("time", 0), b.Int("count", 0), b.Int("cycles", 1), b.Float("interval", 0.01f)});
+    }
+    std::string shape = r.String("shape", "cone");
+    if (shape == "sphere") d.shape = ParticleShape::Sphere;
+    else if (shape == "cone") d.shape = ParticleShape::Cone;
+    else if (shape == "circle") d.shape = ParticleShape::Circle;
+    else r.Warn("shape", "unknown shape '" + shape + "' (sphere, cone, circle); using cone");
+    d.radius = r.Float("radius", d.radius);
+    d.coneAngle = r.Float("coneAngle", d.coneAngle);
+    std::string space = r.String("simulationSpace", "local");
+    if (space == "world") d.simulationSpace = ParticleSpace::World;
+    else if (space != "local") r.Warn("simulationSpace", "unknown space '" + space + "' (local, world); using local");
+    d.maxParticles = r.Int("maxParticles", d.maxParticles);
+    d.killOnCollision = r.Bool("killOnCollision", d.killOnCollision);
+    return d;
+}
+
+ParticleEmitter::ParticleEmitter(ParticleEmitterDef def, RandomSource random, std::string name)
+    : def_(std::move(def)), random_(std::move(random)), name_(std::move(name)) {
+    uint64_t seed = 1469598103934665603ull;  // FNV-1a of the name: the same stream every run
+    for (char c : name_) seed = (seed ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    stream_.InitState(seed);
+    auto warn = [this](const std::string& what) {
+        Log::Warning("Particle effect" + (name_.empty() ? std::string() : " '" + name_ + "'") + ": " + what);
+    };
+    if (!(def_.duration > 0)) {
+        warn("duration must be above 0 s; using 1 s");
+        def_.duration = 1;
+    }
+    if (def_.maxParticles < 0) {
+        warn("maxParticles cannot be negative; using 0");
+        def_.maxParticles = 0;
+    }
+    if (!(def_.rateOverTime >= 0)) {
+        warn("rateOverTime cannot be negative; using 0");
+        def_.rateOverTime = 0;
+    }
+    for (ParticleRange* range : {&def_.startLifetime, &def_.startSpeed, &def_.startSize})
+        if (range->min > range->max) std::swap(range->min, range->max);
+    if (def_.startLifetime.min <= 0) {
+        warn("startLifetime must be above 0 s; using 0.01 s at least");
+        def_.startLifetime.min = std::max(def_.startLifetime.min, 0.01f);
+        def_.startLifetime.max = std::max(def_.startLifetime.max, def_.startLifetime.min);
+    }
+    for (ParticleBurst& b : def_.bursts) {
+        b.count = std::max(b.count, 0);
+        b.cycles = std::max(b.cycles, 1);
+        if (!(b.interval > 0)) b.interval = 0.01f;
+    }
+    particles_.reserve(static_cast<size_t>(std::min(def_.maxParticles, 4096)));
+}
+
+float ParticleEmitter::Random01() {
+    if (random_) {
+        float v = random_();
+        return v < 0 ? 0 : (v >= 1 ? 0.99999994f : v);
+    }
+    return stream_.Value();
+}
+
+void ParticleEmitter::SetPose(Vector3 position, Quaternion rotation) {
+    position_ = position;
+    rotation_ = rotation;
+}
+
+Vector3 ParticleEmitter::WorldPosition(const Particle& p) const {
+    return def_.simulationSpace == ParticleSpace::World ? p.position : position_ + rotation_ * p.position;
+}
+
+void ParticleEmitter::Play() {
+    if (emitting_) return;
+    playing_ = true;
+    emitting_ = true;
+    cycleTime_ = 0;
+    rateCarry_ = 0;
+    cycleStart_ = true;
+}
+
+void ParticleEmitter::Stop(bool clear) {
+    if (!playing_) {
+        if (clear) particles_.clear();
+        return;
+    }
+    emitting_ = false;
+    if (clear) particles_.clear();
+    CheckStopped();
+}
+
+void ParticleEmitter::Clear() {
+    particles_.clear();
+    CheckStopped();
+}
+
+void ParticleEmitter::CheckStopped() {
+    if (!playing_ || emitting_ || !particles_.empty()) return;
+    playing_ = false;
+    if (stopped_) {
+        auto handler = stopped_;  // may replace itself or play again
+        handler();
+    }
+}
+
+void ParticleEmitter::Emit(int count) {
+    for (int i = 0; i < count && ParticleCount() < def_.maxParticles; ++i) EmitOne();
+}
+
+void ParticleEmitter::EmitOne() {
+    Particle p;
+    float u = Random01(), v = Random01();
+    Vector3 pos, dir;
+    switch (def_.shape) {
+        case ParticleShape::Sphere: {
+            float z = 2 * u - 1, phi = 2 * kPi * v, s = std::sqrt(std::max(0.0f, 1 - z * z));
+            dir = {s * std::cos(phi), s * std::sin(phi), z};
+            pos = dir * (def_.radius * std::cbrt(Random01()));
+            break;
+        }
+        case ParticleShape::Cone: {
+            float rr = std::sqrt(u), phi = 2 * kPi * v;
+            Vector3 radial{std::cos(phi), std::sin(phi), 0};
+            pos = radial * (def_.radius * rr);
+            float tilt = def_.coneAngle * kPi / 180.0f * rr;
+            dir = radial * std::sin(tilt) + Vector3{0, 0, std::cos(tilt)};
+            break;
+        }
+        case ParticleShape::Circle: {
+            float phi = 2 * kPi * v;
+            dir = {std::cos(phi), 0, std::sin(phi)};
+            pos = dir * (def_.radius * std::sqrt(u));
+            break;
+        }
+    }
+    p.velocity = dir * def_.startSpeed.Pick(Random01());
+    p.position = pos;
+    if (def_.simulationSpace == ParticleSpace::World) {
+        p.position = position_ + rotation_ * pos;
+        p.velocity = rotation_ * p.velocity;
+    }
+    p.lifetime = def_.startLifetime.Pick(Random01());
+    p.size = def_.startSize.Pick(Random01());
+    float c = Random01();
+    p.color = def_.startColor.min + (def_.startColor.max - def_.startColor.min) * c;
+    particles_.push_back(p);
+}
+
+void ParticleEmitter::Emission(double from, double to, bool inclusiveStart) {
+    rateCarry_ += def_.rateOverTime * (to - from);
+    int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
+    if (n > 0) {
+        rateCarry_ -= n;
+        Emit(n);
+    }
+    for (const ParticleBurst& b : def_.bursts) {
+        for (int c = 0; c < b.cycles; ++c) {
+            double t = b.time + c * static_cast<double>(b.interval);
+            if (t > def_.duration) break;
+            if ((t > from || (inclusiveStart && t >= from)) && t <= to) Emit(b.count);
+        }
+    }
+}
+
+void ParticleEmitter::Update(float dt) {
+    if (!(dt >= 0)) return;
+    // Move and age what is alive.
+    Vector3 gravity{0, -kGravity * def_.gravityModifier, 0};
+    if (def_.simulationSpace == ParticleSpace::Local) gravity = rotation_.Inverse() * gravity;
+    size_t kept = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) continue;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        particles_[kept++] = p;
+    }
+    particles_.resize(kept);
+
+    // Emit for the time that passed, cycle by cycle.
+    // A step spanning more cycles than kMaxCyclesPerStep drops the rest of its time.
+    constexpr int kMaxCyclesPerStep = 1000;
+    double remaining = dt;
+    for (int cycles = 0; emitting_ && (remaining > 0 || cycleStart_) && cycles < kMaxCyclesPerStep;) {
+        double room = def_.duration - cycleTime_;
+        double step = std::min(remaining, room);
+        Emission(cycleTime_, cycleTime_ + step, cycleStart_);
+        cycleStart_ = false;
+        cycleTime_ += step;
+        remaining -= step;
+        if (cycleTime_ >= def_.duration) {
+            if (def_.looping) {
+                ++cycles;
+                cycleTime_ = 0;
+                cycleStart_ = true;
+                if (remaining <= 0) break;  // the next cycle's first bursts come with the next step
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+
+    ProbeContacts();
+    CheckStopped();
+}
+
+void ParticleEmitter::ProbeContacts() {
+    if (!probe_ || particles_.empty()) return;
+    int entered = 0;
+    collided_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        Contact c = probe_(WorldPosition(p), p.size * 0.5f);
+        bool keep = true;
+        switch (c.kind) {
+            case ContactKind::None: p.insideTrigger = false; break;
+            case ContactKind::Trigger:
+                if (!p.insideTrigger) ++entered;
+                p.insideTrigger = true;
+                break;
+            case ContactKind::Collision:
+                if (std::find(collided_.begin(), collided_.end(), c.other) == collided_.end()) collided_.push_back(c.other);
+                keep = !def_.killOnCollision;
+                break;
+        }
+        if (keep) particles_[kept++] = p;
+    }
+    particles_.resize(kept);
+    if (entered > 0 && trigger_) {
+        auto handler = trigger_;
+        handler(entered);
+    }
+    if (collision_ && !collided_.empty()) {
+        std::vector<uint64_t> hits;
+        hits.swap(collided_);
+        auto handler = collision_;
+        for (uint64_t other : hits) handler(other);
+        hits.clear();
+        collided_.swap(hits);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/fx/RendererColors.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/JsonFields.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+const RendererColors::Material& NoMaterial() {
+    static const RendererColors::Material none;
+    return none;
+}
+void WarnIndex(int index, int count) {
+    Log::Warning("Renderer colours: material " + std::to_string(index) + " is out of range (count " +
+                 std::to_string(count) + ")");
+}
+}  // namespace
+
+RendererColors::RendererColors(int materialCount) : materials_(static_cast<size_t>(std::max(materialCount, 0))) {}
+
+const RendererColors::Material& RendererColors::GetMaterial(int index) const {
+    if (index < 0 || index >= MaterialCount()) return NoMaterial();
+    return materials_[static_cast<size_t>(index)];
+}
+
+void RendererColors::SetBaseColor(Color color, int index) {
+    if (index < 0 || index >= MaterialCount()) return WarnIndex(index, MaterialCount());
+    materials_[static_cast<size_t>(index)].baseColor = color;
+}
+
+Color RendererColors::BaseColor(int index) const { return GetMaterial(index).baseColor; }
+
+void RendererColors::SetColor(int propertyId, Color color, int index) {
+    if (index == -1) {
+        for (int i = 0; i < MaterialCount(); ++i) SetColor(propertyId, color, i);
+        return;
+    }
+    if (index < 0 || index >= MaterialCount()) return WarnIndex(index, MaterialCount());
+    auto& props = materials_[static_cast<size_t>(index)].properties;
+    for (auto& [id, c] : props) {
+        if (id == propertyId) {
+            c = color;
+            return;
+        }
+    }
+    props.emplace_back(propertyId, color);
+}
+
+Color RendererColors::GetColor(int propertyId, int index, Color fallback) const {
+    for (const auto& [id, c] : GetMaterial(index).properties)
+        if (id == propertyId) return c;
+    return fallback;
+}
+
+bool RendererColors::HasColor(int propertyId, int index) const {
+    for (const auto& [id, c] : GetMaterial(index).properties)
+        if (id == propertyId) return true;
+    return false;
+}
+
+RendererColors RendererColors::FromJson(const nlohmann::json& j, const std::string& trace) {
+    FieldReader r(j, trace);
+    if (!r.IsObject()) {
+        r.Warn("", "expected a renderer colours object; using one white material");
+        return RendererColors(1);
+    }
+    r.WarnUnknownKeys({"materials"});
+    FieldReader list = r.Child("materials");
+    if (!list.IsArray()) return RendererColors(1);
+    RendererColors rc(static_cast<int>(list.Size()));
+    for (size_t i = 0; i < list.Size(); ++i) {
+        FieldReader m = list.Element(i);
+        m.WarnUnknownKeys({"baseColor", "colors"});
+        rc.materials_[i].baseColor = m.Colour("baseColor", Color::White());
+        FieldReader colors = m.Child("colors");
+        if (!colors.IsObject()) continue;
+        for (const auto& item : colors.Node().items()) {
+            Color c;
+            if (FieldReader::ReadColour(item.value(), c)) rc.SetColor(item.key(), c, static_cast<int>(i));
+            else colors.Warn(item.key(), "expected a colour [r, g, b, a]; ignored");
+        }
+    }
+    return rc;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/fx/DynamicMesh.h"
+#include "engine/fx/LineRendererData.h"
+#include "engine/fx/RendererColors.h"
+#include "engine/fx/SceneTints.h"
+#include "engine/fx/TrailData.h"
+#include "engine/fx/WorldTextData.h"
+
+using namespace engine;
+
+TEST(LineRendererData, KeepsPointsWidthsAndColours) {
+    LogCapture log;
+    auto line = LineRendererData::FromJson(
+        nlohmann::json::parse(R"({"startWidth": 0.5, "endWidth": 0.1, "endColor": [1, 0, 0, 1], "points": [[0, 1, 0], [0, 1, 8]]})"),
+        "laser.json");
+    EXPECT_EQ(line.PositionCount(), 2);
+    EXPECT_EQ(line.GetPosition(1), (Vector3{0, 1, 8}));
+    EXPECT_FLOAT_EQ(line.WidthAt(0.5f), 0.3f);
+    EXPECT_EQ(line.ColorAt(1), Color::Red());
+    line.SetPosition(2, {});
+    EXPECT_EQ(log.Entries().back().message, "Line renderer: point 2 is out of range (count 2)");
+}
+
+TEST(TrailData, RecordsWhileEmittingAndDropsExpiredPoints) {
+    TrailData trail;
+    trail.time = 0.5f;
+    for (int i = 0; i < 30; ++i) trail.Update(1.0f / 60, {i * 0.2f, 0, 0});
+    EXPECT_EQ(trail.Points().size(), 30u);  // all younger than 0.5 s
+    trail.SetEmitting(false);
+    trail.Update(0.3f, {100, 0, 0});
+    EXPECT_LT(trail.Points().size(), 30u);
+    EXPECT_NE(trail.Points().back().position.x, 100);
+    trail.Update(0.3f, {100, 0, 0});
+    EXPECT_TRUE(trail.Points().empty());
+}
+
+TEST(DynamicMesh, BuildsAFanAndRejectsBadTriangles) {
+    DynamicMesh mesh;
+    std::vector<Vector3> rim{{-1, 0, 1}, {0, 0, 1.5f}, {1, 0, 1}};
+    mesh.BuildFan({}, rim);
+    EXPECT_EQ(mesh.Vertices().size(), 4u);
+    EXPECT_EQ(mesh.Triangles(), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh.UVs().size(), 4u);
+    uint64_t v = mesh.Version();
+    LogCapture log;
+    mesh.SetTriangles({0, 1, 4});
+    EXPECT_TRUE(mesh.Triangles().empty());
+    EXPECT_GT(mesh.Version(), v);
+    EXPECT_EQ(log.Entries().back().message, "Dynamic mesh: triangle list of 3 indices does not fit 4 vertices; cleared");
+}
+
+TEST(RendererColors, KeepsBaseAndNamedColoursPerMaterial) {
+    auto rc = RendererColors::FromJson(nlohmann::json::parse(R"({"materials": [
+        {"baseColor": [0.2, 0.2, 0.2, 1], "colors": {"_OverlayColor": [0, 0, 0, 0]}}, {}]})"), "enemy.json");
+    ASSERT_EQ(rc.MaterialCount(), 2);
+    EXPECT_EQ(rc.BaseColor(0), (Color{0.2f, 0.2f, 0.2f, 1}));
+    const int overlay2 = RendererColors::PropertyToId("_OverlayColor2");
+    rc.SetColor(overlay2, Color{0, 1, 1, 1}, -1);  // freeze tint on every material
+    EXPECT_EQ(rc.GetColor("_OverlayColor2", 1), (Color{0, 1, 1, 1}));
+    EXPECT_EQ(rc.GetColor(overlay2, 0), (Color{0, 1, 1, 1}));
+    EXPECT_TRUE(rc.HasColor(RendererColors::PropertyToId("_OverlayColor"), 0));
+    EXPECT_FALSE(rc.HasColor(RendererColors::PropertyToId("_OverlayColor"), 1));
+    EXPECT_EQ(rc.GetColor("_Missing", 0, Color::Red()), Color::Red());
+}
+
+TEST(RenderHolders, LoadFromJson) {
+    auto text = WorldTextData::FromJson(nlohmann::json::parse(R"({"text": "+5", "color": [1, 1, 0], "fontSize": 2})"), "t.json");
+    EXPECT_EQ(text.text, "+5");
+    EXPECT_EQ(text.color, (Color{1, 1, 0, 1}));
+    auto fog = SceneFog::FromJson(nlohmann::json::parse(R"({"enabled": true, "color": [0.1, 0.2, 0.3]})"), "s.json");
+    EXPECT_TRUE(fog.enabled);
+    EXPECT_EQ(fog.color, (Color{0.1f, 0.2f, 0.3f, 1}));
+    auto tint = SpriteTint::FromJson(nlohmann::json::parse(R"({"color": [0, 0, 0, 0.5], "flipX": true})"), "p.json");
+    EXPECT_TRUE(tint.flipX);
+    EXPECT_FLOAT_EQ(tint.color.a, 0.5f);
+}
