@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +53,8 @@ std::vector<uint8_t> Wav(int rate, int channels, int bits, int frames, bool extr
 class AudioFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / "audio_test_files";
+        // One folder per test process: ctest runs the tests of this fixture side by side.
+        dir = std::filesystem::path(ARENA_TEST_BINARY_DIR) / ("audio_test_files-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -60,6 +62,10 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
         return path;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::filesystem::path dir;
 };
