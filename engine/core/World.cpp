@@ -365,6 +365,19 @@ void World::FlushDestroyed() {
     }
 }
 
+void World::UnloadAllScenes() {
+    std::vector<int> ids;
+    for (GameObject* r : roots_)
+        if (r->sceneId_ != GameObject::kSurvivesLoads && std::find(ids.begin(), ids.end(), r->sceneId_) == ids.end())
+            ids.push_back(r->sceneId_);
+    for (int id : ids) UnloadScene(id);
+}
+
+void World::MoveScene(int fromId, int toId) {
+    for (GameObject* r : roots_)
+        if (r->sceneId_ == fromId) r->sceneId_ = toId;
+}
+
 void World::UnloadScene(int sceneId) {
     std::vector<GameObject*> doomed;
     for (GameObject* r : roots_)

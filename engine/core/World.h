@@ -42,6 +42,10 @@ public:
     void SetActiveSceneId(int id) { activeScene_ = id; }
     // Destroys every root of that scene at once (scene unload): disable and destroy callbacks run.
     void UnloadScene(int sceneId);
+    // Destroys every root that does not survive loads (a new scene replaces all others).
+    void UnloadAllScenes();
+    // Moves the roots of one scene into another (objects made before the first load join it).
+    void MoveScene(int fromId, int toId);
 
     // Frame phases, called by the runtime in this order.
     void RunStarts();
@@ -98,7 +102,7 @@ private:
     std::vector<Handle<Object>> destroyQueue_;
     struct Call;
     std::vector<Call>* calls_;
-    int activeScene_ = 1;
+    int activeScene_ = 0;  // objects made before the first scene load belong to scene 0
 };
 
 template <class F>

@@ -74,11 +74,14 @@ bool ReadScene(int index, nlohmann::json& objects, std::string& file) {
 void Activate(int index, const nlohmann::json& objects, const std::string& file) {
     World* world = World::Current();
     if (!world) return;
-    if (S().active.IsValid()) world->UnloadScene(S().active.id);
+    bool first = !S().active.IsValid();
+    if (!first) world->UnloadAllScenes();
     Scene scene;
     scene.name = SceneName(S().paths[static_cast<size_t>(index)]);
     scene.buildIndex = index;
     scene.id = S().nextId++;
+    // Objects made before the first scene (by launch hooks) belong to it, as if placed in it.
+    if (first) world->MoveScene(world->ActiveSceneId(), scene.id);
     world->SetActiveSceneId(scene.id);
     S().active = scene;
     auto roots = BuildObjects(objects, file, nullptr, true);

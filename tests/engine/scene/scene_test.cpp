@@ -32,7 +32,11 @@ protected:
 };
 
 TEST_F(Scenes, LoadingReplacesTheSceneButKeepsSurvivors) {
+    Handle<GameObject> early(GameObject::Create("MadeBeforeAnyScene"));
+    Handle<GameObject> earlySurvivor(GameObject::Create("KeptFromTheStart"));
+    World::Current()->SurviveLoads(earlySurvivor.Get());
     ASSERT_TRUE(SceneManager::LoadSceneNow(0));
+    EXPECT_TRUE(early) << "objects made before the first scene join it";
     EXPECT_EQ(SceneManager::SceneCountInBuildSettings(), 3);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Splash");
     GameObject* keeper = GameObject::Create("Keeper");
@@ -46,6 +50,8 @@ TEST_F(Scenes, LoadingReplacesTheSceneButKeepsSurvivors) {
     EXPECT_TRUE(logo) << "a direct load happens at the end of the frame";
     rt.Frames(1);
     EXPECT_FALSE(logo);
+    EXPECT_FALSE(early);
+    EXPECT_TRUE(earlySurvivor);
     EXPECT_EQ(g_destroyed, 1);
     EXPECT_NE(World::Current()->Find("Keeper/KeeperChild"), nullptr);
     EXPECT_NE(World::Current()->Find("Play"), nullptr);
