@@ -227,13 +227,13 @@ void RoutineScheduler::ResumeFrame(int frame) {
     Sweep();
 }
 
-void RoutineScheduler::ResumeEndOfFrame() {
+void RoutineScheduler::ResumeWaiting(RoutineWait::Kind kind) {
     Impl& d = *impl_;
     ++d.sweepBlock;
     size_t n = d.entries.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = d.entries[i];
-        if (e.dead || e.running || e.handle.promise().wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+        if (e.dead || e.running || e.handle.promise().wait.kind != kind) continue;
         Component* host = e.host.Get();
         if (!host || !host->IsActiveAndEnabled()) {
             Stop(RoutineHandle{e.id});
@@ -245,23 +245,9 @@ void RoutineScheduler::ResumeEndOfFrame() {
     Sweep();
 }
 
-void RoutineScheduler::ResumePhysicsStep() {
-    Impl& d = *impl_;
-    ++d.sweepBlock;
-    size_t n = d.entries.size();
-    for (size_t i = 0; i < n; ++i) {
-        Entry& e = d.entries[i];
-        if (e.dead || e.running || e.handle.promise().wait.kind != RoutineWait::Kind::PhysicsStep) continue;
-        Component* host = e.host.Get();
-        if (!host || !host->IsActiveAndEnabled()) {
-            Stop(RoutineHandle{e.id});
-            continue;
-        }
-        Resume(i);
-    }
-    --d.sweepBlock;
-    Sweep();
-}
+void RoutineScheduler::ResumeEndOfFrame() { ResumeWaiting(RoutineWait::Kind::EndOfFrame); }
+
+void RoutineScheduler::ResumePhysicsStep() { ResumeWaiting(RoutineWait::Kind::PhysicsStep); }
 
 }  // namespace engine
 

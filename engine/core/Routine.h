@@ -178,6 +178,7 @@ public:
 private:
     struct Entry;
     void Resume(size_t index);
+    void ResumeWaiting(RoutineWait::Kind kind);
     void Finish(size_t index);
     void Sweep();
     struct Impl;
