@@ -11,6 +11,10 @@
 //              (right after Awake for a component that starts enabled)
 //   Start      once, before the component's first FixedUpdate or Update
 //   FixedUpdate each physics step; Update each frame; LateUpdate after every Update
+//   OnTriggerEnter / OnTriggerStay / OnTriggerExit, OnCollisionEnter
+//              after each physics step that reports them (engine/physics), on every component of
+//              both objects of the pair, with the other object's collider; the step runs after
+//              FixedUpdate. An exit whose other collider has been destroyed is not delivered.
 //   OnDisable  when it is disabled, its object deactivated, or before it is destroyed
 //   OnDestroy  when it is destroyed (deferred to the end of the frame), if it was awake
 // Per-frame callbacks are opt-in: a type that does not override Update is not in the update list.
@@ -27,6 +31,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Collider;
 
 enum CallbackFlags : uint8_t {
     kCallbackUpdate = 1,
@@ -57,6 +62,11 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Physics callbacks; `other` is the collider of the other object (alive for this call only).
+    virtual void OnTriggerEnter(Collider* other) { (void)other; }
+    virtual void OnTriggerStay(Collider* other) { (void)other; }
+    virtual void OnTriggerExit(Collider* other) { (void)other; }
+    virtual void OnCollisionEnter(Collider* other) { (void)other; }
 
     // Routines hosted by this component.
     RoutineHandle StartRoutine(Routine routine);

@@ -32,10 +32,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    ++changeStamp_;
 }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = parent_ ? parent_->Rotation().Inverse() * world : world;
+    ++changeStamp_;
 }
 
 Transform* Transform::Root() const {
@@ -67,6 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world->RemoveRoot(go);
     }
     parent_ = parent;
+    ++changeStamp_;
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (world && go->inWorld_) {
@@ -226,6 +229,7 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
+    ++Transform::changeStamp_;
 }
 
 void GameObject::SetActive(bool active) {

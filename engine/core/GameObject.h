@@ -23,9 +23,9 @@ public:
     Vector3 LocalPosition() const { return localPosition_; }
     Quaternion LocalRotation() const { return localRotation_; }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion r) { localRotation_ = r; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; ++changeStamp_; }
+    void SetLocalRotation(Quaternion r) { localRotation_ = r; ++changeStamp_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; ++changeStamp_; }
 
     Vector3 Position() const;
     Quaternion Rotation() const;
@@ -61,9 +61,14 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     bool IsChildOf(const Transform* other) const;
 
+    // Grows whenever any object's placement, parent or layer changes. Modules that mirror scene
+    // objects (the physics world) compare it to skip re-reading every transform when nothing moved.
+    static uint64_t ChangeStamp() { return changeStamp_; }
+
 private:
     friend class GameObject;
     friend class World;
+    static inline uint64_t changeStamp_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};

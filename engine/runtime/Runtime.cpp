@@ -35,6 +35,7 @@ Runtime::~Runtime() {
     Application::SetPlaying(false);
     routines_.reset();
     world_.reset();
+    services_.clear();
     SceneManager::Reset();
     Resources::UnloadAll();
     if (g_runtime == this) g_runtime = nullptr;
@@ -45,6 +46,17 @@ Runtime* Runtime::Current() { return g_runtime; }
 
 void Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
     hooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
+
+void Runtime::RunHooks(FramePhase phase) {
+    // By index over the hooks present at the start: a hook may add hooks (a service made on first
+    // use), which would move the list under a range loop.
+    auto& hooks = hooks_[static_cast<int>(phase)];
+    const size_t count = hooks.size();
+    for (size_t i = 0; i < count; ++i) {
+        std::function<void()> hook = hooks[i];
+        hook();
+    }
 }
 
 void Runtime::Launch() {
@@ -60,7 +72,7 @@ void Runtime::Frame(double realDelta) {
     realDelta = std::max(0.0, realDelta);
     Clock& c = clock_;
     ++c.frameCount;
-    for (auto& h : hooks_[static_cast<int>(FramePhase::Input)]) h();
+    RunHooks(FramePhase::Input);
 
     c.unscaledDeltaTime = realDelta;
     c.unscaledTime += realDelta;
@@ -78,7 +90,7 @@ void Runtime::Frame(double realDelta) {
         fixedAccumulator_ -= c.fixedDeltaTime;
         c.fixedTime += c.fixedDeltaTime;
         world_->FixedUpdate();
-        for (auto& h : hooks_[static_cast<int>(FramePhase::PhysicsStep)]) h();
+        RunHooks(FramePhase::PhysicsStep);
         routines_->ResumePhysicsStep();
     }
     c.inFixedStep = false;
@@ -88,13 +100,13 @@ void Runtime::Frame(double realDelta) {
     world_->Update();
     routines_->ResumeFrame(static_cast<int>(c.frameCount));
     world_->RunDueCalls();
-    for (auto& h : hooks_[static_cast<int>(FramePhase::AfterUpdate)]) h();
+    RunHooks(FramePhase::AfterUpdate);
     world_->LateUpdate();
     routines_->ResumeEndOfFrame();
     world_->FlushDestroyed();
     SceneManager::ProcessPending();
     PlayerPrefs::CommitFrame();
-    for (auto& h : hooks_[static_cast<int>(FramePhase::EndOfFrame)]) h();
+    RunHooks(FramePhase::EndOfFrame);
     ++framesRun_;
 }
 

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -28,6 +31,14 @@ struct RuntimeOptions {
 };
 
 enum class FramePhase { Input, PhysicsStep, AfterUpdate, EndOfFrame };
+
+// A module's state for one run (the physics world, the level's navigation mesh). The runtime
+// owns it and destroys it after the world of scene objects, so components may reach it until the
+// run ends. Services usually install their frame hooks in their constructor.
+class RuntimeService {
+public:
+    virtual ~RuntimeService() = default;
+};
 
 class Runtime {
 public:
@@ -51,7 +62,25 @@ public:
     void RunFrames(int count);
 
     // Work modules do at a fixed point of every frame (physics stepping, input polling, commits).
+    // A hook added while hooks of that phase run takes part from the next frame on.
     void AddFrameHook(FramePhase phase, std::function<void()> hook);
+
+    // The run's service of type T, or null when none has been made yet.
+    template <class T>
+    T* FindService() const {
+        for (auto& [type, service] : services_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+        return nullptr;
+    }
+    // The run's service of type T, made on first use with T(Runtime&).
+    template <class T>
+    T& GetService() {
+        if (T* found = FindService<T>()) return *found;
+        auto made = std::make_unique<T>(*this);
+        T* raw = made.get();
+        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        return *raw;
+    }
 
     int64_t FramesRun() const { return framesRun_; }
 
@@ -60,7 +89,10 @@ private:
     Clock clock_;
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> routines_;
+    void RunHooks(FramePhase phase);
+
     std::vector<std::function<void()>> hooks_[4];
+    std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeService>>> services_;
     double fixedAccumulator_ = 0;
     int64_t framesRun_ = 0;
 };
