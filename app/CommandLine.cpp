@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 namespace app {
 
 std::string Usage() {
-    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR]\n";
+    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE]\n";
 }
 
 std::string DefaultSaveDir() {
@@ -81,10 +81,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             if (!value(out.saveDir)) return false;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
         } else {
             error = "unknown argument " + a;
             return false;
         }
+    }
+    if (!out.screenshot.empty() && out.frames < 1) {
+        error = "--screenshot needs --frames N (N of 1 or more): the frame to capture";
+        return false;
     }
     if (out.saveDir.empty()) out.saveDir = DefaultSaveDir();
     if (out.dataDir.empty()) out.dataDir = DefaultDataDir(argc > 0 ? argv[0] : nullptr);

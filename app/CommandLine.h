@@ -14,6 +14,7 @@ struct CommandLine {
     bool seedGiven = false;
     std::string saveDir;    // default: the user's data folder for the game
     std::string dataDir;    // default: data/ next to the binary, else the source tree's
+    std::string screenshot; // write a PNG of the last frame (--frames N) and exit
 };
 
 // Fills `out`; false with a message for a bad or unknown argument.

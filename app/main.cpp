@@ -1,9 +1,8 @@
 // Arena Heroes: the executable. Parses the command line, sets up the save folder and the data
-// folder, runs the launch stages and the frame loop, and prints a summary line when headless.
+// folder, runs the launch stages and the frame loop in a window (or headless), and prints a
+// summary line when headless.
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -11,10 +10,28 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/present/FramePacer.h"
+#include "engine/render/Presenter.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Writes the screenshot of the frame just drawn; false (with the reason printed) on failure.
+bool Capture(engine::Presenter& presenter, const engine::World& world, const std::string& path) {
+    presenter.Draw(world);
+    std::string error;
+    if (!presenter.SaveScreenshot(path, error)) {
+        std::fprintf(stderr, "arena-heroes: the screenshot %s could not be written: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "arena-heroes: screenshot written to %s\n", path.c_str());
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     app::CommandLine cl;
@@ -34,9 +51,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Log::SetFile((fs::path(cl.saveDir) / "arena-heroes.log").string());
+
+    std::unique_ptr<engine::Presenter> presenter;
     if (!cl.headless) {
-        std::fprintf(stderr, "arena-heroes: no window is available in this build; running headless.\n");
-        cl.headless = true;
+        std::string reason;
+        presenter = engine::Presenter::CreateWindowed(reason);
+        if (!presenter) {
+            std::fprintf(stderr, "arena-heroes: no window (%s); running headless.\n", reason.c_str());
+            cl.headless = true;
+        }
+    }
+    if (!presenter && !cl.screenshot.empty()) {
+        std::string reason;
+        presenter = engine::Presenter::CreateOffscreen(540, 960, reason);
+        if (!presenter) {
+            std::fprintf(stderr, "arena-heroes: no offscreen target for the screenshot: %s\n", reason.c_str());
+            return 1;
+        }
     }
 
     if (!engine::PlayerPrefs::Open(cl.saveDir))
@@ -51,14 +82,33 @@ int main(int argc, char** argv) {
     engine::SceneManager::LoadBuildList(cl.dataDir);
     runtime.Launch();
 
-    int frames = cl.frames;
-    if (frames < 0) frames = 600;  // headless without --frames: ten seconds of game
-    runtime.RunFrames(frames);
+    int status = 0;
+    if (cl.headless) {
+        int frames = cl.frames < 0 ? 600 : cl.frames;  // without --frames: ten seconds of game
+        runtime.RunFrames(frames);
+        if (!cl.screenshot.empty() && !Capture(*presenter, runtime.GetWorld(), cl.screenshot)) status = 1;
+    } else {
+        engine::FramePacer pacer(engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60);
+        runtime.AddFrameHook(engine::FramePhase::Input, [&] { presenter->PumpEvents(runtime.GetInput()); });
+        pacer.WaitForNextFrame();
+        while (!engine::Application::QuitRequested() && (cl.frames < 0 || runtime.FramesRun() < cl.frames)) {
+            if (engine::Time::TargetFrameRate() > 0) pacer.SetTargetFrameRate(engine::Time::TargetFrameRate());
+            double real = pacer.WaitForNextFrame();
+            runtime.Frame(real);
+            bool last = cl.frames >= 0 && runtime.FramesRun() >= cl.frames;
+            if (last && !cl.screenshot.empty()) {
+                if (!Capture(*presenter, runtime.GetWorld(), cl.screenshot)) status = 1;
+            } else {
+                presenter->Draw(runtime.GetWorld());
+            }
+        }
+    }
 
     engine::Application::NotifyQuitting();
     engine::PlayerPrefs::Close();
-    std::printf("arena-heroes: frames %lld, game time %.2f s, scenes loaded %d, seed %llu\n",
-                static_cast<long long>(runtime.FramesRun()), engine::Time::TimeAsDouble(),
-                engine::SceneManager::ScenesLoaded(), static_cast<unsigned long long>(cl.seed));
-    return 0;
+    if (cl.headless)
+        std::printf("arena-heroes: frames %lld, game time %.2f s, scenes loaded %d, seed %llu\n",
+                    static_cast<long long>(runtime.FramesRun()), engine::Time::TimeAsDouble(),
+                    engine::SceneManager::ScenesLoaded(), static_cast<unsigned long long>(cl.seed));
+    return status;
 }

@@ -72,6 +72,7 @@ void Runtime::Frame(double realDelta) {
     realDelta = std::max(0.0, realDelta);
     Clock& c = clock_;
     ++c.frameCount;
+    input_.BeginFrame();
     RunHooks(FramePhase::Input);
 
     c.unscaledDeltaTime = realDelta;

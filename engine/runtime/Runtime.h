@@ -18,6 +18,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -53,6 +54,8 @@ public:
     World& GetWorld() { return *world_; }
     Clock& GetClock() { return clock_; }
     RoutineScheduler& Routines() { return *routines_; }
+    // Pointer, touch and key state of this frame; input hooks feed it after it begins the frame.
+    Input& GetInput() { return input_; }
 
     // Runs the launch stages and loads build index 0 (when the build has scenes).
     void Launch();
@@ -89,6 +92,7 @@ private:
     Clock clock_;
     std::unique_ptr<World> world_;
     std::unique_ptr<RoutineScheduler> routines_;
+    Input input_;
     void RunHooks(FramePhase phase);
 
     std::vector<std::function<void()>> hooks_[4];
