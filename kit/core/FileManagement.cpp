@@ -42,7 +42,7 @@ std::vector<std::string> Names(const std::string& path, bool pathIsRelative, boo
     auto folder = Resolve(path, pathIsRelative);
     if (!folder) return out;
     for (const fs::directory_entry& e : fs::directory_iterator(*folder)) {
-        if (folders ? e.is_directory() : !e.is_regular_file()) continue;
+        if (folders ? !e.is_directory() : !e.is_regular_file()) continue;
         if (!folders && !includeMetaFiles && IsMeta(e.path())) continue;
         out.push_back(e.path().filename().string());
     }
