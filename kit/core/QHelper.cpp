@@ -1,5 +1,8 @@
 #include "kit/core/QHelper.h"
 
+#include <chrono>
+#include <random>
+
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -124,11 +127,16 @@ void QHelper::TangentPointsToCircle(engine::Vector2 c, float r, engine::Vector2 
 
 std::string QHelper::GetDeviceId(bool dontUseSaved) {
     if (!dontUseSaved && engine::PlayerPrefs::HasKey(kDeviceIdKey)) return engine::PlayerPrefs::GetString(kDeviceIdKey);
-    // No per-device identifier exists here: make a random 128-bit one, once per install.
+    // No per-device identifier exists here: make a random 128-bit one, once per install. It draws
+    // from its own stream seeded by the clock, so ids differ between installs and the game's
+    // seeded sequence is not touched.
     static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device entropy;
+    engine::RandomStream stream((static_cast<uint64_t>(entropy()) << 32) ^ static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
     std::string id;
     for (int i = 0; i < 4; ++i) {
-        const uint32_t word = engine::Random::Source().NextUInt();
+        const uint32_t word = stream.NextUInt();
         for (int shift = 28; shift >= 0; shift -= 4) id += kHex[(word >> shift) & 0xF];
     }
     engine::PlayerPrefs::SetString(kDeviceIdKey, id);
