@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 namespace app {
 
 std::string Usage() {
-    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE]\n";
+    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n";
 }
 
 std::string DefaultSaveDir() {
@@ -81,6 +81,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             if (!value(out.saveDir)) return false;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir)) return false;
+        } else if (a == "--scene") {
+            if (!value(out.scene)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else {

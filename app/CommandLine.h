@@ -15,6 +15,7 @@ struct CommandLine {
     std::string saveDir;    // default: the user's data folder for the game
     std::string dataDir;    // default: data/ next to the binary, else the source tree's
     std::string screenshot; // write a PNG of the last frame (--frames N) and exit
+    std::string scene;      // start in data/scenes/<scene>.scene.json instead of build index 0
 };
 
 // Fills `out`; false with a message for a bad or unknown argument.

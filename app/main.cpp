@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     options.seed = cl.seed;
     engine::Runtime runtime(options);
     engine::SceneManager::LoadBuildList(cl.dataDir);
-    runtime.Launch();
+    runtime.Launch(cl.scene.empty() ? std::string() : "scenes/" + cl.scene + ".scene.json");
 
     int status = 0;
     if (cl.headless) {

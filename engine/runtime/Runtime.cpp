@@ -59,12 +59,13 @@ void Runtime::RunHooks(FramePhase phase) {
     }
 }
 
-void Runtime::Launch() {
+void Runtime::Launch(const std::string& firstSceneFile) {
     LaunchHooks::Run(LaunchStage::SubsystemRegistration);
     LaunchHooks::Run(LaunchStage::AfterCodeLoaded);
     LaunchHooks::Run(LaunchStage::BeforeSplashScreen);
     LaunchHooks::Run(LaunchStage::BeforeSceneLoad);
-    if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
+    if (!firstSceneFile.empty()) SceneManager::LoadSceneFileNow(firstSceneFile);
+    else if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
     LaunchHooks::Run(LaunchStage::AfterSceneLoad);
 }
 

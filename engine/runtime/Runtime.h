@@ -57,8 +57,9 @@ public:
     // Pointer, touch and key state of this frame; input hooks feed it after it begins the frame.
     Input& GetInput() { return input_; }
 
-    // Runs the launch stages and loads build index 0 (when the build has scenes).
-    void Launch();
+    // Runs the launch stages and loads build index 0 (when the build has scenes), or the given
+    // scene file (relative to the data folder) in its place.
+    void Launch(const std::string& firstSceneFile = {});
     // One frame that took `realDelta` seconds of real time.
     void Frame(double realDelta);
     // Headless: `count` frames of the fixed delta.

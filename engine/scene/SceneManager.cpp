@@ -46,8 +46,13 @@ std::string SceneName(const std::string& path) {
     return name;
 }
 
+bool ReadSceneFile(const std::string& rel, nlohmann::json& objects, std::string& file);
+
 bool ReadScene(int index, nlohmann::json& objects, std::string& file) {
-    std::string rel = SceneManager::ScenePathByBuildIndex(index);
+    return ReadSceneFile(SceneManager::ScenePathByBuildIndex(index), objects, file);
+}
+
+bool ReadSceneFile(const std::string& rel, nlohmann::json& objects, std::string& file) {
     file = (fs::path(S().dataDir) / rel).generic_string();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -77,7 +82,7 @@ void Activate(int index, const nlohmann::json& objects, const std::string& file)
     bool first = !S().active.IsValid();
     if (!first) world->UnloadAllScenes();
     Scene scene;
-    scene.name = SceneName(S().paths[static_cast<size_t>(index)]);
+    scene.name = SceneName(index >= 0 ? S().paths[static_cast<size_t>(index)] : file);
     scene.buildIndex = index;
     scene.id = S().nextId++;
     // Objects made before the first scene (by launch hooks) belong to it, as if placed in it.
@@ -199,6 +204,18 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
     std::string file;
     if (!ReadScene(buildIndex, objects, file)) return false;
     Activate(buildIndex, objects, file);
+    return true;
+}
+
+bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
+    if (!Resources::IsSafePath(relativePath)) {
+        Log::Error("The scene path \"" + std::string(relativePath) + "\" is refused: it must stay inside the data folder.");
+        return false;
+    }
+    nlohmann::json objects;
+    std::string file;
+    if (!ReadSceneFile(std::string(relativePath), objects, file)) return false;
+    Activate(-1, objects, file);
     return true;
 }
 

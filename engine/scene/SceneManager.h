@@ -47,6 +47,8 @@ public:
     static std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Loads at once (the app's first scene).
     static bool LoadSceneNow(int buildIndex);
+    // Loads a scene file outside the build list at once (demo and test scenes; build index -1).
+    static bool LoadSceneFileNow(std::string_view relativePath);
 
     static Scene GetActiveScene();
     static int ScenesLoaded();
