@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/present/Clipboard.h"
 #include "engine/text/Format.h"
 #include "kit/core/NorvoDebugger.h"
 
@@ -124,6 +125,8 @@ void QHelper::TangentPointsToCircle(engine::Vector2 c, float r, engine::Vector2 
     b = engine::Vector2{c.x - std::sin(alpha + beta) * r, c.y + std::cos(alpha + beta) * r};
     found = true;
 }
+
+void QHelper::CopyToClipboard(const std::string& s) { engine::Clipboard::SetText(s); }
 
 std::string QHelper::GetDeviceId(bool dontUseSaved) {
     if (!dontUseSaved && engine::PlayerPrefs::HasKey(kDeviceIdKey)) return engine::PlayerPrefs::GetString(kDeviceIdKey);

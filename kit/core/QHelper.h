@@ -47,6 +47,8 @@ public:
     static float Remap(float value, float from1, float to1, float from2, float to2) {
         return (value - from1) / (to1 - from1) * (to2 - from2) + from2;
     }
+    // Puts the text on the system clipboard.
+    static void CopyToClipboard(const std::string& s);
     // The id kept under kDeviceIdKey; with dontUseSaved, or when none is kept, a new one is made
     // and kept. This platform has no per-device identifier, so the id is random.
     static std::string GetDeviceId(bool dontUseSaved);

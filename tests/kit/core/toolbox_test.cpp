@@ -7,6 +7,7 @@
 #include "engine/text/Format.h"
 #include "kit/core/FileManagement.h"
 #include "kit/core/QHelper.h"
+#include "engine/present/Clipboard.h"
 #include "tests/kit/core/KitFixture.h"
 
 using namespace NorvoKit;
@@ -159,4 +160,9 @@ TEST_F(Toolbox, FolderListingStaysInsideTheSaveFolder) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "is refused: only folders inside the save folder can be listed.")) << outside;
     }
     EXPECT_THROW(FileManagement::GetFilesCountInDirectory("missing", true, false), fs::filesystem_error);
+}
+
+TEST(QHelperClipboard, CopiedTextReadsBack) {
+    NorvoKit::QHelper::CopyToClipboard("ARENA-42");
+    EXPECT_EQ(engine::Clipboard::GetText(), "ARENA-42");
 }
