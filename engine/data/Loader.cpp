@@ -755,8 +755,10 @@ static Json WriteNode(const GameObject* o, SaveContext& ctx) {
     n["scale"] = FieldCodec<Vector3>::Write(t->LocalScale(), ctx);
     Json comps = Json::array();
     for (auto& c : o->Components()) {
-        if (c.get() == t || c->IsDestroyed()) continue;
+        if (c->IsDestroyed()) continue;
         const TypeInfo* type = c->Type();
+        // A plain Transform is the header above; a derived one (a UI rect) keeps its fields.
+        if (c.get() == t && (!type || type == Registry::Of<Transform>())) continue;
         if (!type) {
             Log::Warning("A component of an unregistered type cannot be copied.", c.get());
             continue;
