@@ -411,6 +411,19 @@ void Resources::SetRoot(const std::string& root) {
 
 const std::string& Resources::Root() { return S().root; }
 
+bool Resources::Exists(std::string_view path) {
+    if (!IsSafePath(path)) return false;
+    if (S().assets.find(path) != S().assets.end()) return true;
+    fs::path base = fs::path(S().root) / std::string(path);
+    std::error_code ec;
+    for (const char* ext : {".asset.json", ".template.json"}) {
+        fs::path f = base;
+        f += ext;
+        if (fs::is_regular_file(f, ec)) return true;
+    }
+    return false;
+}
+
 bool Resources::IsSafePath(std::string_view path) {
     if (path.empty()) return false;
     if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos)
