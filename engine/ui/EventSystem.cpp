@@ -106,6 +106,11 @@ void EventSystem::Update() {
         if (!IsActiveAndEnabled()) return;
         ProcessEvent(e);
     }
+    for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i) {
+        if (!pointers_[i].live) continue;
+        Graphic* top = Raycast(pointers_[i].position);
+        UpdateHover(pointers_[i], top ? top->GetGameObject() : nullptr);
+    }
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
@@ -174,10 +179,12 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
     if (event.type == Type::PointerCancel) {
         for (size_t i = 0; i < 3; ++i)
             if (p.pressed[i] || p.clickTarget[i]) Release(PointerFor(id), static_cast<PointerButton>(i), nullptr, false);
+        PointerFor(id).live = id == 0;
         UpdateHover(PointerFor(id), nullptr);
         return;
     }
     p.position = event.position;
+    p.live = true;
     Graphic* top = Raycast(event.position);
     GameObject* hit = top ? top->GetGameObject() : nullptr;
     UpdateHover(PointerFor(id), hit);
@@ -198,7 +205,10 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
     } else if (event.type == Type::PointerUp) {
         Release(PointerFor(id), event.button, hit, true);
         // A lifted finger no longer points anywhere; the mouse keeps hovering.
-        if (id != 0) UpdateHover(PointerFor(id), nullptr);
+        if (id != 0) {
+            PointerFor(id).live = false;
+            UpdateHover(PointerFor(id), nullptr);
+        }
     }
 }
 

@@ -141,3 +141,19 @@ TEST_F(RectLayout, ARectReplacesThePlainTransformKeepingPlacementAndFamily) {
     EXPECT_EQ(copiedRect->ChildCount(), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
+
+TEST_F(RectLayout, UIComponentsOnAPlainObjectGiveItARectWhenTheyWake) {
+    GameObject* root = Build(R"({"name": "Canvas", "components": [{"type": "UI.Canvas"}],
+        "children": [{"name": "Icon", "position": [5, 0, 0], "components": [{"type": "UI.Image"}],
+                      "children": [{"name": "Badge"}]}]})");
+    auto* canvasRect = dynamic_cast<RectTransform*>(root->GetTransform());
+    ASSERT_NE(canvasRect, nullptr);
+    GameObject* icon = root->GetTransform()->Find("Icon")->GetGameObject();
+    auto* iconRect = dynamic_cast<RectTransform*>(icon->GetTransform());
+    ASSERT_NE(iconRect, nullptr);
+    EXPECT_EQ(iconRect->Parent(), canvasRect);
+    EXPECT_EQ(iconRect->GetChild(0)->GetGameObject()->Name(), "Badge");
+    EXPECT_TRUE(iconRect->IsAwake());
+    Canvas::UpdateAll();
+    EXPECT_TRUE(RectNear(iconRect->ScreenRect(), {220, 430, 100, 100})) << "a new rect is 100 x 100 at the centre";
+}
