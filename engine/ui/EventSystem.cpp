@@ -66,8 +66,9 @@ EventSystem* EventSystem::Current() {
 void EventSystem::SetInput(Input* input) { g_input = input; }
 Input* EventSystem::GetInput() { return g_input; }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
-    Canvas::UpdateAll();
+namespace {
+// The raycast over the current layout (the caller has laid the canvases out).
+std::vector<Graphic*> RaycastLaidOut(Vector2 point) {
     std::vector<Graphic*> order = Canvas::GraphicsInDrawOrder();
     std::vector<Graphic*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -79,6 +80,17 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
         if (g->RaycastHit(point)) hits.push_back(g);
     }
     return hits;
+}
+
+GameObject* TopObjectLaidOut(Vector2 point) {
+    auto hits = RaycastLaidOut(point);
+    return hits.empty() ? nullptr : hits.front()->GetGameObject();
+}
+}  // namespace
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
+    Canvas::UpdateAll();
+    return RaycastLaidOut(point);
 }
 
 Graphic* EventSystem::Raycast(Vector2 point) {
@@ -106,11 +118,13 @@ void EventSystem::Update() {
         if (!IsActiveAndEnabled()) return;
         ProcessEvent(e);
     }
-    for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i) {
-        if (!pointers_[i].live) continue;
-        Graphic* top = Raycast(pointers_[i].position);
-        UpdateHover(pointers_[i], top ? top->GetGameObject() : nullptr);
-    }
+    bool anyLive = false;
+    for (const Pointer& p : pointers_) anyLive = anyLive || p.live;
+    if (!anyLive) return;
+    // One layout pass for every resting pointer (handlers may have changed the interface).
+    Canvas::UpdateAll();
+    for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i)
+        if (pointers_[i].live) UpdateHover(pointers_[i], TopObjectLaidOut(pointers_[i].position));
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
