@@ -85,7 +85,12 @@ TEST_F(RectLayout, ScaleWithScreenSizeMatchesWidthHeightOrABlend) {
             "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [100, 50]}]}]})");
     auto* canvas = At<Canvas>(root, "");
     auto* e = At<RectTransform>(root, "TopLeft");
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 0, 540, 960})) << "the default screen is a 540 x 960 phone, all safe";
     Screen::SetSize(1080, 1920);
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 0, 1080, 1920})) << "an unset safe area follows the size";
+    Screen::SetSafeArea({0, 60, 1080, 1800});
+    Screen::SetSize(1080, 1920);
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 60, 1080, 1800}));
     Canvas::UpdateAll();
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 2);
     EXPECT_NEAR(canvas->GetRectTransform()->Width(), 540, 1e-3) << "the canvas keeps its reference size";
