@@ -66,8 +66,9 @@ EventSystem* EventSystem::Current() {
 void EventSystem::SetInput(Input* input) { g_input = input; }
 Input* EventSystem::GetInput() { return g_input; }
 
-std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
-    Canvas::UpdateAll();
+namespace {
+// The raycast over the current layout (the caller has laid the canvases out).
+std::vector<Graphic*> RaycastLaidOut(Vector2 point) {
     std::vector<Graphic*> order = Canvas::GraphicsInDrawOrder();
     std::vector<Graphic*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -79,6 +80,17 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
         if (g->RaycastHit(point)) hits.push_back(g);
     }
     return hits;
+}
+
+GameObject* TopObjectLaidOut(Vector2 point) {
+    auto hits = RaycastLaidOut(point);
+    return hits.empty() ? nullptr : hits.front()->GetGameObject();
+}
+}  // namespace
+
+std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
+    Canvas::UpdateAll();
+    return RaycastLaidOut(point);
 }
 
 Graphic* EventSystem::Raycast(Vector2 point) {
@@ -106,6 +118,13 @@ void EventSystem::Update() {
         if (!IsActiveAndEnabled()) return;
         ProcessEvent(e);
     }
+    bool anyLive = false;
+    for (const Pointer& p : pointers_) anyLive = anyLive || p.live;
+    if (!anyLive) return;
+    // One layout pass for every resting pointer (handlers may have changed the interface).
+    Canvas::UpdateAll();
+    for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i)
+        if (pointers_[i].live) UpdateHover(pointers_[i], TopObjectLaidOut(pointers_[i].position));
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
@@ -174,10 +193,12 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
     if (event.type == Type::PointerCancel) {
         for (size_t i = 0; i < 3; ++i)
             if (p.pressed[i] || p.clickTarget[i]) Release(PointerFor(id), static_cast<PointerButton>(i), nullptr, false);
+        PointerFor(id).live = id == 0;
         UpdateHover(PointerFor(id), nullptr);
         return;
     }
     p.position = event.position;
+    p.live = true;
     Graphic* top = Raycast(event.position);
     GameObject* hit = top ? top->GetGameObject() : nullptr;
     UpdateHover(PointerFor(id), hit);
@@ -198,7 +219,10 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
     } else if (event.type == Type::PointerUp) {
         Release(PointerFor(id), event.button, hit, true);
         // A lifted finger no longer points anywhere; the mouse keeps hovering.
-        if (id != 0) UpdateHover(PointerFor(id), nullptr);
+        if (id != 0) {
+            PointerFor(id).live = false;
+            UpdateHover(PointerFor(id), nullptr);
+        }
     }
 }
 

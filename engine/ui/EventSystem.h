@@ -5,7 +5,9 @@
 // raycast target under the pointer and moves the selection, an up goes back to the object that
 // took the down, and a click follows when the pointer is released over the same click handler
 // it went down on. Each finger is its own pointer; the mouse is finger 0 and keeps hovering
-// after its buttons are released, while other fingers stop hovering when they lift.
+// after its buttons are released, while other fingers stop hovering when they lift. After the
+// frame's events, pointers that still point somewhere are raycast again, so an element that
+// appears under a resting pointer is entered (and one that goes is exited) without a move.
 //
 // Raycasts test graphics from the top of the drawing order down: canvases by sorting order
 // (higher first, equal orders later in the hierarchy first), and within a canvas later siblings
@@ -64,6 +66,7 @@ public:
 private:
     struct Pointer {
         int id = 0;
+        bool live = false;  // the mouse once it has moved; a finger while it is down
         Vector2 position;
         std::vector<Handle<GameObject>> hovered;  // the hit object and its ancestors
         std::array<Handle<GameObject>, 3> pressed{};  // per button: the object that took the down

@@ -3,7 +3,9 @@
 // richText is off; the styled runs are laid out left to right in lines (broken at '\n' and,
 // with wrap, at spaces to fit the rect's width), aligned inside the rect, and drawn as one
 // text command per stretch of one style on a line, with inline sprites as squares one line
-// high. Sizes are canvas units; fonts come from UiResources.
+// high. Sizes are canvas units; fonts come from UiResources. Text follows its rect's position
+// and scale but is drawn upright (a turned label keeps its letters level).
+// Cost: laying out measures every word through the font library, at each draw and layout pass.
 
 #include <string>
 #include <vector>

@@ -19,7 +19,7 @@ ENGINE_REGISTER(UiImage) {
     type.Name("UI.Image")
         .Base<Graphic>()
         .Field("sprite", &UiImage::sprite, "sprite name; empty draws a filled box")
-        .Field("type", &UiImage::type, "Simple or Filled")
+        .Field("imageType", &UiImage::imageType, "Simple or Filled")
         .Field("fillMethod", &UiImage::fillMethod, "Horizontal, Vertical, Radial90, Radial180 or Radial360")
         .Field("fillAmount", &UiImage::fillAmount, "0..1 of the image shown when filled")
         .Field("fillOrigin", &UiImage::fillOrigin, "edge or corner the fill starts from")
@@ -147,7 +147,7 @@ void UiImage::AppendDraw(DrawList& list, float groupAlpha) {
         else list.FillBox({centre.x, centre.y}, size, c, rotation);
     };
 
-    if (type == ImageType::Simple) {
+    if (imageType == ImageType::Simple) {
         Rect part = r;
         if (preserveAspect && id.IsValid()) {
             Vector2 native = sprites.Size(id);

@@ -24,7 +24,7 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 class UiImage : public Graphic {
 public:
     std::string sprite;  // name in the sprite library; empty draws a filled box
-    ImageType type = ImageType::Simple;
+    ImageType imageType = ImageType::Simple;  // "imageType" in data ("type" names the component)
     FillMethod fillMethod = FillMethod::Radial360;
     float fillAmount = 1;
     int fillOrigin = 0;

@@ -151,6 +151,18 @@ TEST_F(EventSystemTest, PointerEventsCarryTheButtonAndAClickNeedsTheReleaseOverT
     Send(InputEvent::PointerUp(centre, 2));
     EXPECT_EQ(pad->events, (Events{"enter", "down L", "up L", "click L", "exit"}));
     EXPECT_EQ(EventSystem::Current()->Hovered(2), nullptr);
+
+    // A panel that opens under the resting mouse takes the hover without a move, and gives it back.
+    Send(InputEvent::PointerMove(centre));
+    pad->events.clear();
+    GameObject* cover = Build(R"({"name": "Cover", "components": [{"type": "UI.RectTransform"},
+        {"type": "UI.Canvas", "sortingOrder": 1}, {"type": "UI.Image"}]})");
+    rt.Frames(1);
+    EXPECT_EQ(pad->events, (Events{"exit"}));
+    EXPECT_EQ(EventSystem::Current()->Hovered(0), cover);
+    World::Current()->Destroy(cover);
+    rt.Frames(2);
+    EXPECT_EQ(pad->events, (Events{"exit", "enter"}));
 }
 
 TEST_F(EventSystemTest, IsPointerOverUIForTheMouseAndForEachFinger) {

@@ -85,7 +85,12 @@ TEST_F(RectLayout, ScaleWithScreenSizeMatchesWidthHeightOrABlend) {
             "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "sizeDelta": [100, 50]}]}]})");
     auto* canvas = At<Canvas>(root, "");
     auto* e = At<RectTransform>(root, "TopLeft");
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 0, 540, 960})) << "the default screen is a 540 x 960 phone, all safe";
     Screen::SetSize(1080, 1920);
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 0, 1080, 1920})) << "an unset safe area follows the size";
+    Screen::SetSafeArea({0, 60, 1080, 1800});
+    Screen::SetSize(1080, 1920);
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0, 60, 1080, 1800}));
     Canvas::UpdateAll();
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 2);
     EXPECT_NEAR(canvas->GetRectTransform()->Width(), 540, 1e-3) << "the canvas keeps its reference size";
@@ -140,4 +145,20 @@ TEST_F(RectLayout, ARectReplacesThePlainTransformKeepingPlacementAndFamily) {
     EXPECT_EQ(copiedRect->sizeDelta, (Vector2{33, 44}));
     EXPECT_EQ(copiedRect->ChildCount(), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(RectLayout, UIComponentsOnAPlainObjectGiveItARectWhenTheyWake) {
+    GameObject* root = Build(R"({"name": "Canvas", "components": [{"type": "UI.Canvas"}],
+        "children": [{"name": "Icon", "position": [5, 0, 0], "components": [{"type": "UI.Image"}],
+                      "children": [{"name": "Badge"}]}]})");
+    auto* canvasRect = dynamic_cast<RectTransform*>(root->GetTransform());
+    ASSERT_NE(canvasRect, nullptr);
+    GameObject* icon = root->GetTransform()->Find("Icon")->GetGameObject();
+    auto* iconRect = dynamic_cast<RectTransform*>(icon->GetTransform());
+    ASSERT_NE(iconRect, nullptr);
+    EXPECT_EQ(iconRect->Parent(), canvasRect);
+    EXPECT_EQ(iconRect->GetChild(0)->GetGameObject()->Name(), "Badge");
+    EXPECT_TRUE(iconRect->IsAwake());
+    Canvas::UpdateAll();
+    EXPECT_TRUE(RectNear(iconRect->ScreenRect(), {220, 430, 100, 100})) << "a new rect is 100 x 100 at the centre";
 }
