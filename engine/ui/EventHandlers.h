@@ -18,6 +18,8 @@ struct PointerEventData {
     Vector2 position;               // screen pixels, origin bottom-left
     Handle<GameObject> hit;         // the object under the pointer (its top-most graphic)
     Handle<GameObject> pressed;     // the object that took the down, for up and click
+    Vector2 pressPosition;          // where the press began (drags)
+    Vector2 delta;                  // movement since the last drag event, pixels
 };
 
 class IPointerEnterHandler {
@@ -52,6 +54,33 @@ public:
 };
 
 // Selection moves to the selectable a pointer went down on.
+// Drags: a press that moves further than the drag threshold begins a drag on the nearest drag
+// handler up from the pressed object; the release ends it and makes no click.
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(const PointerEventData& e) = 0;
+};
+
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(const PointerEventData& e) = 0;
+};
+
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(const PointerEventData& e) = 0;
+};
+
+// Enter on the selected object (a keyboard press of a button).
+class ISubmitHandler {
+public:
+    virtual ~ISubmitHandler() = default;
+    virtual void OnSubmit() = 0;
+};
+
 class ISelectHandler {
 public:
     virtual ~ISelectHandler() = default;

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -64,7 +65,12 @@ EventSystem* EventSystem::Current() {
 }
 
 void EventSystem::SetInput(Input* input) { g_input = input; }
-Input* EventSystem::GetInput() { return g_input; }
+// Without an input set for it, the event system reads the running game's input.
+Input* EventSystem::GetInput() {
+    if (g_input) return g_input;
+    Runtime* rt = Runtime::Current();
+    return rt ? &rt->GetInput() : nullptr;
+}
 
 namespace {
 // The raycast over the current layout (the caller has laid the canvases out).
@@ -99,21 +105,22 @@ Graphic* EventSystem::Raycast(Vector2 point) {
 }
 
 bool EventSystem::IsPointerOverUI() {
-    Input* input = g_input;
+    Input* input = GetInput();
     return input && Raycast(input->PointerPosition()) != nullptr;
 }
 
 bool EventSystem::IsPointerOverUI(int fingerId) {
-    Input* input = g_input;
+    Input* input = GetInput();
     if (!input) return false;
     const Touch* t = input->FindTouch(fingerId);
     return t && Raycast(t->position) != nullptr;
 }
 
 void EventSystem::Update() {
-    if (!g_input || Current() != this) return;
+    Input* input = GetInput();
+    if (!input || Current() != this) return;
     // Copy: a handler may feed the input or change what is on screen.
-    std::vector<InputEvent> events = g_input->Events();
+    std::vector<InputEvent> events = input->Events();
     for (const InputEvent& e : events) {
         if (!IsActiveAndEnabled()) return;
         ProcessEvent(e);
@@ -186,11 +193,16 @@ void EventSystem::Release(Pointer& p, PointerButton button, GameObject* hit, boo
 
 void EventSystem::ProcessEvent(const InputEvent& event) {
     using Type = InputEvent::Type;
+    if (event.type == Type::KeyDown && event.key == Key::Enter) {
+        SendTo<ISubmitHandler>(selected_.Get(), [](ISubmitHandler& h) { h.OnSubmit(); });
+        return;
+    }
     if (event.type == Type::KeyDown || event.type == Type::KeyUp) return;
     Pointer& p = PointerFor(event.fingerId);
     int id = p.id;
     auto b = static_cast<size_t>(event.button);
     if (event.type == Type::PointerCancel) {
+        EndDrag(p, nullptr);
         for (size_t i = 0; i < 3; ++i)
             if (p.pressed[i] || p.clickTarget[i]) Release(PointerFor(id), static_cast<PointerButton>(i), nullptr, false);
         PointerFor(id).live = id == 0;
@@ -216,14 +228,64 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
         e.pressed = q.pressed[b];
         SendTo<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
         SetSelected(FindHandler<ISelectHandler>(hit));
+        if (event.button == PointerButton::Left) {
+            Pointer& d = PointerFor(id);
+            d.dragTarget = FindHandler<IDragHandler>(hit);
+            d.pressPosition = d.lastDragPosition = event.position;
+            d.dragging = false;
+        }
+    } else if (event.type == Type::PointerMove) {
+        Drag(PointerFor(id), hit);
     } else if (event.type == Type::PointerUp) {
-        Release(PointerFor(id), event.button, hit, true);
+        bool dragged = event.button == PointerButton::Left && PointerFor(id).dragging;
+        if (event.button == PointerButton::Left) EndDrag(PointerFor(id), hit);
+        Release(PointerFor(id), event.button, hit, !dragged);
         // A lifted finger no longer points anywhere; the mouse keeps hovering.
         if (id != 0) {
             PointerFor(id).live = false;
             UpdateHover(PointerFor(id), nullptr);
         }
     }
+}
+
+// A press moving further than this many pixels becomes a drag.
+static constexpr float kDragThreshold = 10;
+
+void EventSystem::Drag(Pointer& p, GameObject* hit) {
+    GameObject* target = p.dragTarget.Get();
+    if (!target) return;
+    PointerEventData e;
+    e.pointerId = p.id;
+    e.position = p.position;
+    e.hit = hit;
+    e.pressed = p.pressed[0];
+    e.pressPosition = p.pressPosition;
+    if (!p.dragging) {
+        if ((p.position - p.pressPosition).Magnitude() < kDragThreshold) return;
+        p.dragging = true;
+        e.delta = p.position - p.pressPosition;
+        p.lastDragPosition = p.position;
+        SendTo<IBeginDragHandler>(target, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+        SendTo<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(e); });
+        return;
+    }
+    e.delta = p.position - p.lastDragPosition;
+    p.lastDragPosition = p.position;
+    SendTo<IDragHandler>(target, [&](IDragHandler& h) { h.OnDrag(e); });
+}
+
+void EventSystem::EndDrag(Pointer& p, GameObject* hit) {
+    GameObject* target = p.dragTarget.Get();
+    bool dragging = p.dragging;
+    p.dragTarget.Reset();
+    p.dragging = false;
+    if (!dragging || !target) return;
+    PointerEventData e;
+    e.pointerId = p.id;
+    e.position = p.position;
+    e.hit = hit;
+    e.pressPosition = p.pressPosition;
+    SendTo<IEndDragHandler>(target, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
 }
 
 void ScheduleButtonPress(ScriptedInput& script, int64_t frame, std::string path, int holdFrames, int fingerId) {

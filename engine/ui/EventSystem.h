@@ -71,10 +71,17 @@ private:
         std::vector<Handle<GameObject>> hovered;  // the hit object and its ancestors
         std::array<Handle<GameObject>, 3> pressed{};  // per button: the object that took the down
         std::array<Handle<GameObject>, 3> clickTarget{};
+        Handle<GameObject> dragTarget;  // the left button's drag handler
+        Vector2 pressPosition;
+        Vector2 lastDragPosition;
+        bool dragging = false;
     };
     Pointer& PointerFor(int id);
     void UpdateHover(Pointer& p, GameObject* hit);
     void Release(Pointer& p, PointerButton button, GameObject* hit, bool click);
+
+    void Drag(Pointer& p, GameObject* hit);
+    void EndDrag(Pointer& p, GameObject* hit);
 
     std::vector<Pointer> pointers_;
     Handle<GameObject> selected_;
