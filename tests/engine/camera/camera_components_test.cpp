@@ -136,3 +136,29 @@ TEST_F(CameraScene, TheBrainCanIgnoreTheTimeScale) {
     EXPECT_NEAR(MainPosition().x, 13, 0.05f) << "on real time it settles on the hero";
     Time::SetTimeScale(1);
 }
+
+TEST_F(CameraScene, ANoiseSettingsAssetGivesACameraItsShakeFromTheStart) {
+    rt.WriteResource("Shakes/Hit.asset.json", R"({"type": "Engine.NoiseSettings",
+        "profile": {"position": {"x": [{"amplitude": 0.25, "frequency": 9}]}}})");
+    rt.WriteResource("Shaky.template.json", R"({"root": {"name": "Shaky", "position": [0, 5, 0],
+        "components": [{"type": "Engine.VirtualCamera", "priority": 50, "noise": "Shakes/Hit"}]}})");
+    GameObject* shaky = Instantiate(Resources::LoadTemplate("Shaky"));
+    ASSERT_NE(shaky, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+    auto* vcam = shaky->GetComponent<VirtualCamera>();
+    EXPECT_TRUE(vcam->HasNoise());
+    float largest = 0;
+    for (int i = 0; i < 60; ++i) {
+        rt.Frames(1);
+        float dx = std::fabs(MainPosition().x);
+        EXPECT_LE(dx, 0.25f + 1e-4f);
+        largest = std::max(largest, dx);
+    }
+    EXPECT_GT(largest, 0.05f);
+
+    // A clone of the asset keeps the profile.
+    auto copy = Resources::Load<NoiseSettings>("Shakes/Hit")->CloneAs<NoiseSettings>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->profile.position[0].size(), 1u);
+    EXPECT_FLOAT_EQ(copy->profile.position[0][0].frequency, 9);
+}
