@@ -123,7 +123,9 @@ nlohmann::json FieldCodec<RendererColors, void>::Write(const RendererColors& v, 
         nlohmann::json colors = nlohmann::json::object();
         for (auto& [id, c] : m.properties) {
             const std::string* name = RendererColors::PropertyName(id);
-            colors[name ? *name : "#" + std::to_string(id)] = colour(c);
+            std::string key = name ? *name : std::to_string(id);
+            if (!name) key.insert(key.begin(), '#');
+            colors[key] = colour(c);
         }
         materials.push_back({{"baseColor", colour(m.baseColor)}, {"colors", colors}});
     }
