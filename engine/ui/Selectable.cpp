@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UiImage.h"
 
 namespace engine {
 
@@ -19,12 +20,21 @@ ENGINE_REGISTER(ColorBlock) {
         .Field("fadeDuration", &ColorBlock::fadeDuration, "seconds of real time");
 }
 
+ENGINE_REGISTER(SpriteState) {
+    type.Name("UI.SpriteState")
+        .Field("highlightedSprite", &SpriteState::highlightedSprite)
+        .Field("pressedSprite", &SpriteState::pressedSprite)
+        .Field("selectedSprite", &SpriteState::selectedSprite)
+        .Field("disabledSprite", &SpriteState::disabledSprite);
+}
+
 ENGINE_REGISTER(Selectable) {
-    Registry::DefineEnum<SelectableTransition>("UI.SelectableTransition", {{"None", 0}, {"ColorTint", 1}});
+    Registry::DefineEnum<SelectableTransition>("UI.SelectableTransition", {{"None", 0}, {"ColorTint", 1}, {"SpriteSwap", 2}});
     type.Name("UI.Selectable")
         .Base<Component>()
         .Field("interactable", &Selectable::interactable, "off: the control is disabled")
-        .Field("transition", &Selectable::transition, "None or ColorTint")
+        .Field("transition", &Selectable::transition, "None, ColorTint or SpriteSwap")
+        .Field("spriteState", &Selectable::spriteState, "the sprites of a SpriteSwap transition")
         .Field("colors", &Selectable::colors, "the state colours")
         .Field("targetGraphic", &Selectable::targetGraphic, "the graphic tinted by the state")
         .Method("SetInteractable", &Selectable::SetInteractable)
@@ -88,6 +98,24 @@ void Selectable::Refresh(bool instant) {
     if (hasApplied_ && state == applied_ && !instant) return;
     hasApplied_ = true;
     applied_ = state;
+    if (transition == SelectableTransition::SpriteSwap) {
+        auto* image = dynamic_cast<UiImage*>(targetGraphic.Get());
+        if (!image) return;
+        if (!normalSpriteKnown_) {
+            normalSprite_ = image->sprite;
+            normalSpriteKnown_ = true;
+        }
+        const std::string* swap = nullptr;
+        switch (state) {
+            case SelectionState::Highlighted: swap = &spriteState.highlightedSprite; break;
+            case SelectionState::Pressed: swap = &spriteState.pressedSprite; break;
+            case SelectionState::Selected: swap = &spriteState.selectedSprite; break;
+            case SelectionState::Disabled: swap = &spriteState.disabledSprite; break;
+            case SelectionState::Normal: break;
+        }
+        image->sprite = swap && !swap->empty() ? *swap : normalSprite_;
+        return;
+    }
     if (transition != SelectableTransition::ColorTint) return;
     if (Graphic* g = targetGraphic.Get()) g->CrossFadeColor(colors.ForState(state), instant ? 0.0f : colors.fadeDuration);
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // Selectable: the base of every control a player can press (buttons and the like). Its state
 // follows the pointer and the event system's selection: Disabled when it or a canvas group
 // above it is not interactable; otherwise Pressed while a pointer that went down on it is still
@@ -14,9 +16,17 @@ namespace engine {
 class Graphic;
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
-enum class SelectableTransition { None, ColorTint };
+enum class SelectableTransition { None, ColorTint, SpriteSwap };
 
 // The state colours of a selectable.
+// Sprites shown by a SpriteSwap transition; an empty name keeps the image's own sprite.
+struct SpriteState {
+    std::string highlightedSprite;
+    std::string pressedSprite;
+    std::string selectedSprite;
+    std::string disabledSprite;
+};
+
 struct ColorBlock {
     Color normalColor = Color::White();
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
@@ -40,6 +50,7 @@ public:
     bool interactable = true;
     SelectableTransition transition = SelectableTransition::ColorTint;
     ColorBlock colors;
+    SpriteState spriteState;
     Handle<Graphic> targetGraphic;  // defaults to a graphic on the same object
 
     void Awake() override;
@@ -71,6 +82,8 @@ private:
     bool pointerDown_ = false;
     bool selected_ = false;
     bool hasApplied_ = false;
+    bool normalSpriteKnown_ = false;
+    std::string normalSprite_;
     SelectionState applied_ = SelectionState::Normal;
 };
 

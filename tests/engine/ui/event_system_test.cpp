@@ -7,6 +7,7 @@
 #include "engine/data/Registry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -250,6 +251,25 @@ TEST_F(EventSystemTest, StateColoursFadeOverRealTimeEvenWhenTheGameIsPaused) {
     Send(InputEvent::PointerUp({10, 10}));
     Send(InputEvent::PointerDown({10, 10}));
     EXPECT_EQ(graphic->TargetTint(), (Color{0.5f, 0.5f, 0.5f, 0.5f})) << "the multiplier scales the state colour";
+}
+
+TEST_F(EventSystemTest, ASpriteSwapShowsEachStatesSpriteAndFallsBackToTheImagesOwn) {
+    GameObject* root = BuildScene(CanvasJson("C", 0, ButtonJson("B")));
+    auto* button = At<Button>(root, "C/B");
+    auto* image = At<UiImage>(root, "C/B");
+    image->sprite = "button_idle";
+    button->transition = SelectableTransition::SpriteSwap;
+    button->spriteState.pressedSprite = "button_down";
+    button->spriteState.disabledSprite = "button_off";
+    rt.Frames(1);
+    Send(InputEvent::PointerMove(centre));
+    EXPECT_EQ(image->sprite, "button_idle") << "no highlighted sprite: the image keeps its own";
+    Send(InputEvent::PointerDown(centre));
+    EXPECT_EQ(image->sprite, "button_down");
+    Send(InputEvent::PointerUp(centre));
+    EXPECT_EQ(image->sprite, "button_idle");
+    button->SetInteractable(false);
+    EXPECT_EQ(image->sprite, "button_off");
 }
 
 TEST_F(EventSystemTest, AScriptedPressGoesThroughTheEventSystemToOnClick) {
