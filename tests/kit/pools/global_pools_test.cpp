@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "kit/pools/DynamicPoolDemo.h"
 #include "kit/pools/PoolUnit.h"
 #include "tests/kit/core/KitFixture.h"
 
@@ -177,5 +178,27 @@ TEST_F(SharedPools, TheFirstPoolsStayTheInstanceAndLocalPoolsServeTheirScene) {
     EXPECT_EQ(pools->sceneObjectPool.poolsDic["rocks"]->pool.back(), grown);
     pools->ResetAllPools();
     EXPECT_EQ(pools->sceneObjectPool.poolsDic["rocks"]->pool.size(), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(SharedPools, ThePoolDemoCyclesBodiesThroughItsSpawnPoint) {
+    rt.WriteResource("Demo.template.json", R"({"root": {"name": "Demo",
+      "components": [{"type": "NorvoKit.Demos.DynamicPoolDemo", "spawnPoint": "Spawn",
+                      "pool": {"pool": ["Bodies/Ball"], "poolHolder": "Bodies", "sizeLimit": 2}}],
+      "children": [{"name": "Spawn", "position": [0, 5, 0]},
+                   {"name": "Bodies", "children": [{"name": "Ball", "components": [
+                      {"type": "Engine.SphereCollider"}, {"type": "Engine.Rigidbody", "useGravity": false}]}]}]}})");
+    GameObject* demo = engine::Instantiate(engine::Resources::LoadTemplate("Demo"));
+    ASSERT_NE(demo, nullptr);
+    auto* d = demo->GetComponent<NorvoKit::Demos::DynamicPoolDemo>();
+    for (int i = 0; i < 3; ++i) d->TakeUnit();
+    ASSERT_EQ(d->takenUnits.size(), 2u) << "size limit 2";
+    EXPECT_FLOAT_EQ(d->takenUnits[1]->GetTransform()->Position().y, 5);
+    EXPECT_TRUE(d->takenUnits[1]->GetGameObject()->ActiveSelf());
+    auto oldest = d->takenUnits[0];
+    d->ReleaseUnit();
+    EXPECT_EQ(d->pool.pool.back(), oldest);
+    EXPECT_FALSE(oldest->GetGameObject()->ActiveSelf());
+    rt.Frames(2);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
