@@ -277,7 +277,11 @@ struct FieldCodec<std::deque<T>> {
         v.clear();
         v.resize(j.size());  // sized once, so deferred references into the elements stay valid
         for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+            // Built piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "[" + to_string(i).
+            std::string step = "[";
+            step += std::to_string(i);
+            step += ']';
+            LoadContext::Scope s(ctx, step);
             FieldCodec<T>::Read(j[i], v[i], ctx);
         }
     }
