@@ -266,3 +266,28 @@ TEST_F(Progression, ActivateBasedOnLevelSwitchesOnOnlyTheOpenedLevelsTargets) {
     EXPECT_TRUE(active("Three")) << "targets of other levels are never switched off";
     EXPECT_EQ(log.Entries().size(), 0u);
 }
+
+TEST_F(Progression, AMissingOrSwitchedOffModuleLeavesProgressionIdle) {
+    Build(5);
+    engine::PlayerPrefs::SetInt(P::kLatestLevelKey, 3);
+    NorvoSettings::Initialize();
+    P::Initialize();
+    EXPECT_THAT(Messages(), ElementsAre("<color=#ff313f><b>Norvo Kit</b></color> - <color=white><b>Settings</b></color> - "
+                                        "<color=red>Couldn't find the settings object you're looking for "
+                                        "(NorvoKit.ProgressManagerSettings)</color>"));
+    for (const char* fields : {"", R"("Level1IndexInBuild": 2, "Enabled": false, "AutoLoadAtSplash": true)"}) {
+        if (*fields) Launch(fields);
+        log.Clear();
+        EXPECT_EQ(P::latestLevelNumber, 1) << "nothing is read from the store";
+        EXPECT_EQ(P::CalculateLevelBuildIndex(1), -1);
+        P::LoadLevel(1);
+        P::CompleteCurrentLevel();
+        P::GoToHome();
+        engine::SceneManager::LoadSceneNow(0);
+        rt.Frames(1);
+        EXPECT_EQ(ActiveIndex(), 0) << "no scene listener: the splash does not auto-load";
+        EXPECT_THAT(events, IsEmpty());
+        EXPECT_THAT(SavedNumbers(), ElementsAre(3, -100, -100));
+        EXPECT_THAT(Messages(), IsEmpty());
+    }
+}
