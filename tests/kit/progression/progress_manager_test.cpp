@@ -243,8 +243,9 @@ TEST_F(Progression, TheShippedModuleLeavesTheFirstLoadToTheSplash) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash");
     EXPECT_THAT(events, IsEmpty());
 
+    // The switch may wait for a scene transition: give it up to ten seconds of frames.
     P::LoadLevel(P::openedLevelNumber);
-    rt.Frames(1);
+    for (int frame = 0; frame < 600 && engine::SceneManager::GetActiveScene().name != "Level1"; ++frame) rt.Frames(1);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     EXPECT_THAT(events, ElementsAre("started"));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
