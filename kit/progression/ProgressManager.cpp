@@ -6,7 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
-#include "kit/progression/SceneOpening.h"
+#include "kit/scenes/NorvoSceneManager.h"
 
 namespace NorvoKit {
 
@@ -56,7 +56,7 @@ void ProgressManager::Initialize() {
     const int active = engine::SceneManager::GetActiveScene().buildIndex;
     const int latestIndex = CalculateLevelBuildIndex(latestLevelNumber);
     if (active != latestIndex && s.EditorForceLoadLatestLevel && active >= s.Level1IndexInBuild) {
-        OpenSceneByBuildIndex(latestIndex);
+        SceneManagement::NorvoSceneManager::LoadScene(latestIndex);
     } else if (active >= s.Level1IndexInBuild) {
         const int number = active - s.Level1IndexInBuild + 1;
         OpenedLevelNumber(number);
@@ -109,7 +109,7 @@ int ProgressManager::GetNextLevelNumber() {
 
 void ProgressManager::LoadLevel(int levelNumber) {
     if (!Active()) return;
-    OpenSceneByBuildIndex(CalculateLevelBuildIndex(levelNumber));
+    SceneManagement::NorvoSceneManager::LoadScene(CalculateLevelBuildIndex(levelNumber));
     OpenedLevelNumber(levelNumber);
     LastOpenedLevelNumber(levelNumber);
 }
@@ -164,7 +164,7 @@ void ProgressManager::ReplayCurrentLevel() {
     LastOpenedLevelNumber(number);
     OpenedLevelNumber(number);
     OnLevelReplayed.Invoke();
-    OpenSceneByBuildIndex(CalculateLevelBuildIndex(number));
+    SceneManagement::NorvoSceneManager::LoadScene(CalculateLevelBuildIndex(number));
 }
 
 void ProgressManager::UnlockNextLevel() {
@@ -182,7 +182,7 @@ void ProgressManager::ResetOpenedLevelNumber() { OpenedLevelNumber(-1); }
 
 void ProgressManager::GoToHome() {
     if (!Active()) return;
-    OpenSceneByBuildIndex(1);
+    SceneManagement::NorvoSceneManager::LoadScene(1);
     OpenedLevelNumber(-1);
 }
 
