@@ -10,6 +10,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -83,6 +84,7 @@ std::vector<Graphic*> RaycastLaidOut(Vector2 point) {
         Canvas* canvas = g->GetCanvas();
         if (!canvas || !canvas->raycasterEnabled) continue;
         if (!CanvasGroup::Effective(g->GetTransform()).blocksRaycasts) continue;
+        if (auto clip = RectMask::ClipFor(g->GetTransform()); clip && !clip->Contains(point)) continue;
         if (g->RaycastHit(point)) hits.push_back(g);
     }
     return hits;

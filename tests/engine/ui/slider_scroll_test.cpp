@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasDraw.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
@@ -71,4 +73,27 @@ TEST_F(SliderAndScroll, AScrollViewMovesItsContentWithDragsWithinItsEnds) {
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0, 1e-3);
     scroll->SetVerticalNormalizedPosition(1);
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1, 1e-3);
+}
+
+TEST_F(SliderAndScroll, AMaskClipsDrawingAndClicksToItsRect) {
+    GameObject* root = Canvas(R"({"name": "View", "components": [
+        {"type": "UI.RectTransform", "sizeDelta": [200, 100]}, {"type": "UI.RectMask"}],
+        "children": [{"name": "Tall", "components": [{"type": "UI.RectTransform", "sizeDelta": [200, 400]},
+                                                     {"type": "UI.Image"}, {"type": "UI.Button"}]}]})");
+    auto* button = At<Button>(root, "Canvas/View/Tall");
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    rt.Frames(1);
+    script.Tap(rt.Rt().FramesRun(), {270, 480});  // inside the mask
+    rt.Frames(1);
+    script.Tap(rt.Rt().FramesRun(), {270, 620});  // on the image but outside the mask
+    rt.Frames(1);
+    EXPECT_EQ(clicks, 1);
+    DrawList list;
+    AppendCanvasDraw(list);
+    bool clipped = false;
+    for (const auto& c : list.Commands())
+        if (auto* push = std::get_if<draw::PushClip>(&c))
+            clipped = push->rect == Rect{170, 430, 200, 100};
+    EXPECT_TRUE(clipped);
 }
