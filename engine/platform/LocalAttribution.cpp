@@ -41,24 +41,26 @@ void LocalAttribution::Start(const AttributionConfig& config) {
     config_ = config;
     Log::Info("Attribution: start asked with app token " + RedactId(config.appToken) + " (" +
               (config.environment == AttributionEnvironment::Production ? "production" : "sandbox") + ")");
+    // Every later answer counts too: a player who declines from the settings stops attribution.
+    if (consent_) consentListener_ = consent_->AdConsentUpdated.AddListener([this] { DecideOnConsent(); });
     if (consent_ && !consent_->IsConsentKnown()) {
         waiting_ = true;
         Log::Info("Attribution: waiting for the player's consent");
-        consentListener_ = consent_->AdConsentUpdated.AddListener([this] { DecideOnConsent(); });
         return;
     }
     DecideOnConsent();
 }
 
 void LocalAttribution::DecideOnConsent() {
-    if (enabled_ || (consent_ && !consent_->IsConsentKnown())) return;
+    if (consent_ && !consent_->IsConsentKnown()) return;
     waiting_ = false;
-    if (consent_ && !consent_->IsAdConsentGranted()) {
-        Log::Info("Attribution: the player declined; attribution stays off");
+    bool allowed = !consent_ || consent_->IsAdConsentGranted();
+    if (allowed == enabled_) {
+        if (!allowed) Log::Info("Attribution: the player declined; attribution stays off");
         return;
     }
-    enabled_ = true;
-    Log::Info("Attribution: started");
+    enabled_ = allowed;
+    Log::Info(allowed ? "Attribution: started" : "Attribution: the player declined; attribution stops");
 }
 
 std::string LocalAttribution::RecordsPath() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The attribution SDK's local stand-in. It holds personal data back until the player's consent is
-// known: Start waits for the consent module's answer (or its "does not apply"), and the SDK never
-// runs when the player declined. Once running, events and ad-revenue records are appended as JSON
+// known: Start waits for the consent module's answer (or its "does not apply"), the SDK never
+// runs while the player has declined, and a later decline (from the settings) stops it. Once running, events and ad-revenue records are appended as JSON
 // lines to a file in the save folder:
 //   {"frame": 40, "kind": "event", "token": "abc123", "callbackId": "level_complete"}
 //   {"frame": 52, "kind": "adRevenue", "source": "...", "revenue": 0.01, "currency": "USD", ...}

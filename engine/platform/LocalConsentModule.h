@@ -1,5 +1,5 @@
 #pragma once
-// The consent module's local stand-in. Where consent applies (or is undetermined) and the player
+// The consent module's local stand-in. Where consent applies (or is undetermined or not set) and the player
 // has not answered before, it opens its dialog; the answer is kept in the preferences store
 // under "PLATFORM_CONSENT_ANSWER" (1 accepted, 0 declined) and later launches use it without
 // asking. Headless, the dialog answers itself after a short delay as its settings say (accept by

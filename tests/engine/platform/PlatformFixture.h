@@ -54,7 +54,7 @@ protected:
         Write("RemoteConfigSettings", "\"fetchDelay\": 0.1, \"timeout\": 1", remoteExtra);
         Write("AttributionSettings", "\"appToken\": \"" + kAppToken + "\"", {});
         Write("SocialSdkSettings", "\"appId\": \"" + kSocialAppId + "\", \"initializeDelay\": 0.1", {});
-        Write("StoreReviewSettings", "\"delay\": 0.1", {});
+        Write("StoreReviewSettings", "\"delay\": 0.1", reviewExtra);
         return run->Rt().GetService<engine::PlatformServices>();
     }
 
@@ -82,6 +82,7 @@ protected:
     }
 
     std::unique_ptr<test::TestRuntime> run;
+    std::string reviewExtra;  // members added to the store review settings by Start
 };
 
 }  // namespace platform_test

@@ -5,6 +5,7 @@
 #include "PlatformFixture.h"
 #include "engine/platform/AdMediationSdk.h"
 #include "engine/platform/LocalAdMediation.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/time/Time.h"
 
 using namespace engine;
@@ -182,4 +183,35 @@ TEST_F(AdTest, RemoteVariablesComeFromTheSettings) {
     AdMediationSdk* sdk = StartSdk(R"("remoteVariables": [{"name": "promo", "value": "spring"}])");
     EXPECT_EQ(sdk->GetRemoteVariable("promo"), "spring");
     EXPECT_EQ(sdk->GetRemoteVariable("absent"), "");
+}
+
+TEST_F(PlatformTest, TestAdInTheWindowWaitsForItsCloseButton) {
+    MainThreadQueue queue;
+    auto settings = std::make_unique<AdSdkSettings>();
+    settings->initializeDelay = 0;
+    settings->loadDelay = 0;
+    settings->testAdDuration = 2;
+    settings->closeItselfInWindow = false;
+    LocalAdMediation sdk(std::move(settings), queue, /*headless=*/false);
+    Recorder calls;
+    calls.Attach(sdk.interstitial);
+    sdk.InitializeSdk({kInterstitial});
+    queue.Drain(Time::RealtimeAsDouble());
+    sdk.LoadInterstitial(kInterstitial);
+    queue.Drain(Time::RealtimeAsDouble());
+    ASSERT_TRUE(sdk.IsInterstitialReady(kInterstitial));
+    double shown = Time::RealtimeAsDouble();
+    sdk.ShowInterstitial(kInterstitial, "interstitial-alerted");
+    queue.Drain(shown);
+    sdk.Tick(shown + 1.5);
+    EXPECT_FALSE(sdk.FullScreenAd().closeButtonVisible);
+    EXPECT_DOUBLE_EQ(sdk.FullScreenAd().secondsLeft, 0.5);
+    sdk.Tick(shown + 10);
+    FullScreenAdView view = sdk.FullScreenAd();
+    EXPECT_TRUE(view.showing);  // the countdown is over; the player closes it
+    EXPECT_TRUE(view.closeButtonVisible);
+    EXPECT_EQ(view.secondsLeft, 0.0);
+    sdk.CloseFullScreenAd();
+    EXPECT_FALSE(sdk.FullScreenAd().showing);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"loaded", "displayed", "revenue", "hidden"}));
 }

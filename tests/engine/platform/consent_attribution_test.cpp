@@ -139,3 +139,18 @@ TEST_F(PlatformTest, AttributionNeverStartsAfterTheConsentWasDeclined) {
     attribution->TrackEvent("abc123");
     EXPECT_FALSE(std::filesystem::exists(SaveDir() / "attribution.jsonl"));
 }
+
+TEST_F(PlatformTest, DecliningLaterStopsAttribution) {
+    std::string error;
+    ASSERT_TRUE(ApplyPlatformSwitches(PlatformSwitches{"open", {}, {}, {}}, error));
+    Start();
+    ConsentModule* consent = ConsentModule::Current();
+    AttributionSdk* attribution = AttributionSdk::Current();
+    consent->Initialize(ConsentUserStatus::Applies);
+    attribution->Start(AttributionConfig{kAppToken});
+    consent->Accept();
+    EXPECT_TRUE(attribution->IsEnabled());
+    consent->Show();
+    consent->Decline();
+    EXPECT_FALSE(attribution->IsEnabled());
+}
