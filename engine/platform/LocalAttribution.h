@@ -31,6 +31,8 @@ public:
     // True while Start waits for the player's consent.
     bool IsWaitingForConsent() const { return waiting_; }
     std::string RecordsPath() const;
+    // The configuration Start was given.
+    const AttributionConfig& Config() const { return config_; }
     const AttributionSettings& Settings() const { return *settings_; }
 
 private:

@@ -49,7 +49,6 @@ void EnsurePlatformServices() {
     }
 }
 
-
 PlatformServices::PlatformServices(Runtime& runtime) {
     const bool headless = runtime.Options().headless;
     const PlatformOverrides& o = PlatformOverrides::Current();
