@@ -1,0 +1,30 @@
+#pragma once
+// TweenUiSeam: what the rect and image tweens need of the UI module, as a small table of
+// functions the UI module fills at start-up. A UI rectangle is a Transform (its world position,
+// local scale and rotation move as usual) with a size delta, a rect size and a pivot; an image is
+// a component with a colour. Until the table is filled, the UI factories report it and do nothing.
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Vector.h"
+
+namespace NorvoKit::QTweeners {
+
+struct TweenUiSeam {
+    // UI rectangles: the size delta (read and write), the rect's width and height, the pivot.
+    engine::Vector2 (*rectSizeDelta)(const engine::Transform& rect) = nullptr;
+    void (*setRectSizeDelta)(engine::Transform& rect, engine::Vector2 sizeDelta) = nullptr;
+    engine::Vector2 (*rectSize)(const engine::Transform& rect) = nullptr;
+    engine::Vector2 (*rectPivot)(const engine::Transform& rect) = nullptr;
+    // Images: the colour (read and write).
+    engine::Color (*imageColor)(const engine::Component& image) = nullptr;
+    void (*setImageColor)(engine::Component& image, engine::Color color) = nullptr;
+
+    bool HasRects() const { return rectSizeDelta && setRectSizeDelta && rectSize && rectPivot; }
+    bool HasImages() const { return imageColor && setImageColor; }
+
+    // The process's table; the UI module installs its functions here.
+    static TweenUiSeam& Current();
+};
+
+}  // namespace NorvoKit::QTweeners
