@@ -67,8 +67,11 @@ QTweenVector3* TransformVector(QTweenVector3* tween, engine::Transform* trans, e
     tween->Construct(trans ? read(*trans) : engine::Vector3{}, target, duration, player);
     tween->SetTarget(trans);
     engine::Handle<engine::Transform> handle(trans);
-    tween->SetOnUpdated([tween, handle, write] {
-        if (engine::Transform* t = handle.Get()) write(*t, tween->CurValue);
+    // The writer is a stateless lambda, made again inside the listener so the capture stays small
+    // enough for std::function to keep it without allocating.
+    (void)write;
+    tween->SetOnUpdated([tween, handle] {
+        if (engine::Transform* t = handle.Get()) Write{}(*t, tween->CurValue);
     });
     QTweener::PlayTween(tween);
     return tween;
@@ -81,8 +84,11 @@ QTweenQuaternion* TransformRotation(QTweenQuaternion* tween, engine::Transform* 
     tween->Construct(trans ? read(*trans) : engine::Quaternion{}, target, duration, player);
     tween->SetTarget(trans);
     engine::Handle<engine::Transform> handle(trans);
-    tween->SetOnUpdated([tween, handle, write] {
-        if (engine::Transform* t = handle.Get()) write(*t, tween->CurValue);
+    // The writer is a stateless lambda, made again inside the listener so the capture stays small
+    // enough for std::function to keep it without allocating.
+    (void)write;
+    tween->SetOnUpdated([tween, handle] {
+        if (engine::Transform* t = handle.Get()) Write{}(*t, tween->CurValue);
     });
     QTweener::PlayTween(tween);
     return tween;
