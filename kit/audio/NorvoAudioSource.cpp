@@ -64,6 +64,7 @@ void NorvoAudioSource::Play(const AudioClip& clip, int id, bool loop, float volu
         TakeVoice();
         engine::AudioDevice& device = audio->Device();
         const engine::AudioClipId clipId = audio->Load(clip);
+        device.Stop(myAS);  // a new play starts over, even on the same clip
         device.SetClip(myAS, clipId);
         device.SetVolume(myAS, volume);
         device.SetPitch(myAS, pitch);
