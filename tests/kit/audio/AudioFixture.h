@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/data/Resources.h"
 #include "kit/audio/KitAudio.h"
 #include "kit/audio/MusicPlayer.h"
 #include "kit/audio/NorvoAudioSource.h"
@@ -47,6 +48,7 @@ protected:
     // Authors a settings module under "Norvo Settings" and reloads the registry.
     void Module(const std::string& name, const std::string& json) {
         rt.WriteResource("Norvo Settings/" + name + ".asset.json", json);
+        engine::Resources::UnloadAll();  // the store keeps an asset once loaded: read the new text
         NorvoKit::NorvoSettings::Initialize();
     }
     void LaunchSfx(const std::string& fields = "") {
