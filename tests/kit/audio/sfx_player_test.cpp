@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "tests/kit/audio/AudioFixture.h"
@@ -140,6 +141,56 @@ TEST_F(Sfx, DisabledPlayerReportsEveryCall) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, lead + "adjust its mute state."));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("NORVOKIT_SFXPLAYER_ISMUTED"));
     EXPECT_EQ(Device().PlayingVoiceCount(), 0);
+}
+
+}  // namespace
+
+#include "engine/core/GameObject.h"
+#include "kit/audio/MotionToSound.h"
+#include "kit/audio/SFXClipPlayer.h"
+
+namespace {
+
+class SfxComponents : public kittest::AudioTest {};
+
+TEST_F(SfxComponents, ClipPlayerPlaysOnEnableOnlyWhenAskedAndWithAClip) {
+    LaunchSfx();
+    auto* quiet = engine::GameObject::Create("Quiet")->AddComponent<SFXClipPlayer>();
+    quiet->sfxClip.clip = one;
+    EXPECT_EQ(SFXPlayer::lastID, -1) << "playOnEnable is off by default";
+    quiet->Play();
+    EXPECT_EQ(SFXPlayer::lastID, 0);
+    engine::GameObject* object = engine::World::Current()->CreateObject("Loud", nullptr, false);
+    auto* loud = object->AddComponent<SFXClipPlayer>();
+    loud->sfxClip.clip = one;
+    loud->playOnEnable = true;
+    engine::World::Current()->Activate(object);
+    EXPECT_EQ(SFXPlayer::lastID, 1);
+    EXPECT_TRUE(SFXPlayer::IsPlaying(1));
+}
+
+TEST_F(SfxComponents, MotionToSoundFollowsRisesFallsSilentAndEnds) {
+    LaunchSfx();
+    auto* m = engine::GameObject::Create("Wheel")->AddComponent<MotionToSound>();
+    m->clip = two;
+    m->endClip = shortClip;
+    rt.Frames(1);
+    m->RecordMotion(1, false);
+    EXPECT_FALSE(Device().IsPlaying(m->myAS)) << "inactive until Activate";
+    EXPECT_FLOAT_EQ(m->lastMotionValue, 0.0f);
+    m->Activate();
+    m->RecordMotion(0.025f, false);  // from 0: a rise of half the maximum change
+    EXPECT_TRUE(Device().IsPlaying(m->myAS));
+    EXPECT_NEAR(Device().Pitch(m->myAS), 1.25f, 1e-3f);
+    EXPECT_NEAR(Device().Volume(m->myAS), 0.65f, 1e-3f);
+    m->RecordMotion(0.04f, false);  // a smaller rise within the hold time keeps the peak
+    EXPECT_NEAR(Device().Pitch(m->myAS), 1.25f, 1e-3f);
+    rt.Frames(12);
+    m->RecordMotion(0.04f, false);  // no rise for 0.2 s: silence
+    EXPECT_FALSE(Device().IsPlaying(m->myAS));
+    m->End(false);
+    EXPECT_FALSE(m->active);
+    EXPECT_EQ(SFXPlayer::lastID, 0) << "the end clip went through the sound-effect player";
 }
 
 }  // namespace
