@@ -16,6 +16,8 @@ struct TweenUiSeam {
     void (*setRectSizeDelta)(engine::Transform& rect, engine::Vector2 sizeDelta) = nullptr;
     engine::Vector2 (*rectSize)(const engine::Transform& rect) = nullptr;
     engine::Vector2 (*rectPivot)(const engine::Transform& rect) = nullptr;
+    // Sets both anchors of a UI rectangle (min and max, normalised in its parent).
+    void (*setRectAnchors)(engine::Transform& rect, engine::Vector2 anchorMin, engine::Vector2 anchorMax) = nullptr;
     // Images: the colour (read and write).
     engine::Color (*imageColor)(const engine::Component& image) = nullptr;
     void (*setImageColor)(engine::Component& image, engine::Color color) = nullptr;

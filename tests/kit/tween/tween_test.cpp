@@ -6,6 +6,7 @@
 #include "engine/time/Time.h"
 #include "kit/tween/QTweener.h"
 #include "kit/tween/QTweenerExtentions.h"
+#include "kit/tween/RectToRect.h"
 #include "kit/tween/TweenUiSeam.h"
 #include "tests/kit/core/KitFixture.h"
 
@@ -260,6 +261,7 @@ public:
     engine::Vector2 size{10, 10};
     engine::Vector2 pivot{0.5f, 0.5f};
     engine::Color color = engine::Color::White();
+    engine::Vector2 anchorMin{0, 0}, anchorMax{1, 1};
 };
 
 class UiTweens : public Tweens {
@@ -271,6 +273,10 @@ protected:
         ui.setRectSizeDelta = [](engine::Transform& t, engine::Vector2 v) { t.GetComponent<FakeRect>()->sizeDelta = v; };
         ui.rectSize = [](const engine::Transform& t) { return t.GetComponent<FakeRect>()->size; };
         ui.rectPivot = [](const engine::Transform& t) { return t.GetComponent<FakeRect>()->pivot; };
+        ui.setRectAnchors = [](engine::Transform& t, engine::Vector2 mn, engine::Vector2 mx) {
+            t.GetComponent<FakeRect>()->anchorMin = mn;
+            t.GetComponent<FakeRect>()->anchorMax = mx;
+        };
         ui.imageColor = [](const engine::Component& c) { return static_cast<const FakeRect&>(c).color; };
         ui.setImageColor = [](engine::Component& c, engine::Color v) { static_cast<FakeRect&>(c).color = v; };
     }
@@ -304,6 +310,42 @@ TEST_F(UiTweens, ImageColourAndNullRectangle) {
     QTweenRect rect;
     rect.Construct(nullptr, nullptr, 1, host);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "You're trying to construct a tween with a null rect transform."));
+}
+
+TEST_F(UiTweens, RectToRectTakesItsDefaultPlaceAtOnceThenSlides) {
+    FakeRect* placeA = Rect("A");
+    FakeRect* placeB = Rect("B");
+    placeA->GetTransform()->SetPosition({-50, 0, 0});
+    placeB->GetTransform()->SetPosition({50, 0, 0});
+    placeB->size = {30, 30};
+    engine::GameObject* mark = engine::World::Current()->CreateObject("Mark", nullptr, false);
+    FakeRect* markRect = mark->AddComponent<FakeRect>();
+    markRect->size = {10, 20};
+    auto* slide = mark->AddComponent<UI::RectToRect>();
+    slide->rectsPlaces = {placeA->GetTransform(), placeB->GetTransform()};
+    slide->defaultPlace = 1;
+    slide->duration = 0.5f;
+    engine::World::Current()->Activate(mark);
+    rt.Frames(1);  // Start
+    EXPECT_EQ(markRect->anchorMin, (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(markRect->anchorMax, (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{50, 0, 0})) << "placed at once";
+    EXPECT_EQ(markRect->sizeDelta, (engine::Vector2{30, 30}));
+    slide->GoToRect(0);
+    rt.Frames(15);
+    EXPECT_NEAR(mark->GetTransform()->Position().x, 0.0f, 10.0f);
+    rt.Frames(20);
+    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{-50, 0, 0}));
+
+    engine::GameObject* stay = engine::World::Current()->CreateObject("Stay", nullptr, false);
+    stay->AddComponent<FakeRect>();
+    stay->GetTransform()->SetPosition({7, 7, 0});
+    auto* none = stay->AddComponent<UI::RectToRect>();
+    none->rectsPlaces = {placeA->GetTransform()};
+    none->defaultPlace = 3;
+    engine::World::Current()->Activate(stay);
+    rt.Frames(2);
+    EXPECT_EQ(stay->GetTransform()->Position(), (engine::Vector3{7, 7, 0})) << "a default place outside the places: stay";
 }
 
 }  // namespace
