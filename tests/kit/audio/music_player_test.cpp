@@ -179,3 +179,34 @@ TEST_F(Music, NoDefaultTrackIsReported) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The sound modules as authored for the game: the menu music starts with the first scene.
+TEST_F(Music, AuthoredModulesStartTheMenuMusicWithTheFirstScene) {
+    std::ifstream wav(std::string(ARENA_SOURCE_DATA_DIR) + "/audio/music_menu.wav", std::ios::binary);
+    std::stringstream bytes;
+    bytes << wav.rdbuf();
+    rt.WriteData("audio/music_menu.wav", bytes.str());
+    Build(1);
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(std::string(ARENA_SOURCE_DATA_DIR) + "/resources");
+    NorvoSettings::Initialize();
+    MusicPlayer::Initialize();
+    SFXPlayer::Initialize();
+    EXPECT_TRUE(MusicPlayer::initialized);
+    EXPECT_TRUE(SFXPlayer::initialized);
+    engine::SceneManager::LoadSceneNow(0);
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_TRUE(Sounding(Main()));
+    EXPECT_NEAR(Device().ClipLength(Device().Clip(Main()->myAS)), 4.0, 0.01);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error), 0);
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot((rt.DataDir() / "resources").string());
+}
+
+}  // namespace
