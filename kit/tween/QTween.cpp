@@ -22,6 +22,7 @@ void QTween::Play() {
     QTweenPlayer* host = player.Get();
     if (!host || !host->IsActiveAndEnabled()) return;
     Unlink();  // a second Play replaces the earlier run rather than running beside it
+    ++run_;
     previousPlayer = player;
     host->Link(this);
     linkedFrame_ = engine::Time::FrameCount();
@@ -36,6 +37,10 @@ void QTween::Play() {
 }
 
 void QTween::BeginRun(double now) {
+    // The delay is over: the animation itself begins now.
+    const uint32_t run = run_;
+    onActualStart.Invoke();
+    if (run != run_ || !host_) return;  // a listener stopped or replayed it
     if (duration <= 0.001f) {
         Finish();
         return;
@@ -81,6 +86,7 @@ void QTween::Finish() {
 
 void QTween::Stop() {
     Unlink();
+    ++run_;
     isPlaying = false;
     onStopped.Invoke();
     ReleaseIfPooled();

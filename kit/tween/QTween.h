@@ -6,9 +6,10 @@
 // ends silently when the host is disabled or destroyed. Callers keep one tween per animated
 // property (usually as a member) and replay it for every new animation; replaying stops the
 // earlier run. Steps report through onUpdated, the end through onCompleted, every Stop through
-// onStopped. When the tween drives a scene object (`target`, set by the factories) and that object
-// is destroyed, the run stops at its next step without completing, so nothing writes to a dead
-// transform or image.
+// onStopped; onActualStart marks the end of the delay, when the animation itself begins. When
+// the tween drives a scene object (`target`, set by the factories) and that object is destroyed,
+// the run stops at its next step without completing, so nothing writes to a dead transform or
+// image.
 //
 // Cost: a running tween is one slot in its host's list; a step is a clock read, one easing, one
 // virtual Scrub and its listeners. Nothing is allocated per run.
@@ -102,6 +103,7 @@ private:
     int64_t linkedFrame_ = -1;  // the frame Play ran its first step in
     QTweenPlayer* host_ = nullptr;  // valid while linked: the host unlinks every tween it drops
     int32_t slot_ = -1;
+    uint32_t run_ = 0;  // counts Play and Stop, so a listener's replay is noticed
     void (*release_)(QTween*) = nullptr;  // set for tweens lent by a factory's pool
     bool inPool_ = false;
 };

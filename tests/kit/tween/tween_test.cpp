@@ -42,6 +42,8 @@ TEST_F(Tweens, DelayThenEasedRunEndingExactlyOnTheTarget) {
     tween.Construct(0, 10, 0.5f, host);
     tween.SetDelay(0.25f)->SetEasingType(MotionType::EaseIn);
     Count(tween);
+    int64_t actualStartFrame = -1;
+    tween.OnActualStart().AddListener([&] { actualStartFrame = engine::Time::FrameCount(); });
     tween.Play();
     EXPECT_TRUE(tween.IsPlaying());
     EXPECT_TRUE(values.empty()) << "nothing is applied during the delay";
@@ -49,6 +51,7 @@ TEST_F(Tweens, DelayThenEasedRunEndingExactlyOnTheTarget) {
     EXPECT_TRUE(values.empty());
     rt.Frames(2);  // the delay of 15 frames is over: the run starts at progress 0
     ASSERT_FALSE(values.empty());
+    EXPECT_GE(actualStartFrame, 15) << "the actual start comes when the delay ends";
     EXPECT_FLOAT_EQ(values.front(), 0.0f);
     rt.Frames(40);
     EXPECT_FLOAT_EQ(values.back(), 10.0f);
@@ -150,6 +153,20 @@ TEST_F(Tweens, DisabledHostDropsItsRunsSilently) {
     EXPECT_EQ(stopped, 1);
     rt.Frames(90);
     EXPECT_EQ(completed, 1);
+}
+
+TEST_F(Tweens, ACompletionListenerCanReplayItsOwnTween) {
+    QTweenFloat tween = MakeFloat();
+    int runs = 0;
+    std::function<void()> again = [&] {
+        if (++runs < 3) QTweener::FloatChange(&tween, 0, 1, 0.1f)->SetOnCompleted(again);
+    };
+    QTweener::FloatChange(&tween, 0, 1, 0.1f)->SetOnCompleted(again);
+    rt.Frames(40);
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(tween.IsPlaying());
+    EXPECT_EQ(host->RunningCount(), 0u);
+    EXPECT_FLOAT_EQ(values.back(), 1.0f);
 }
 
 TEST_F(Tweens, EaseOutBackOvershootsAndEndsOnTheTarget) {
