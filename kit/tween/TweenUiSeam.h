@@ -2,7 +2,10 @@
 // TweenUiSeam: what the rect and image tweens need of the UI module, as a small table of
 // functions the UI module fills at start-up. A UI rectangle is a Transform (its world position,
 // local scale and rotation move as usual) with a size delta, a rect size and a pivot; an image is
-// a component with a colour. Until the table is filled, the UI factories report it and do nothing.
+// a component with a colour; an animated element shows and hides itself. Until the table is
+// filled, the UI factories report it and do nothing. The UI module fills it at start-up, e.g.
+//     TweenUiSeam::Current().rectSizeDelta = [](const Transform& t) {
+//         return static_cast<const ui::RectTransform&>(t).sizeDelta; };
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +21,8 @@ struct TweenUiSeam {
     engine::Vector2 (*rectPivot)(const engine::Transform& rect) = nullptr;
     // Sets both anchors of a UI rectangle (min and max, normalised in its parent).
     void (*setRectAnchors)(engine::Transform& rect, engine::Vector2 anchorMin, engine::Vector2 anchorMax) = nullptr;
+    // Animated UI elements: show or hide one, at once or with its own animation.
+    void (*showElement)(engine::Component& element, bool show, bool immediate) = nullptr;
     // Images: the colour (read and write).
     engine::Color (*imageColor)(const engine::Component& image) = nullptr;
     void (*setImageColor)(engine::Component& image, engine::Color color) = nullptr;

@@ -7,6 +7,7 @@
 #include "kit/tween/QTweener.h"
 #include "kit/tween/QTweenerExtentions.h"
 #include "kit/tween/RectToRect.h"
+#include "kit/tween/ToggleWithMotion.h"
 #include "kit/tween/TweenUiSeam.h"
 #include "tests/kit/core/KitFixture.h"
 
@@ -279,6 +280,8 @@ public:
     engine::Vector2 pivot{0.5f, 0.5f};
     engine::Color color = engine::Color::White();
     engine::Vector2 anchorMin{0, 0}, anchorMax{1, 1};
+    bool shown = false;
+    bool shownAtOnce = false;
 };
 
 class UiTweens : public Tweens {
@@ -293,6 +296,10 @@ protected:
         ui.setRectAnchors = [](engine::Transform& t, engine::Vector2 mn, engine::Vector2 mx) {
             t.GetComponent<FakeRect>()->anchorMin = mn;
             t.GetComponent<FakeRect>()->anchorMax = mx;
+        };
+        ui.showElement = [](engine::Component& c, bool show, bool immediate) {
+            static_cast<FakeRect&>(c).shown = show;
+            static_cast<FakeRect&>(c).shownAtOnce = immediate;
         };
         ui.imageColor = [](const engine::Component& c) { return static_cast<const FakeRect&>(c).color; };
         ui.setImageColor = [](engine::Component& c, engine::Color v) { static_cast<FakeRect&>(c).color = v; };
@@ -363,6 +370,37 @@ TEST_F(UiTweens, RectToRectTakesItsDefaultPlaceAtOnceThenSlides) {
     engine::World::Current()->Activate(stay);
     rt.Frames(2);
     EXPECT_EQ(stay->GetTransform()->Position(), (engine::Vector3{7, 7, 0})) << "a default place outside the places: stay";
+}
+
+TEST_F(UiTweens, ToggleSlidesItsMarkAndReportsEveryValue) {
+    FakeRect* off = Rect("Off");
+    FakeRect* on = Rect("On");
+    on->GetTransform()->SetPosition({20, 0, 0});
+    FakeRect* element = Rect("Glow");
+    engine::GameObject* mark = engine::World::Current()->CreateObject("Mark", nullptr, false);
+    mark->AddComponent<FakeRect>();
+    auto* slide = mark->AddComponent<UI::RectToRect>();
+    slide->rectsPlaces = {off->GetTransform(), on->GetTransform()};
+    slide->defaultPlace = -1;
+    slide->duration = 0.25f;
+    auto* toggle = mark->AddComponent<UI::ToggleWithMotion>();
+    toggle->checkMarkRTR = slide;
+    toggle->onUIE = element;
+    std::vector<bool> reported;
+    toggle->OnValueChanged.AddListener([&](bool v) { reported.push_back(v); });
+    engine::World::Current()->Activate(mark);
+    rt.Frames(1);
+    EXPECT_TRUE(toggle->IsOn()) << "prewarmed to the default value";
+    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{20, 0, 0}));
+    EXPECT_TRUE(element->shown);
+    EXPECT_TRUE(element->shownAtOnce);
+    toggle->Switch();
+    EXPECT_FALSE(element->shown);
+    EXPECT_FALSE(element->shownAtOnce);
+    rt.Frames(20);
+    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{0, 0, 0}));
+    toggle->SetValue(false, false);
+    EXPECT_EQ(reported, (std::vector<bool>{true, false, false})) << "reported also when unchanged";
 }
 
 }  // namespace

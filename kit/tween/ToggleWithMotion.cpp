@@ -1,0 +1,33 @@
+#include "kit/tween/ToggleWithMotion.h"
+
+#include "engine/data/Registry.h"
+#include "kit/tween/TweenUiSeam.h"
+
+namespace NorvoKit::UI {
+
+void ToggleWithMotion::Start() {
+    if (prewarm) SetValue(defaultValue, true);
+}
+
+void ToggleWithMotion::SetValue(bool on, bool immediate) {
+    if (RectToRect* mark = checkMarkRTR.Get()) mark->GoToRect(on ? 1 : 0, immediate ? 0.0f : mark->duration);
+    const QTweeners::TweenUiSeam& ui = QTweeners::TweenUiSeam::Current();
+    if (engine::Component* element = onUIE.Get(); element && ui.showElement) ui.showElement(*element, on, immediate);
+    isOn = on;
+    OnValueChanged.Invoke(on);
+}
+
+}  // namespace NorvoKit::UI
+
+ENGINE_REGISTER(NorvoKit::UI::ToggleWithMotion) {
+    using T = NorvoKit::UI::ToggleWithMotion;
+    type.Name("NorvoKit.UI.ToggleWithMotion")
+        .Base<engine::Component>()
+        .Field("prewarm", &T::prewarm, "take the default value at once when it first runs")
+        .Field("defaultValue", &T::defaultValue)
+        .Field("checkMarkRTR", &T::checkMarkRTR, "the check mark's slide: place 0 off, place 1 on")
+        .Field("onUIE", &T::onUIE, "the UI element shown while on")
+        .Field("OnValueChanged", &T::OnValueChanged)
+        .Event("OnValueChanged", &T::OnValueChanged)
+        .Method("Switch", &T::Switch);
+}
