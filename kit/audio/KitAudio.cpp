@@ -28,6 +28,11 @@ KitAudio* KitAudio::Current() {
     return runtime ? &runtime->GetService<KitAudio>() : nullptr;
 }
 
+KitAudio* KitAudio::Existing() {
+    engine::Runtime* runtime = engine::Runtime::Current();
+    return runtime ? runtime->FindService<KitAudio>() : nullptr;
+}
+
 engine::AudioClipId KitAudio::Load(const AudioClip& clip) {
     if (!clip.IsSet()) return {};
     return device_->LoadClip((std::filesystem::path(dataDir_) / clip.path).string());

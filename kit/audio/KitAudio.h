@@ -20,6 +20,8 @@ public:
 
     // The current run's service (made on first use), or null outside a run.
     static KitAudio* Current();
+    // The current run's service when it has been made; never makes one (for teardown paths).
+    static KitAudio* Existing();
     engine::AudioDevice& Device() { return *device_; }
     // The device clip of a designer clip reference; an invalid id for an empty or bad path.
     engine::AudioClipId Load(const AudioClip& clip);

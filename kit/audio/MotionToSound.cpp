@@ -25,7 +25,7 @@ void MotionToSound::TakeVoice() {
 void MotionToSound::Start() { TakeVoice(); }
 
 void MotionToSound::OnDestroy() {
-    if (engine::AudioDevice* device = Device()) device->DestroyVoice(myAS);
+    if (KitAudio* audio = KitAudio::Existing()) audio->Device().DestroyVoice(myAS);
     myAS = {};
 }
 

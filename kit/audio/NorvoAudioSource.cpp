@@ -29,7 +29,7 @@ void NorvoAudioSource::TakeVoice() {
 void NorvoAudioSource::Awake() { TakeVoice(); }
 
 void NorvoAudioSource::OnDestroy() {
-    if (engine::AudioDevice* device = Device()) device->DestroyVoice(myAS);
+    if (KitAudio* audio = KitAudio::Existing()) audio->Device().DestroyVoice(myAS);
     myAS = {};
 }
 
