@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 
 namespace engine {
 
@@ -98,7 +100,44 @@ CurveWrap ReadWrap(const FieldReader& r, const char* key) {
     r.Warn(key, "unknown wrap mode '" + text + "' (clamp, loop, pingPong); using clamp");
     return CurveWrap::Clamp;
 }
+// A tangent: a number, or "inf" / "-inf" for a stepped segment.
+float Tangent(const FieldReader& k, const char* key) {
+    if (k.Has(key) && k.Node()[key].is_string()) {
+        std::string text = k.Node()[key].get<std::string>();
+        if (text == "inf") return std::numeric_limits<float>::infinity();
+        if (text == "-inf") return -std::numeric_limits<float>::infinity();
+        k.Warn(key, "expected a number, \"inf\" or \"-inf\"; using 0");
+        return 0;
+    }
+    return k.Float(key, 0);
+}
+
+nlohmann::json TangentJson(float t) {
+    if (std::isinf(t)) return t > 0 ? "inf" : "-inf";
+    return t;
+}
+
+const char* WrapName(CurveWrap w) {
+    switch (w) {
+        case CurveWrap::Loop: return "loop";
+        case CurveWrap::PingPong: return "pingPong";
+        default: return "clamp";
+    }
+}
+
 }  // namespace
+
+void FieldCodec<AnimationCurve, void>::Read(const nlohmann::json& j, AnimationCurve& v, LoadContext& ctx) {
+    v = AnimationCurve::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<AnimationCurve, void>::Write(const AnimationCurve& v, SaveContext&) {
+    nlohmann::json keys = nlohmann::json::array();
+    for (const Keyframe& k : v.Keys())
+        keys.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", TangentJson(k.inTangent)},
+                        {"outTangent", TangentJson(k.outTangent)}});
+    return {{"keys", keys}, {"preWrap", WrapName(v.preWrap)}, {"postWrap", WrapName(v.postWrap)}};
+}
 
 AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, const std::string& trace) {
     FieldReader root(j, trace);
@@ -120,7 +159,7 @@ AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, const std::stri
             continue;
         }
         k.WarnUnknownKeys({"time", "value", "inTangent", "outTangent"});
-        curve.AddKey({k.Float("time", 0), k.Float("value", 0), k.Float("inTangent", 0), k.Float("outTangent", 0)});
+        curve.AddKey({k.Float("time", 0), k.Float("value", 0), Tangent(k, "inTangent"), Tangent(k, "outTangent")});
     }
     return curve;
 }

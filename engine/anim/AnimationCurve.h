@@ -9,6 +9,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 // One key: the value at a time and the slopes (value per second) arriving and leaving.
 // An infinite tangent makes the segment a step that holds the left value.
 struct Keyframe {
@@ -54,6 +58,14 @@ public:
 private:
     float EvaluateInside(float t) const;
     std::vector<Keyframe> keys_;
+};
+
+// A curve as a component or asset field: the JSON form FromJson reads (infinite tangents are
+// written as "inf" / "-inf"). Defined in AnimationCurve.cpp.
+template <>
+struct FieldCodec<AnimationCurve, void> {
+    static void Read(const nlohmann::json& j, AnimationCurve& v, LoadContext& ctx);
+    static nlohmann::json Write(const AnimationCurve& v, SaveContext& ctx);
 };
 
 }  // namespace engine

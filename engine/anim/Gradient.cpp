@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 
 namespace engine {
 
@@ -69,6 +70,18 @@ Gradient Gradient::FromJson(const nlohmann::json& j, const std::string& trace) {
     }
     g.SetKeys(std::move(colors), std::move(alphas));
     return g;
+}
+
+void FieldCodec<Gradient, void>::Read(const nlohmann::json& j, Gradient& v, LoadContext& ctx) {
+    v = Gradient::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<Gradient, void>::Write(const Gradient& v, SaveContext&) {
+    nlohmann::json colors = nlohmann::json::array(), alphas = nlohmann::json::array();
+    for (const GradientColorKey& k : v.ColorKeys())
+        colors.push_back({{"color", {k.color.r, k.color.g, k.color.b}}, {"time", k.time}});
+    for (const GradientAlphaKey& k : v.AlphaKeys()) alphas.push_back({{"alpha", k.alpha}, {"time", k.time}});
+    return {{"mode", v.mode == GradientMode::Fixed ? "fixed" : "blend"}, {"colorKeys", colors}, {"alphaKeys", alphas}};
 }
 
 }  // namespace engine

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 struct GradientColorKey {
     Color color = Color::White();  // alpha ignored: alpha comes from the alpha keys
     float time = 0;                // 0..1
@@ -46,6 +50,14 @@ public:
 private:
     std::vector<GradientColorKey> colorKeys_;
     std::vector<GradientAlphaKey> alphaKeys_;
+};
+
+// A gradient as a component or asset field, in the JSON form FromJson reads. Defined in
+// Gradient.cpp.
+template <>
+struct FieldCodec<Gradient, void> {
+    static void Read(const nlohmann::json& j, Gradient& v, LoadContext& ctx);
+    static nlohmann::json Write(const Gradient& v, SaveContext& ctx);
 };
 
 }  // namespace engine

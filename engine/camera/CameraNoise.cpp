@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 
 namespace engine {
 
@@ -60,6 +61,26 @@ NoiseProfile NoiseProfile::FromJson(const nlohmann::json& j, const std::string& 
         }
     }
     return p;
+}
+
+void FieldCodec<NoiseProfile, void>::Read(const nlohmann::json& j, NoiseProfile& v, LoadContext& ctx) {
+    v = NoiseProfile::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<NoiseProfile, void>::Write(const NoiseProfile& v, SaveContext&) {
+    nlohmann::json out = nlohmann::json::object();
+    const char* axes[] = {"x", "y", "z"};
+    for (auto [key, channels] : {std::pair{"position", v.position}, std::pair{"rotation", v.rotation}}) {
+        nlohmann::json group = nlohmann::json::object();
+        for (int a = 0; a < 3; ++a) {
+            if (channels[a].empty()) continue;
+            nlohmann::json list = nlohmann::json::array();
+            for (const NoiseOctave& o : channels[a]) list.push_back({{"amplitude", o.amplitude}, {"frequency", o.frequency}});
+            group[axes[a]] = list;
+        }
+        out[key] = group;
+    }
+    return out;
 }
 
 }  // namespace engine

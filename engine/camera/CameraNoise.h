@@ -12,6 +12,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 // Smooth gradient noise of x, seeded; continuous, about one wave per unit of x, always within
 // [-1, 1]. Pure: the same x and seed give the same value.
 float SmoothNoise(float x, uint32_t seed);
@@ -31,6 +35,13 @@ struct NoiseProfile {
     // Reads {"position": {"x": [{"amplitude", "frequency"}...], "y": [...], "z": [...]},
     // "rotation": {...same...}}; problems are logged against `trace`.
     static NoiseProfile FromJson(const nlohmann::json& j, const std::string& trace);
+};
+
+// A noise profile as a component or asset field, in the JSON form FromJson reads.
+template <>
+struct FieldCodec<NoiseProfile, void> {
+    static void Read(const nlohmann::json& j, NoiseProfile& v, LoadContext& ctx);
+    static nlohmann::json Write(const NoiseProfile& v, SaveContext& ctx);
 };
 
 }  // namespace engine

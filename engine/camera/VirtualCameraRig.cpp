@@ -48,7 +48,7 @@ VirtualCameraDef VirtualCameraDef::FromJson(const nlohmann::json& j, const std::
     return d;
 }
 
-VirtualCamera::VirtualCamera(const VirtualCameraDef& def)
+RigCamera::RigCamera(const VirtualCameraDef& def)
     : name(def.name),
       priority(def.priority),
       position(def.position),
@@ -61,33 +61,33 @@ VirtualCamera::VirtualCamera(const VirtualCameraDef& def)
     bodyPosition_ = position;
 }
 
-void VirtualCamera::AddNoise(NoiseProfile profile) {
+void RigCamera::AddNoise(NoiseProfile profile) {
     noise_ = std::move(profile);
     amplitudeGain_ = 1;
     frequencyGain_ = 1;
     noiseOffset_ = {};
 }
 
-void VirtualCamera::SetNoiseGains(float amplitudeGain, float frequencyGain) {
+void RigCamera::SetNoiseGains(float amplitudeGain, float frequencyGain) {
     amplitudeGain_ = amplitudeGain;
     frequencyGain_ = frequencyGain;
 }
 
-int VirtualCamera::AddExtension(CameraExtension extension) {
+int RigCamera::AddExtension(CameraExtension extension) {
     extensions_.emplace_back(nextExtension_, std::move(extension));
     return nextExtension_++;
 }
 
-void VirtualCamera::RemoveExtension(int id) {
+void RigCamera::RemoveExtension(int id) {
     extensions_.erase(std::remove_if(extensions_.begin(), extensions_.end(), [id](const auto& e) { return e.first == id; }),
                       extensions_.end());
 }
 
-void VirtualCamera::RunExtensions(CameraStage stage, float dt) {
+void RigCamera::RunExtensions(CameraStage stage, float dt) {
     for (size_t i = 0; i < extensions_.size(); ++i) extensions_[i].second(stage, state_, dt);
 }
 
-void VirtualCamera::UpdateState(float deltaTime) {
+void RigCamera::UpdateState(float deltaTime) {
     float dt = deltaTime > 0 ? deltaTime : 0;
     state_.fieldOfView = fieldOfView;
     // Body.
@@ -152,7 +152,7 @@ VirtualCameraId VirtualCameraRig::Create(const VirtualCameraDef& def) {
         index = static_cast<uint32_t>(slots_.size());
     }
     Slot& slot = slots_[index - 1];
-    slot.camera = std::make_unique<VirtualCamera>(checked);
+    slot.camera = std::make_unique<RigCamera>(checked);
     slot.enabled = checked.enabled;
     slot.activation = checked.enabled ? ++activations_ : 0;
     return {index, slot.generation};
@@ -172,11 +172,11 @@ void VirtualCameraRig::Destroy(VirtualCameraId id) {
     free_.push_back(id.index);
 }
 
-VirtualCamera* VirtualCameraRig::Get(VirtualCameraId id) {
+RigCamera* VirtualCameraRig::Get(VirtualCameraId id) {
     return IsValid(id) ? slots_[id.index - 1].camera.get() : nullptr;
 }
 
-const VirtualCamera* VirtualCameraRig::Get(VirtualCameraId id) const {
+const RigCamera* VirtualCameraRig::Get(VirtualCameraId id) const {
     return IsValid(id) ? slots_[id.index - 1].camera.get() : nullptr;
 }
 
@@ -222,7 +222,7 @@ void VirtualCameraRig::Update(float scaledDeltaTime, float unscaledDeltaTime) {
     } else if (blendElapsed_ < blendDuration_) {
         blendElapsed_ += dt > 0 ? dt : 0;
     }
-    const VirtualCamera* cam = Get(live_);
+    const RigCamera* cam = Get(live_);
     if (!cam) return;  // nothing enabled: the main camera keeps its last pose
     const CameraState& target = cam->State();
     if (blendElapsed_ >= blendDuration_) {

@@ -1,5 +1,5 @@
 #pragma once
-// The virtual camera rig. Each VirtualCamera describes a wish for the main camera (follow the
+// The virtual camera rig. Each RigCamera describes a wish for the main camera (follow the
 // hero with an offset, look at the boss, shake on a hit); the rig runs every enabled camera's
 // pipeline each frame and the live one (highest priority; on a tie the most recently enabled)
 // drives the output pose, optionally blending when the live camera changes. A camera's pipeline:
@@ -55,9 +55,9 @@ struct VirtualCameraDef {
     static VirtualCameraDef FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
-class VirtualCamera {
+class RigCamera {
 public:
-    explicit VirtualCamera(const VirtualCameraDef& def);
+    explicit RigCamera(const VirtualCameraDef& def);
 
     std::string name;
     int priority = 10;
@@ -134,8 +134,8 @@ public:
     void Destroy(VirtualCameraId id);
     bool IsValid(VirtualCameraId id) const;
     // The camera, or null for an invalid id. Do not keep the pointer across frames.
-    VirtualCamera* Get(VirtualCameraId id);
-    const VirtualCamera* Get(VirtualCameraId id) const;
+    RigCamera* Get(VirtualCameraId id);
+    const RigCamera* Get(VirtualCameraId id) const;
 
     // Enabling counts as the latest activation, which wins priority ties; it also snaps the
     // camera so it starts where its targets are.
@@ -161,7 +161,7 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<VirtualCamera> camera;
+        std::unique_ptr<RigCamera> camera;
         uint32_t generation = 1;
         bool enabled = false;
         uint64_t activation = 0;

@@ -251,6 +251,28 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     return raw;
 }
 
+Transform* GameObject::ReplaceTransform(std::unique_ptr<Component> c) {
+    auto* next = static_cast<Transform*>(c.get());
+    Transform* old = transform_;
+    next->gameObject_ = this;
+    next->localPosition_ = old->localPosition_;
+    next->localRotation_ = old->localRotation_;
+    next->localScale_ = old->localScale_;
+    next->parent_ = old->parent_;
+    next->children_ = std::move(old->children_);
+    old->children_.clear();
+    for (Transform* child : next->children_) child->parent_ = next;
+    if (old->parent_) {
+        for (Transform*& slot : old->parent_->children_)
+            if (slot == old) slot = next;
+        old->parent_ = nullptr;
+    }
+    transform_ = next;
+    components_[0] = std::move(c);  // the Transform is always the first component
+    if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(next);
+    return next;
+}
+
 std::unique_ptr<Component> MakeComponent(const TypeInfo* type) {
     if (!type || type->Kind() != TypeKind::Component || type->IsAbstract()) return nullptr;
     std::unique_ptr<Object> o = type->Create();
@@ -266,8 +288,13 @@ Component* GameObject::AddComponent(const TypeInfo* type) {
         return nullptr;
     }
     if (dynamic_cast<Transform*>(c.get())) {
-        Log::Error("An object has exactly one Transform.", this);
-        return nullptr;
+        if (type == Registry::Of<Transform>()) {
+            Log::Error("An object has exactly one Transform.", this);
+            return nullptr;
+        }
+        const TypeInfo* current = transform_->Type();
+        if (current && current->IsA(type)) return transform_;
+        return ReplaceTransform(std::move(c));
     }
     return Attach(std::move(c));
 }

@@ -98,6 +98,9 @@ public:
     // Id of the scene the object belongs to (its root's); kSurvivesLoads for survivors.
     int SceneId() const;
 
+    // Adds a component. A type derived from Transform (a UI rect) replaces the object's Transform
+    // in place instead, keeping its placement, parent, sibling slot and children; handles to the
+    // old Transform read null afterwards, so do it while building the object.
     template <class T> T* AddComponent();
     Component* AddComponent(const TypeInfo* type);
 
@@ -119,6 +122,7 @@ private:
     friend class Transform;
     friend class Component;
     Component* Attach(std::unique_ptr<Component> c);
+    Transform* ReplaceTransform(std::unique_ptr<Component> t);
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -135,7 +139,12 @@ private:
 template <class T>
 T* GameObject::AddComponent() {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T*>(Attach(MakeComponent<T>()));
+    if constexpr (std::is_base_of_v<Transform, T>) {
+        if (T* existing = dynamic_cast<T*>(transform_)) return existing;
+        return static_cast<T*>(ReplaceTransform(MakeComponent<T>()));
+    } else {
+        return static_cast<T*>(Attach(MakeComponent<T>()));
+    }
 }
 
 template <class T>

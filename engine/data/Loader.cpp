@@ -411,6 +411,19 @@ void Resources::SetRoot(const std::string& root) {
 
 const std::string& Resources::Root() { return S().root; }
 
+bool Resources::Exists(std::string_view path) {
+    if (!IsSafePath(path)) return false;
+    if (S().assets.find(path) != S().assets.end()) return true;
+    fs::path base = fs::path(S().root) / std::string(path);
+    std::error_code ec;
+    for (const char* ext : {".asset.json", ".template.json"}) {
+        fs::path f = base;
+        f += ext;
+        if (fs::is_regular_file(f, ec)) return true;
+    }
+    return false;
+}
+
 bool Resources::IsSafePath(std::string_view path) {
     if (path.empty()) return false;
     if (path.front() == '/' || path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos)
@@ -755,8 +768,10 @@ static Json WriteNode(const GameObject* o, SaveContext& ctx) {
     n["scale"] = FieldCodec<Vector3>::Write(t->LocalScale(), ctx);
     Json comps = Json::array();
     for (auto& c : o->Components()) {
-        if (c.get() == t || c->IsDestroyed()) continue;
+        if (c->IsDestroyed()) continue;
         const TypeInfo* type = c->Type();
+        // A plain Transform is the header above; a derived one (a UI rect) keeps its fields.
+        if (c.get() == t && (!type || type == Registry::Of<Transform>())) continue;
         if (!type) {
             Log::Warning("A component of an unregistered type cannot be copied.", c.get());
             continue;

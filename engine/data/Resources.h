@@ -69,6 +69,8 @@ public:
     static std::shared_ptr<TemplateRequest> LoadTemplateAsync(std::string_view path);
     static void CompletePendingRequests();
 
+    // Whether an asset or template exists at the path (loaded or on disk); never logs.
+    static bool Exists(std::string_view path);
     // True when the path stays inside the root (not absolute, no "..", no backslash).
     static bool IsSafePath(std::string_view path);
     // Forgets every loaded asset (tests, or a new root).

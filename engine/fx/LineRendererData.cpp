@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -55,6 +56,19 @@ LineRendererData LineRendererData::FromJson(const nlohmann::json& j, const std::
         else points.Element(i).Warn("", "expected [x, y, z]; point skipped");
     }
     return d;
+}
+
+void FieldCodec<LineRendererData, void>::Read(const nlohmann::json& j, LineRendererData& v, LoadContext& ctx) {
+    v = LineRendererData::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<LineRendererData, void>::Write(const LineRendererData& v, SaveContext&) {
+    auto colour = [](Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+    nlohmann::json points = nlohmann::json::array();
+    for (Vector3 p : v.Positions()) points.push_back({p.x, p.y, p.z});
+    return {{"enabled", v.enabled},       {"useWorldSpace", v.useWorldSpace}, {"startWidth", v.startWidth},
+            {"endWidth", v.endWidth},     {"startColor", colour(v.startColor)}, {"endColor", colour(v.endColor)},
+            {"points", points}};
 }
 
 }  // namespace engine

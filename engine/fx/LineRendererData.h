@@ -11,6 +11,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 class LineRendererData {
 public:
     bool enabled = true;
@@ -40,6 +44,13 @@ public:
 
 private:
     std::vector<Vector3> points_;
+};
+
+// A line as a component field, in the JSON form FromJson reads.
+template <>
+struct FieldCodec<LineRendererData, void> {
+    static void Read(const nlohmann::json& j, LineRendererData& v, LoadContext& ctx);
+    static nlohmann::json Write(const LineRendererData& v, SaveContext& ctx);
 };
 
 }  // namespace engine

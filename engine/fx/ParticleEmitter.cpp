@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -299,6 +300,41 @@ void ParticleEmitter::ProbeContacts() {
         hits.clear();
         collided_.swap(hits);
     }
+}
+
+namespace {
+nlohmann::json RangeJson(ParticleRange r) {
+    if (r.min == r.max) return r.min;
+    return nlohmann::json::array({r.min, r.max});
+}
+nlohmann::json ColorJson(Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+}  // namespace
+
+void FieldCodec<ParticleEmitterDef, void>::Read(const nlohmann::json& j, ParticleEmitterDef& v, LoadContext& ctx) {
+    v = ParticleEmitterDef::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<ParticleEmitterDef, void>::Write(const ParticleEmitterDef& v, SaveContext&) {
+    nlohmann::json bursts = nlohmann::json::array();
+    for (const ParticleBurst& b : v.bursts)
+        bursts.push_back({{"time", b.time}, {"count", b.count}, {"cycles", b.cycles}, {"interval", b.interval}});
+    const char* shape = v.shape == ParticleShape::Sphere ? "sphere" : v.shape == ParticleShape::Circle ? "circle" : "cone";
+    return {{"duration", v.duration},
+            {"looping", v.looping},
+            {"playOnAwake", v.playOnAwake},
+            {"startLifetime", RangeJson(v.startLifetime)},
+            {"startSpeed", RangeJson(v.startSpeed)},
+            {"startSize", RangeJson(v.startSize)},
+            {"startColor", {{"min", ColorJson(v.startColor.min)}, {"max", ColorJson(v.startColor.max)}}},
+            {"gravityModifier", v.gravityModifier},
+            {"rateOverTime", v.rateOverTime},
+            {"bursts", bursts},
+            {"shape", shape},
+            {"radius", v.radius},
+            {"coneAngle", v.coneAngle},
+            {"simulationSpace", v.simulationSpace == ParticleSpace::World ? "world" : "local"},
+            {"maxParticles", v.maxParticles},
+            {"killOnCollision", v.killOnCollision}};
 }
 
 }  // namespace engine

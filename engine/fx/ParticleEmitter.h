@@ -18,6 +18,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 // A value picked uniformly between min and max for each new particle.
 struct ParticleRange {
     float min = 0;
@@ -173,6 +177,13 @@ private:
     ContactProbe probe_;
     std::function<void(int)> trigger_;
     std::function<void(uint64_t)> collision_;
+};
+
+// An effect definition as a component field, in the JSON form FromJson reads.
+template <>
+struct FieldCodec<ParticleEmitterDef, void> {
+    static void Read(const nlohmann::json& j, ParticleEmitterDef& v, LoadContext& ctx);
+    static nlohmann::json Write(const ParticleEmitterDef& v, SaveContext& ctx);
 };
 
 }  // namespace engine

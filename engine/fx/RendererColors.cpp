@@ -1,9 +1,12 @@
 #include "engine/fx/RendererColors.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -32,6 +35,24 @@ void RendererColors::SetBaseColor(Color color, int index) {
 }
 
 Color RendererColors::BaseColor(int index) const { return GetMaterial(index).baseColor; }
+
+namespace {
+std::unordered_map<int, std::string>& PropertyNames() {
+    static std::unordered_map<int, std::string> names;
+    return names;
+}
+}  // namespace
+
+int RendererColors::NameProperty(std::string_view name) {
+    int id = PropertyToId(name);
+    PropertyNames().try_emplace(id, name);
+    return id;
+}
+
+const std::string* RendererColors::PropertyName(int propertyId) {
+    auto it = PropertyNames().find(propertyId);
+    return it == PropertyNames().end() ? nullptr : &it->second;
+}
 
 void RendererColors::SetColor(int propertyId, Color color, int index) {
     if (index == -1) {
@@ -79,11 +100,36 @@ RendererColors RendererColors::FromJson(const nlohmann::json& j, const std::stri
         if (!colors.IsObject()) continue;
         for (const auto& item : colors.Node().items()) {
             Color c;
-            if (FieldReader::ReadColour(item.value(), c)) rc.SetColor(item.key(), c, static_cast<int>(i));
+            const std::string& key = item.key();
+            // "#<id>" names a property by its id (a copy of colours set under an unseen name).
+            int id = key.size() > 1 && key[0] == '#' ? static_cast<int>(std::strtol(key.c_str() + 1, nullptr, 10))
+                                                     : NameProperty(key);
+            if (FieldReader::ReadColour(item.value(), c)) rc.SetColor(id, c, static_cast<int>(i));
             else colors.Warn(item.key(), "expected a colour [r, g, b, a]; ignored");
         }
     }
     return rc;
+}
+
+void FieldCodec<RendererColors, void>::Read(const nlohmann::json& j, RendererColors& v, LoadContext& ctx) {
+    v = RendererColors::FromJson(j.is_array() ? nlohmann::json{{"materials", j}} : j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<RendererColors, void>::Write(const RendererColors& v, SaveContext&) {
+    auto colour = [](Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+    nlohmann::json materials = nlohmann::json::array();
+    for (int i = 0; i < v.MaterialCount(); ++i) {
+        const RendererColors::Material& m = v.GetMaterial(i);
+        nlohmann::json colors = nlohmann::json::object();
+        for (auto& [id, c] : m.properties) {
+            const std::string* name = RendererColors::PropertyName(id);
+            std::string key = name ? *name : std::to_string(id);
+            if (!name) key.insert(key.begin(), '#');
+            colors[key] = colour(c);
+        }
+        materials.push_back({{"baseColor", colour(m.baseColor)}, {"colors", colors}});
+    }
+    return materials;
 }
 
 }  // namespace engine

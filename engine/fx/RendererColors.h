@@ -16,6 +16,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 class RendererColors {
 public:
     struct Material {
@@ -33,6 +37,11 @@ public:
         return static_cast<int>(h);
     }
 
+    // PropertyToId that also remembers the name, so saved copies write it back by name.
+    static int NameProperty(std::string_view name);
+    // The name of a property id seen through NameProperty, or null.
+    static const std::string* PropertyName(int propertyId);
+
     // A renderer with `materialCount` white materials and no properties.
     explicit RendererColors(int materialCount = 1);
 
@@ -44,7 +53,7 @@ public:
     Color BaseColor(int index = 0) const;
     // Sets a colour property on one material, or on every material with index -1.
     void SetColor(int propertyId, Color color, int index = 0);
-    void SetColor(std::string_view property, Color color, int index = 0) { SetColor(PropertyToId(property), color, index); }
+    void SetColor(std::string_view property, Color color, int index = 0) { SetColor(NameProperty(property), color, index); }
     // The property's colour, or `fallback` when the material has none.
     Color GetColor(int propertyId, int index = 0, Color fallback = Color::Clear()) const;
     Color GetColor(std::string_view property, int index = 0, Color fallback = Color::Clear()) const {
@@ -58,6 +67,15 @@ public:
 
 private:
     std::vector<Material> materials_;
+};
+
+// Renderer colours as a component field: the materials array ([{"baseColor", "colors"}]) or the
+// {"materials": [...]} object FromJson reads. Property names the run has seen are written back
+// by name, others as "#<id>".
+template <>
+struct FieldCodec<RendererColors, void> {
+    static void Read(const nlohmann::json& j, RendererColors& v, LoadContext& ctx);
+    static nlohmann::json Write(const RendererColors& v, SaveContext& ctx);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/JsonFields.h"
+#include "engine/data/LoadContext.h"
 
 namespace engine {
 
@@ -34,6 +35,17 @@ TrailData TrailData::FromJson(const nlohmann::json& j, const std::string& trace)
     d.endColor = r.Colour("endColor", d.endColor);
     d.emitting_ = r.Bool("emitting", true);
     return d;
+}
+
+void FieldCodec<TrailData, void>::Read(const nlohmann::json& j, TrailData& v, LoadContext& ctx) {
+    v = TrailData::FromJson(j, ctx.Where());
+}
+
+nlohmann::json FieldCodec<TrailData, void>::Write(const TrailData& v, SaveContext&) {
+    auto colour = [](Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+    return {{"time", v.time},           {"minVertexDistance", v.minVertexDistance}, {"startWidth", v.startWidth},
+            {"endWidth", v.endWidth},   {"startColor", colour(v.startColor)},       {"endColor", colour(v.endColor)},
+            {"emitting", v.Emitting()}};
 }
 
 }  // namespace engine

@@ -12,6 +12,10 @@
 
 namespace engine {
 
+class LoadContext;
+class SaveContext;
+template <class T, class Enable> struct FieldCodec;
+
 class TrailData {
 public:
     struct Point {
@@ -41,6 +45,13 @@ public:
 private:
     bool emitting_ = true;
     std::vector<Point> points_;
+};
+
+// A trail as a component field, in the JSON form FromJson reads (recorded points are not kept).
+template <>
+struct FieldCodec<TrailData, void> {
+    static void Read(const nlohmann::json& j, TrailData& v, LoadContext& ctx);
+    static nlohmann::json Write(const TrailData& v, SaveContext& ctx);
 };
 
 }  // namespace engine

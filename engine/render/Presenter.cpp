@@ -7,16 +7,27 @@
 #include "engine/present/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldDrawer.h"
+#include "engine/ui/CanvasDraw.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiResources.h"
 
 namespace engine {
 
-Presenter::Presenter() = default;
-Presenter::~Presenter() = default;
+Presenter::Presenter() {
+    UiResources::SetFonts(&fonts_);
+    UiResources::SetSprites(&sprites_);
+}
+
+Presenter::~Presenter() {
+    UiResources::SetFonts(nullptr);
+    UiResources::SetSprites(nullptr);
+}
 
 std::unique_ptr<Presenter> Presenter::CreateWindowed(std::string& reason) {
     std::unique_ptr<Presenter> p(new Presenter());
     p->window_ = Window::Create(DefaultWindowDef(), p->sprites_, p->fonts_, reason);
     if (!p->window_) return nullptr;
+    Screen::SetSize(p->Width(), p->Height());
     return p;
 }
 
@@ -24,6 +35,7 @@ std::unique_ptr<Presenter> Presenter::CreateOffscreen(int width, int height, std
     std::unique_ptr<Presenter> p(new Presenter());
     p->offscreen_ = Renderer::CreateOffscreen(width, height, p->sprites_, p->fonts_, reason);
     if (!p->offscreen_) return nullptr;
+    Screen::SetSize(width, height);
     return p;
 }
 
@@ -45,7 +57,7 @@ bool Presenter::PumpEvents(Input& input) {
             case WindowEvent::Type::FocusGained: Application::NotifyFocus(true); break;
             case WindowEvent::Type::Minimized: Application::NotifyPause(true); break;
             case WindowEvent::Type::Restored: Application::NotifyPause(false); break;
-            case WindowEvent::Type::Resized: break;
+            case WindowEvent::Type::Resized: Screen::SetSize(e.width, e.height); break;
             case WindowEvent::Type::Input: input.Apply(e.input); break;
         }
     }
@@ -56,6 +68,7 @@ void Presenter::Draw(const World& world) {
     Renderer& r = window_ ? window_->GetRenderer() : *offscreen_;
     list_.Reset();
     DrawWorld(world, Camera::Main(), r.Width(), r.Height(), list_);
+    AppendCanvasDraw(list_);
     for (auto& layer : layers_) layer(list_, r.Width(), r.Height());
     r.Draw(list_);
     if (window_) window_->Present();

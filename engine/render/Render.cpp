@@ -4,6 +4,10 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
+#include "engine/fx/LineRenderer.h"
+#include "engine/fx/MaterialColors.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/TrailRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/WorldDrawer.h"
@@ -58,6 +62,59 @@ float PixelsPerUnit(const CameraProjection& p, Vector3 at) {
     return (b - a).Magnitude();
 }
 
+// Line renderers as segments of their ribbon, each as wide and coloured as its middle.
+void DrawLines(const World& world, const CameraProjection& p, DrawList& out) {
+    for (const LineRenderer* lr : world.FindObjectsOfType<LineRenderer>()) {
+        const LineRendererData& line = lr->line;
+        int n = line.PositionCount();
+        if (!lr->Enabled() || !line.enabled || n < 2) continue;
+        for (int i = 0; i + 1 < n; ++i) {
+            Vector3 a = lr->WorldPosition(i), b = lr->WorldPosition(i + 1);
+            Projected pa = Project(p, a), pb = Project(p, b);
+            if (pa.depth <= p.nearClip || pb.depth <= p.nearClip) continue;
+            float t = (i + 0.5f) / static_cast<float>(n - 1);
+            float width = std::max(1.0f, line.WidthAt(t) * PixelsPerUnit(p, (a + b) * 0.5f));
+            out.Line(pa.screen, pb.screen, line.ColorAt(t), width);
+        }
+    }
+}
+
+// Trails as strips from the tail to the head, thinning and fading with age.
+void DrawTrails(const World& world, const CameraProjection& p, DrawList& out) {
+    for (const TrailRenderer* tr : world.FindObjectsOfType<TrailRenderer>()) {
+        const TrailData& trail = tr->trail;
+        const auto& points = trail.Points();
+        if (!tr->Enabled() || points.size() < 2) continue;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            Projected pa = Project(p, points[i].position), pb = Project(p, points[i + 1].position);
+            if (pa.depth <= p.nearClip || pb.depth <= p.nearClip) continue;
+            float age = (points[i].age + points[i + 1].age) * 0.5f;
+            float t = trail.time > 0 ? std::clamp(age / trail.time, 0.0f, 1.0f) : 0;  // 0 head, 1 tail
+            float width = trail.startWidth + (trail.endWidth - trail.startWidth) * t;
+            Color c = trail.startColor + (trail.endColor - trail.startColor) * t;
+            width = std::max(1.0f, width * PixelsPerUnit(p, points[i].position));
+            out.Line(pa.screen, pb.screen, c, width);
+        }
+    }
+}
+
+// Particles as points of their size and colour, one batch per system.
+void DrawParticles(const World& world, const CameraProjection& p, DrawList& out) {
+    std::vector<DrawPoint> points;
+    for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+        const ParticleEmitter* e = ps->Emitter();
+        if (!ps->Enabled() || !e || e->ParticleCount() == 0) continue;
+        points.clear();
+        for (const ParticleEmitter::Particle& particle : e->Particles()) {
+            Vector3 w = e->WorldPosition(particle);
+            Projected c = Project(p, w);
+            if (c.depth <= p.nearClip) continue;
+            points.push_back({c.screen, std::max(1.0f, particle.size * PixelsPerUnit(p, w)), particle.color});
+        }
+        if (!points.empty()) out.Points(points);
+    }
+}
+
 }  // namespace
 
 int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& out) {
@@ -78,16 +135,19 @@ int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& 
         if (c.depth <= p.nearClip) continue;  // behind the camera
         Vector3 scale = t->LossyScale();
         float ppu = PixelsPerUnit(p, pos);
+        // Material colours beside the shape tint it and carry the hit and freeze overlays.
+        const MaterialColors* materials = s->GetComponent<MaterialColors>();
+        const Color color = materials ? materials->Apply(s->color) : s->color;
         float r = s->radius * std::max(std::abs(scale.x), std::abs(scale.z)) * ppu;
         switch (s->shape) {
             case ShapeKind::Sphere:
             case ShapeKind::Capsule:
-                out.Disc(c.screen, r, s->color);
-                if (s->outline) out.Ring(c.screen, r, std::max(1.0f, r * 0.15f), Darker(s->color));
+                out.Disc(c.screen, r, color);
+                if (s->outline) out.Ring(c.screen, r, std::max(1.0f, r * 0.15f), Darker(color));
                 break;
-            case ShapeKind::Disc: out.Disc(c.screen, r, s->color); break;
+            case ShapeKind::Disc: out.Disc(c.screen, r, color); break;
             case ShapeKind::Ring:
-                out.Ring(c.screen, r, std::max(1.0f, s->thickness * ppu), s->color);
+                out.Ring(c.screen, r, std::max(1.0f, s->thickness * ppu), color);
                 break;
             case ShapeKind::Box: {
                 Vector3 half = Vector3::Scale(s->size, scale) * 0.5f;
@@ -97,17 +157,20 @@ int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& 
                 const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
                 for (int i = 0; i < 4; ++i)
                     pts[i] = Project(p, top + rot * Vector3{half.x * sx[i], 0, half.z * sz[i]}).screen;
-                out.Polygon(pts, s->color);
-                if (s->outline) out.OutlinePolygon(pts, Darker(s->color), 2);
+                out.Polygon(pts, color);
+                if (s->outline) out.OutlinePolygon(pts, Darker(color), 2);
                 break;
             }
         }
         if (s->showFacing) {
             Vector3 tip = pos + t->Forward() * (s->radius * 1.4f);
-            out.Line(c.screen, Project(p, tip).screen, Darker(s->color), std::max(2.0f, r * 0.25f));
+            out.Line(c.screen, Project(p, tip).screen, Darker(color), std::max(2.0f, r * 0.25f));
         }
         ++drawn;
     }
+    DrawLines(world, p, out);
+    DrawTrails(world, p, out);
+    DrawParticles(world, p, out);
     for (WorldText* text : world.FindObjectsOfType<WorldText>()) {
         if (!text->Enabled() || text->text.empty()) continue;
         Vector3 pos = text->GetTransform()->Position();

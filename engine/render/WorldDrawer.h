@@ -1,7 +1,8 @@
 #pragma once
 // Draws the world as the main camera sees it into a draw list: the background, every enabled
-// shape renderer (low to high, then by sorting order) and every world text. The presenter adds the
-// interface on top.
+// shape renderer (low to high, then by sorting order; tinted by MaterialColors beside it), then
+// the effects (line renderers as lines, trails as line strips, particles as points) and every
+// world text. The presenter adds the interface on top.
 
 #include "engine/present/DrawList.h"
 

@@ -18,11 +18,8 @@ void GlobalManagers::SpawnManagers() {
     if (!settings || !settings->Enabled) return;
 
     // Look for the file first: a missing group is a warning of ours, not the store's error.
-    std::error_code ec;
-    const auto file = std::filesystem::path(engine::Resources::Root()) / "GlobalManagers.template.json";
-    engine::Template* original = std::filesystem::is_regular_file(file, ec)
-                                     ? engine::Resources::LoadTemplate("GlobalManagers")
-                                     : nullptr;
+    engine::Template* original =
+        engine::Resources::Exists("GlobalManagers") ? engine::Resources::LoadTemplate("GlobalManagers") : nullptr;
     if (!original) {
         NorvoDebugger::Log("Global Managers",
                            "No global managers group was found. A template named \"GlobalManagers\" is expected in "

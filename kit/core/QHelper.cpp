@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/present/Clipboard.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 #include "engine/text/Format.h"
 #include "kit/core/NorvoDebugger.h"
 
@@ -59,8 +62,21 @@ std::string QHelper::NumberToPosition(int number) {
 }
 
 bool QHelper::IsPointerOverSceneObject() {
-    // The engine has no UI event system yet, and without one nothing is ever under the pointer.
+    if (!engine::EventSystem::Current()) return false;
+    if (engine::EventSystem::IsPointerOverUI()) return true;
+    const engine::Input* input = engine::EventSystem::GetInput();
+    if (!input) return false;
+    for (const engine::Touch& t : input->Touches())
+        if (t.phase == engine::TouchPhase::Began && engine::EventSystem::IsPointerOverUI(t.fingerId)) return true;
     return false;
+}
+
+bool QHelper::IsTablet() {
+    const float dpi = engine::Screen::Dpi();
+    if (dpi <= 0) return false;
+    const float w = static_cast<float>(engine::Screen::Width()) / dpi;
+    const float h = static_cast<float>(engine::Screen::Height()) / dpi;
+    return std::sqrt(w * w + h * h) > 6.5f;
 }
 
 std::vector<int> QHelper::RandomizeWithoutRepeat(int minNumber, int maxNumber, int outputCount) {
@@ -124,6 +140,8 @@ void QHelper::TangentPointsToCircle(engine::Vector2 c, float r, engine::Vector2 
     b = engine::Vector2{c.x - std::sin(alpha + beta) * r, c.y + std::cos(alpha + beta) * r};
     found = true;
 }
+
+void QHelper::CopyToClipboard(const std::string& s) { engine::Clipboard::SetText(s); }
 
 std::string QHelper::GetDeviceId(bool dontUseSaved) {
     if (!dontUseSaved && engine::PlayerPrefs::HasKey(kDeviceIdKey)) return engine::PlayerPrefs::GetString(kDeviceIdKey);

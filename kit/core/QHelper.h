@@ -1,6 +1,6 @@
 #pragma once
 // QHelper: the kit's toolbox. Compact number texts for counters ("1.5K"), ordinal suffixes, the
-// pointer-over-UI test, list shuffling, the nearest object, integer-list texts, circle tangents,
+// pointer-over-UI and tablet tests, the clipboard, list shuffling, the nearest object, integer-list texts, circle tangents,
 // remapping and the device id. Randomness comes from the game's seeded source.
 
 #include <limits>
@@ -47,6 +47,10 @@ public:
     static float Remap(float value, float from1, float to1, float from2, float to2) {
         return (value - from1) / (to1 - from1) * (to2 - from2) + from2;
     }
+    // Whether the screen's diagonal is over 6.5 inches.
+    static bool IsTablet();
+    // Puts the text on the system clipboard.
+    static void CopyToClipboard(const std::string& s);
     // The id kept under kDeviceIdKey; with dontUseSaved, or when none is kept, a new one is made
     // and kept. This platform has no per-device identifier, so the id is random.
     static std::string GetDeviceId(bool dontUseSaved);

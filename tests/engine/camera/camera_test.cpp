@@ -74,7 +74,7 @@ TEST(VirtualCamera, ShakeStaysWithinTheScaledAmplitude) {
     VirtualCameraDef def = VirtualCameraDef::Defaults();
     def.name = "level";
     def.damping = {0, 0, 0};
-    VirtualCamera& cam = *rig.Get(rig.Create(def));
+    RigCamera& cam = *rig.Get(rig.Create(def));
     cam.SetFollowTarget(Vector3{1, 0, 2});
     NoiseProfile profile = NoiseProfile::FromJson(nlohmann::json::parse(R"({
         "position": {"x": [{"amplitude": 0.3, "frequency": 7}, {"amplitude": 0.2, "frequency": 19}],
@@ -113,7 +113,7 @@ TEST(VirtualCamera, FollowsWithDampingAndExtensionsRewriteAfterTheBody) {
     VirtualCameraDef def = VirtualCameraDef::Defaults();
     def.followOffset = {0, 5, -5};
     def.damping = {1, 1, 1};
-    VirtualCamera& cam = *rig.Get(rig.Create(def));
+    RigCamera& cam = *rig.Get(rig.Create(def));
     cam.SetFollowTarget(Vector3{0, 0, 0});
     rig.Update(kFrame, kFrame);  // first update places without damping
     EXPECT_EQ(cam.State().position, (Vector3{0, 5, -5}));

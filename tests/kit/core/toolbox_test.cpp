@@ -7,6 +7,10 @@
 #include "engine/text/Format.h"
 #include "kit/core/FileManagement.h"
 #include "kit/core/QHelper.h"
+#include "engine/data/Resources.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/present/Clipboard.h"
+#include "engine/ui/Screen.h"
 #include "tests/kit/core/KitFixture.h"
 
 using namespace NorvoKit;
@@ -159,4 +163,42 @@ TEST_F(Toolbox, FolderListingStaysInsideTheSaveFolder) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "is refused: only folders inside the save folder can be listed.")) << outside;
     }
     EXPECT_THROW(FileManagement::GetFilesCountInDirectory("missing", true, false), fs::filesystem_error);
+}
+
+TEST(QHelperClipboard, CopiedTextReadsBack) {
+    NorvoKit::QHelper::CopyToClipboard("ARENA-42");
+    EXPECT_EQ(engine::Clipboard::GetText(), "ARENA-42");
+}
+
+TEST(QHelperScreen, TabletMeansADiagonalOverSixAndAHalfInches) {
+    struct Case {
+        int w, h;
+        float dpi;
+        bool tablet;
+    };
+    const Case cases[] = {{1080, 1920, 420, false}, {1536, 2048, 264, true}, {1170, 2532, 460, false}, {2048, 2732, 264, true}};
+    for (const auto& c : cases) {
+        engine::Screen::SetSize(c.w, c.h);
+        engine::Screen::SetDpi(c.dpi);
+        EXPECT_EQ(NorvoKit::QHelper::IsTablet(), c.tablet) << c.w << "x" << c.h << " at " << c.dpi;
+    }
+    engine::Screen::Reset();
+}
+
+TEST(QHelperPointer, OverSceneObjectNeedsAnEventSystemAndAnElementUnderThePointer) {
+    test::TestRuntime rt;
+    engine::Screen::Reset();
+    EXPECT_FALSE(NorvoKit::QHelper::IsPointerOverSceneObject());
+    rt.WriteResource("Hud.template.json", R"({"root": {"name": "Hud", "components": [{"type": "UI.EventSystem"}],
+        "children": [{"name": "Canvas", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas"}],
+            "children": [{"name": "Pause", "components": [{"type": "UI.RectTransform", "sizeDelta": [100, 100]}, {"type": "UI.Image"}]}]}]}})");
+    ASSERT_NE(engine::Instantiate(engine::Resources::LoadTemplate("Hud")), nullptr);
+    engine::ScriptedInput script;
+    rt.Rt().AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.Rt().FramesRun(), rt.Rt().GetInput()); });
+    script.Schedule(rt.Rt().FramesRun(), engine::InputEvent::PointerMove({10, 10}));
+    rt.Frames(1);
+    EXPECT_FALSE(NorvoKit::QHelper::IsPointerOverSceneObject());
+    script.Schedule(rt.Rt().FramesRun(), engine::InputEvent::PointerMove({270, 480}));
+    rt.Frames(1);
+    EXPECT_TRUE(NorvoKit::QHelper::IsPointerOverSceneObject());
 }

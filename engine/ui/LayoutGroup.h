@@ -1,0 +1,81 @@
+#pragma once
+// Layout groups: place an element's children in a row (horizontal) or a column (vertical).
+// Children are the active ones with a rect and without ignoreLayout, in sibling order; rows
+// run left to right, columns top to bottom. Padding insets the content, spacing separates
+// children, childAlignment places the content (and each child across the other axis) when it
+// does not fill the rect. With a childControl flag the group sets the children's sizes on that
+// axis: between their min and preferred sizes when the rect is smaller than the preferred
+// total, plus a share of the extra space by flexible size when larger (childForceExpand counts
+// every child as at least 1 flexible); without it the children keep their sizes and are only
+// positioned. A group's own min, preferred and flexible sizes are its children's totals plus
+// padding, so groups nest and a content-size fitter can size a group to its children.
+//
+// The group writes its children's anchors (to its top-left), anchored positions and sizes when
+// the layout is rebuilt: by Canvas::UpdateAll each frame before raycasts and drawing, or at
+// once with LayoutRebuilder::ForceRebuildLayoutImmediate.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// Insets in canvas units.
+struct RectOffset {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class LayoutGroup : public Component {
+public:
+    RectOffset padding;
+    float spacing = 0;
+    TextAnchor childAlignment = TextAnchor::UpperLeft;
+    bool childControlWidth = false;
+    bool childControlHeight = false;
+    bool childForceExpandWidth = false;
+    bool childForceExpandHeight = false;
+
+    // True for a column, false for a row.
+    virtual bool IsVertical() const = 0;
+
+    // The children the group lays out.
+    std::vector<RectTransform*> LayoutChildren() const;
+    // The group's totals along an axis (0 = x, 1 = y), padding included.
+    void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const;
+    // Sizes and places the children along an axis inside the group's current rect.
+    void SetChildrenAlongAxis(int axis) const;
+};
+
+class HorizontalLayoutGroup : public LayoutGroup {
+public:
+    bool IsVertical() const override { return false; }
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+public:
+    bool IsVertical() const override { return true; }
+};
+
+// The sizes layout reads from an element, combining its LayoutElement, layout group and graphic.
+class LayoutUtility {
+public:
+    static float GetMinSize(RectTransform* rect, int axis);
+    // Never below the min size.
+    static float GetPreferredSize(RectTransform* rect, int axis);
+    static float GetFlexibleSize(RectTransform* rect, int axis);
+};
+
+class LayoutRebuilder {
+public:
+    // Applies every content-size fitter and layout group in the tree below `root` (widths for
+    // the whole tree first, then heights, so wrapped texts know their width) and syncs the rects.
+    static void ForceRebuildLayoutImmediate(RectTransform* root);
+    // The same without the final sync (Canvas::UpdateAll syncs once afterwards).
+    static void RebuildTree(RectTransform* root);
+};
+
+}  // namespace engine

@@ -1,0 +1,181 @@
+#pragma once
+// GlobalPools: the shared pools of a scene, served by string id: general scene objects (effects,
+// props), loot pickups (the collider is the unit) and damage-number texts. Each kind holds a
+// designer list of pools, each under an id unique within its kind; the component initialises them
+// all at creation. Units handed out are recorded with the id of their pool so that they can be
+// given back without naming it, and a kind that stores its handed-out units gets them all back on
+// every scene load (and when the level starts or is quit, wired in the scene).
+//
+// The first GlobalPools created is the Instance; later ones never replace it while it lives. One
+// placed in the global managers group keeps its units across scenes. Faults (unknown ids, units
+// that were never handed out) go to the engine log as errors and are otherwise ignored.
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/scene/SceneManager.h"
+#include "kit/pools/DynamicPool.h"
+
+class GlobalPools : public engine::Component {
+public:
+    // One designer-listed pool and its id.
+    template <class T>
+    struct GlobalPool {
+        std::string id;
+        NorvoKit::DynamicPool<T> pool;
+    };
+
+    // One kind of unit: its pools by id and the records of the units handed out.
+    template <class T>
+    struct PoolData {
+        using Unit = typename NorvoKit::DynamicPool<T>::Unit;
+        std::vector<GlobalPool<T>> poolHolders;
+        // Filled at creation of the component from poolHolders.
+        std::map<std::string, NorvoKit::DynamicPool<T>*, std::less<>> poolsDic;
+        // The pool id each handed-out unit came from, by the unit's object id.
+        std::unordered_map<uint64_t, std::string> requestedUnitPoolId;
+        // Also record handed-out units by their scene object, so that they can be given back in bulk.
+        bool storeSpawnedInDictionary = false;
+        // Those records, by the scene object's id, in the order handed out.
+        std::map<uint64_t, Unit> requestedUnits;
+    };
+
+    // The first live GlobalPools.
+    static engine::Handle<GlobalPools> Instance;
+
+    PoolData<engine::GameObject> sceneObjectPool;
+    PoolData<engine::Collider> lootsPool;
+    PoolData<engine::WorldText> DamageTxtPool;
+
+    // Claims Instance when free and initialises every pool of every kind.
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Requests take a unit from the pool with that id, switched on and left under its pool holder;
+    // null (with an error for an unknown id) when none. Releases give a unit back to the pool it
+    // came from, re-parented under its holder.
+    engine::Handle<engine::GameObject> RequestSceneObjectUnit(const std::string& poolId);
+    void ReleaseSceneObjectUnit(const engine::Handle<engine::GameObject>& unit);
+    engine::Handle<engine::Collider> RequestLootUnit(const std::string& poolId);
+    void ReleaseLootUnit(const engine::Handle<engine::Collider>& unit);
+    NorvoKit::DynamicPool<engine::Collider>* GetLootPool(const std::string& poolId);
+    engine::Handle<engine::WorldText> RequestDamageTxtUnit(const std::string& poolId);
+    // False when the text came from no pool.
+    bool ReleaseDamageTxtUnit(const engine::Handle<engine::WorldText>& unit);
+    NorvoKit::DynamicPool<engine::WorldText>* GetDamageTxtPool(const std::string& poolId);
+
+    // Gives back every recorded unit of every kind that stores them, kind after kind.
+    void ResetAllPools();
+    void OnSceneLoaded(engine::Scene scene);
+    // Designer-wired to the level's start and quit; each resets all pools.
+    void OnLevelStarted() { ResetAllPools(); }
+    void OnLevelQuit() { ResetAllPools(); }
+
+    // The generic operations behind every kind, shared with LocalPools.
+    template <class T>
+    static typename PoolData<T>::Unit GetUnitComponent(PoolData<T>& data, std::string_view poolId);
+    static engine::Handle<engine::GameObject> GetUnitSceneObject(PoolData<engine::GameObject>& data, std::string_view poolId) {
+        return GetUnitComponent(data, poolId);
+    }
+    static engine::Handle<engine::Collider> GetUnitCollider(PoolData<engine::Collider>& data, std::string_view poolId) {
+        return GetUnitComponent(data, poolId);
+    }
+    template <class T>
+    static bool ReleaseUnitComponent(PoolData<T>& data, const typename PoolData<T>::Unit& unit);
+    static bool ReleaseUnitSceneObject(PoolData<engine::GameObject>& data, const engine::Handle<engine::GameObject>& unit) {
+        return ReleaseUnitComponent(data, unit);
+    }
+    static bool ReleaseUnitCollider(PoolData<engine::Collider>& data, const engine::Handle<engine::Collider>& unit) {
+        return ReleaseUnitComponent(data, unit);
+    }
+    // The unit recorded for a scene object, or null (with an information line) when the data does
+    // not store units or the object was not handed out.
+    template <class T>
+    static typename PoolData<T>::Unit GetSpawnedUnit(PoolData<T>& data, const engine::GameObject* sceneObject);
+
+    // Initialises and registers the pools of one kind (called at creation).
+    template <class T>
+    static void InitializePools(PoolData<T>& data);
+    // Gives back the recorded units of one kind.
+    template <class T>
+    static void ResetPools(PoolData<T>& data);
+
+private:
+    static uint64_t Key(engine::ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
+    static std::string Describe(const engine::Object* unit) { return unit ? unit->ToString() : std::string("null"); }
+};
+
+template <class T>
+void GlobalPools::InitializePools(PoolData<T>& data) {
+    data.poolsDic.clear();
+    for (GlobalPool<T>& holder : data.poolHolders) {
+        holder.pool.Initialize();
+        data.poolsDic[holder.id] = &holder.pool;
+    }
+}
+
+template <class T>
+typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T>& data, std::string_view poolId) {
+    auto found = data.poolsDic.find(poolId);
+    if (found == data.poolsDic.end()) {
+        engine::Log::Error("ID : " + std::string(poolId) + " can't be found!");
+        return {};
+    }
+    auto unit = found->second->RequestUnit(nullptr, true, false);
+    if (!unit) return {};
+    data.requestedUnitPoolId[Key(unit.Id())] = std::string(poolId);
+    if (data.storeSpawnedInDictionary)
+        if (engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit)) data.requestedUnits[Key(o->Id())] = unit;
+    return unit;
+}
+
+template <class T>
+bool GlobalPools::ReleaseUnitComponent(PoolData<T>& data, const typename PoolData<T>::Unit& unit) {
+    auto recorded = data.requestedUnitPoolId.find(Key(unit.Id()));
+    if (recorded == data.requestedUnitPoolId.end()) {
+        engine::Log::Error("Unit " + Describe(unit.Get()) + " wasn't spawned before!");
+        return false;
+    }
+    auto pool = data.poolsDic.find(recorded->second);
+    if (pool == data.poolsDic.end()) {
+        engine::Log::Error("ID : " + recorded->second + " can't be found!");
+        return false;
+    }
+    // The scene object is looked up before the release: a unit destroyed with its scene still
+    // leaves its record behind under the object id taken when it was handed out.
+    if (data.storeSpawnedInDictionary)
+        std::erase_if(data.requestedUnits, [&](const auto& entry) { return entry.second == unit; });
+    pool->second->ReleaseUnit(unit, true);
+    data.requestedUnitPoolId.erase(recorded);
+    return true;
+}
+
+template <class T>
+typename GlobalPools::PoolData<T>::Unit GlobalPools::GetSpawnedUnit(PoolData<T>& data, const engine::GameObject* sceneObject) {
+    if (!data.storeSpawnedInDictionary) {
+        engine::Log::Info("The pool data doesn't allow storing requested units.");
+        return {};
+    }
+    auto found = sceneObject ? data.requestedUnits.find(Key(sceneObject->Id())) : data.requestedUnits.end();
+    if (found == data.requestedUnits.end()) {
+        engine::Log::Info("The unit you're looking for wasn't requested before.");
+        return {};
+    }
+    return found->second;
+}
+
+template <class T>
+void GlobalPools::ResetPools(PoolData<T>& data) {
+    if (!data.storeSpawnedInDictionary) return;
+    std::vector<typename PoolData<T>::Unit> units;
+    units.reserve(data.requestedUnits.size());
+    for (auto& [key, unit] : data.requestedUnits) units.push_back(unit);
+    for (auto& unit : units) ReleaseUnitComponent(data, unit);
+}

@@ -1,0 +1,4 @@
+#include "kit/progression/GameManager.h"
+
+engine::Event<> GameManager::OnLevelWinDisplay;
+engine::Event<> GameManager::OnLevelFailDisplay;

@@ -1,0 +1,247 @@
+#include "engine/core/Launch.h"
+#include "engine/core/World.h"
+#include "engine/data/Registry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/text/Format.h"
+#include "kit/core/NorvoDebugger.h"
+#include "kit/core/NorvoSettings.h"
+#include "kit/core/Yielders.h"
+#include "kit/scenes/NorvoSceneManager.h"
+#include "kit/scenes/ScreenOverlayLoading.h"
+
+namespace NorvoKit {
+namespace SceneManagement {
+
+namespace {
+constexpr const char* kLogger = "Scene Manager";
+using LogType = NorvoDebugger::LogType;
+}  // namespace
+
+// ---- transitions -----------------------------------------------------------------------------
+
+void SceneTransition::In(std::function<void()> onFinished) {
+    OnInStarted.Invoke();
+    OnInFinished.Invoke();
+    if (onFinished) onFinished();
+}
+
+void SceneTransition::Out(std::function<void()> onFinished) {
+    OnOutStarted.Invoke();
+    OnOutFinished.Invoke();
+    if (onFinished) onFinished();
+}
+
+void SceneTransitionUIEG::ReadDurations() {
+    if (durationsRead_) return;
+    durationsRead_ = true;
+    if (engine::UIElementGroup* group = myUIEG.Get()) {
+        hideDuration = group->TotalHideTime();
+        showDuration = group->TotalShowTime();
+    }
+}
+
+void SceneTransitionUIEG::Start() { ReadDurations(); }
+
+engine::Routine SceneTransitionUIEG::WaitThen(float seconds, std::function<void()> onFinished, bool in) {
+    co_await Yielders::GetWaitForSeconds(seconds);
+    if (onFinished) onFinished();
+    if (in) OnInFinished.Invoke();
+    else OnOutFinished.Invoke();
+}
+
+void SceneTransitionUIEG::In(std::function<void()> onFinished) {
+    ReadDurations();
+    OnInStarted.Invoke();
+    if (engine::UIElementGroup* group = myUIEG.Get()) group->Show();
+    if (visibilityEnum.IsValid()) StopRoutine(visibilityEnum);
+    visibilityEnum = StartRoutine(WaitThen(showDuration, std::move(onFinished), true));
+}
+
+void SceneTransitionUIEG::Out(std::function<void()> onFinished) {
+    ReadDurations();
+    OnOutStarted.Invoke();
+    if (engine::UIElementGroup* group = myUIEG.Get()) group->Hide();
+    if (visibilityEnum.IsValid()) StopRoutine(visibilityEnum);
+    visibilityEnum = StartRoutine(WaitThen(hideDuration, std::move(onFinished), false));
+}
+
+// ---- scene manager ---------------------------------------------------------------------------
+
+engine::Handle<SceneManagerSettings> NorvoSceneManager::settings;
+
+std::vector<engine::Handle<SceneTransition>>& NorvoSceneManager::activeTransitions() {
+    static std::vector<engine::Handle<SceneTransition>> list;
+    return list;
+}
+
+void NorvoSceneManager::Initialize() {
+    settings = NorvoSettings::GetSettings<SceneManagerSettings>();
+    if (SceneManagerSettings* s = settings.Get(); s && s->DefaultTransition) RegisterSceneTransition(s->DefaultTransition.Get());
+}
+
+SceneTransition* NorvoSceneManager::RegisterSceneTransition(const engine::Template* transitionTemplate) {
+    if (!transitionTemplate) {
+        NorvoDebugger::Log(kLogger, "The transition you're attempting to register is null.", LogType::Error);
+        return nullptr;
+    }
+    // The template must carry a transition; look before making a copy.
+    bool hasTransition = false;
+    const auto& comps = transitionTemplate->Tree()["root"];
+    if (comps.contains("components") && comps["components"].is_array())
+        for (const auto& c : comps["components"]) {
+            const engine::TypeInfo* t = engine::Registry::Find(c.value("type", ""));
+            if (t && t->IsA(engine::Registry::Of<SceneTransition>())) hasTransition = true;
+        }
+    if (!hasTransition) {
+        NorvoDebugger::Log(kLogger,
+                           "The transition game object you're attempting to register does not have a transition script attached to it.",
+                           LogType::Error, transitionTemplate);
+        return nullptr;
+    }
+    engine::GameObject* instance = engine::Instantiate(transitionTemplate);
+    if (!instance) return nullptr;
+    engine::World::Current()->SurviveLoads(instance);
+    SceneTransition* transition = instance->GetComponent<SceneTransition>();
+    auto& list = activeTransitions();
+    list.insert(list.begin(), engine::Handle<SceneTransition>(transition));
+    return transition;
+}
+
+void NorvoSceneManager::UnregisterSceneTransition(SceneTransition* transition) {
+    auto& list = activeTransitions();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Get() == transition && transition) {
+            UnregisterSceneTransition(static_cast<int>(i));
+            return;
+        }
+    NorvoDebugger::Log(kLogger, "The transition you're trying to unregister isn't in the active transitions list.", LogType::Info);
+}
+
+void NorvoSceneManager::UnregisterSceneTransition(int transitionIndex) {
+    auto& list = activeTransitions();
+    if (transitionIndex < 0 || transitionIndex >= static_cast<int>(list.size())) {
+        NorvoDebugger::Log(kLogger,
+                           engine::Format("The index of the transition you're trying to unregister ({0}) isn't in the range of the active transitions list (count: {1}).",
+                                          transitionIndex, static_cast<int>(list.size())),
+                           LogType::Info);
+        return;
+    }
+    if (SceneTransition* t = list[static_cast<size_t>(transitionIndex)].Get()) engine::World::Current()->Destroy(t);
+    list.erase(list.begin() + transitionIndex);
+    NorvoDebugger::Log(kLogger, engine::Format("Unregistered transitoin (index: {0}).", transitionIndex), LogType::Verbose);
+}
+
+SceneTransition* NorvoSceneManager::GetActiveTransition() {
+    auto& list = activeTransitions();
+    return list.empty() ? nullptr : list.front().Get();
+}
+
+namespace {
+template <class Target>
+void LoadThroughTransition(const Target& scene) {
+    auto& list = NorvoSceneManager::activeTransitions();
+    SceneTransition* transition = list.empty() ? nullptr : list.front().Get();
+    if (transition && !transition->IsDestroyed()) {
+        engine::Handle<SceneTransition> remembered(transition);
+        transition->In([remembered, scene] {
+            engine::SceneManager::LoadScene(scene);
+            if (SceneTransition* t = remembered.Get()) t->Out(nullptr);
+        });
+        return;
+    }
+    engine::SceneManager::LoadScene(scene);
+}
+}  // namespace
+
+void NorvoSceneManager::LoadScene(int sceneBuildIndex) { LoadThroughTransition(sceneBuildIndex); }
+void NorvoSceneManager::LoadScene(const std::string& sceneName) { LoadThroughTransition(sceneName); }
+
+void NorvoSceneManager::Reset() {
+    activeTransitions().clear();
+    settings = nullptr;
+}
+
+namespace {
+[[maybe_unused]] const bool registered = engine::LaunchHooks::Register(
+    engine::LaunchStage::BeforeSceneLoad, &NorvoSceneManager::Initialize, "NorvoSceneManager.Initialize");
+}
+
+}  // namespace SceneManagement
+
+// ---- loading overlay -------------------------------------------------------------------------
+
+engine::Handle<engine::UIElementGroup> ScreenOverlayLoading::myUIEG;
+
+InfluenceReceiver<int>& ScreenOverlayLoading::influenceReceiver() {
+    static InfluenceReceiver<int> receiver(
+        [](const int& newPriority, const int& oldPriority) { return newPriority < oldPriority; },
+        [](const int&) {
+            if (engine::UIElementGroup* g = myUIEG.Get(); g && !g->IsVisible()) g->Show();
+        },
+        [](const std::string&, const int&) {},
+        [] {
+            if (engine::UIElementGroup* g = myUIEG.Get()) g->Hide();
+        });
+    return receiver;
+}
+
+void ScreenOverlayLoading::Initialize() {
+    myUIEG = nullptr;
+    const std::string path = std::string("Utilities/") + "ScreenOverlayLoading";
+    if (!engine::Resources::Exists(path)) return;  // no overlay: it stays inert, silently
+    engine::Template* t = engine::Resources::LoadTemplate(path);
+    if (!t) return;
+    engine::GameObject* instance = engine::Instantiate(t);
+    if (!instance) return;
+    instance->SetName("ScreenOverlayLoading");
+    engine::World::Current()->SurviveLoads(instance);
+    for (engine::Transform* child : instance->GetTransform()->Children())
+        if (child->GetGameObject()->Name() == "UIEG")
+            if (auto* g = child->GetGameObject()->GetComponent<engine::UIElementGroup>()) myUIEG = g;
+    if (!myUIEG)
+        NorvoDebugger::Log("Screen Overlay Loading",
+                           "An overlay panel was found without a UI element group: the template needs a direct child named \"UIEG\" carrying one.",
+                           NorvoDebugger::LogType::Warning, instance);
+}
+
+void ScreenOverlayLoading::SetLoader(const std::string& controllerId, int priority) {
+    influenceReceiver().SetInfluence(controllerId, priority);
+}
+void ScreenOverlayLoading::RemoveLoader(const std::string& controllerId) { influenceReceiver().RemoveInfluence(controllerId); }
+void ScreenOverlayLoading::RemoveAllLoaders() { influenceReceiver().RemoveAllInfluences(); }
+
+namespace {
+[[maybe_unused]] const bool overlayRegistered = engine::LaunchHooks::Register(
+    engine::LaunchStage::AfterSceneLoad, &ScreenOverlayLoading::Initialize, "ScreenOverlayLoading.Initialize");
+}
+
+}  // namespace NorvoKit
+
+ENGINE_REGISTER(NorvoKit::SceneManagement::SceneManagerSettings) {
+    type.Name("NorvoKit.SceneManagement.SceneManagerSettings")
+        .Base<NorvoKit::SettingsModule>()
+        .Field("DefaultTransition", &NorvoKit::SceneManagement::SceneManagerSettings::DefaultTransition,
+               "the transition registered at launch (a template carrying a SceneTransition)");
+}
+
+ENGINE_REGISTER(NorvoKit::SceneManagement::SceneTransition) {
+    using T = NorvoKit::SceneManagement::SceneTransition;
+    type.Name("NorvoKit.SceneManagement.SceneTransition")
+        .Base<engine::Component>()
+        .Field("OnInStarted", &T::OnInStarted)
+        .Field("OnInFinished", &T::OnInFinished)
+        .Field("OnOutStarted", &T::OnOutStarted)
+        .Field("OnOutFinished", &T::OnOutFinished)
+        .Event("OnInStarted", &T::OnInStarted)
+        .Event("OnInFinished", &T::OnInFinished)
+        .Event("OnOutStarted", &T::OnOutStarted)
+        .Event("OnOutFinished", &T::OnOutFinished);
+}
+
+ENGINE_REGISTER(NorvoKit::SceneManagement::SceneTransitionUIEG) {
+    type.Name("NorvoKit.SceneManagement.SceneTransitionUIEG")
+        .Base<NorvoKit::SceneManagement::SceneTransition>()
+        .Field("myUIEG", &NorvoKit::SceneManagement::SceneTransitionUIEG::myUIEG, "the covering panel");
+}
+
+ENGINE_REGISTER(NorvoKit::ScreenOverlayLoading) { type.Name("NorvoKit.ScreenOverlayLoading").Base<engine::Component>(); }

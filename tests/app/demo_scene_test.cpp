@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/panels/UIElement.h"
+#include "support/TestRuntime.h"
+
+using namespace engine;
+
+// The shipped demo scene, headless: its buttons work through the event system from scripted
+// presses, as a player's taps would.
+TEST(DemoScene, ButtonsHideAndShowThePanelHeadless) {
+    LogCapture log;
+    test::TempDir save;
+    RuntimeOptions o;
+    o.dataDir = ARENA_SOURCE_DATA_DIR;
+    o.saveDir = save.Path().string();
+    Runtime rt(o);
+    Screen::Reset();
+    ScriptedInput script;
+    rt.AddFrameHook(FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
+    ASSERT_TRUE(SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    ASSERT_TRUE(SceneManager::LoadSceneFileNow("scenes/Demo.scene.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    rt.RunFrames(2);
+
+    UIElement* panel = World::Current()->Find("Canvas/InfoPanel")->GetComponent<UIElement>();
+    ASSERT_TRUE(panel->IsVisible());
+    ScheduleButtonPress(script, rt.FramesRun(), "Canvas/InfoPanel/Close", 1, 0);
+    rt.RunFrames(40);
+    EXPECT_EQ(panel->GetState(), UIElement::State::Hidden);
+    ScheduleButtonPress(script, rt.FramesRun(), "Canvas/ShowPanel", 1, 0);
+    rt.RunFrames(40);
+    EXPECT_EQ(panel->GetState(), UIElement::State::Shown);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    Screen::Reset();
+}
