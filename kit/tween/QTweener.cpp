@@ -5,9 +5,8 @@
 
 #include "engine/core/Launch.h"
 #include "engine/core/World.h"
-#include "engine/core/Log.h"
 #include "kit/core/NorvoDebugger.h"
-#include "kit/tween/TweenUiSeam.h"
+#include "kit/tween/RectPlacement.h"
 
 namespace NorvoKit::QTweeners {
 
@@ -143,14 +142,14 @@ QTweenVector3* QTweener::Move(QTweenVector3* tween, engine::Transform* trans, en
                               QTweenPlayer* player) {
     return TransformVector(
         tween, trans, target, duration, player, [](const engine::Transform& t) { return t.Position(); },
-        [](engine::Transform& t, engine::Vector3 v) { t.SetPosition(v); });
+        [](engine::Transform& t, engine::Vector3 v) { RectPlacement::SetPosition(t, v); });
 }
 
 QTweenVector3* QTweener::MoveLocal(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target,
                                    float duration, QTweenPlayer* player) {
     return TransformVector(
         tween, trans, target, duration, player, [](const engine::Transform& t) { return t.LocalPosition(); },
-        [](engine::Transform& t, engine::Vector3 v) { t.SetLocalPosition(v); });
+        [](engine::Transform& t, engine::Vector3 v) { RectPlacement::SetLocalPosition(t, v); });
 }
 
 QTweenVector3* QTweener::Euler(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target, float duration,
@@ -182,28 +181,26 @@ QTweenQuaternion* QTweener::RotateLocal(QTweenQuaternion* tween, engine::Transfo
         [](engine::Transform& t, engine::Quaternion q) { t.SetLocalRotation(q); });
 }
 
-QTweenRect* QTweener::RTAdaptRect(QTweenRect* tween, engine::Transform* rt, engine::Transform* targetRT,
+QTweenRect* QTweener::RTAdaptRect(QTweenRect* tween, engine::RectTransform* rt, engine::RectTransform* targetRT,
                                   float duration, QTweenPlayer* player) {
     tween = OrLent(tween);
     tween->Construct(rt, targetRT, duration, player);
+    if (!rt) {
+        tween->ReleaseIfPooled();
+        return tween;
+    }
     PlayTween(tween);
     return tween;
 }
 
-QTweenColor* QTweener::ChangeImageColor(QTweenColor* tween, engine::Component* image, engine::Color target,
+QTweenColor* QTweener::ChangeImageColor(QTweenColor* tween, engine::UiImage* image, engine::Color target,
                                         float duration, QTweenPlayer* player) {
-    const TweenUiSeam& ui = TweenUiSeam::Current();
     tween = OrLent(tween);
-    tween->Construct(image && ui.HasImages() ? ui.imageColor(*image) : target, target, duration, player);
+    tween->Construct(image ? image->color : target, target, duration, player);
     tween->SetTarget(image);
-    if (!ui.HasImages()) {
-        engine::Log::Error("QTweener: no UI module has installed its image access; the image colour tween cannot run.");
-        tween->ReleaseIfPooled();
-        return tween;
-    }
-    engine::Handle<engine::Component> handle(image);
+    engine::Handle<engine::UiImage> handle(image);
     tween->SetOnUpdated([tween, handle] {
-        if (engine::Component* c = handle.Get()) TweenUiSeam::Current().setImageColor(*c, tween->CurColor);
+        if (engine::UiImage* i = handle.Get()) i->color = tween->CurColor;
     });
     PlayTween(tween);
     return tween;

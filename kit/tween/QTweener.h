@@ -13,6 +13,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
 #include "kit/tween/QTweenPlayer.h"
 #include "kit/tween/QTweens.h"
 
@@ -35,7 +37,8 @@ public:
     static QTweenColor* ChangeColor(QTweenColor* tween, engine::Color color, engine::Color target, float duration,
                                     QTweenPlayer* player = nullptr);
     // Transform animations: local scale, world and local position, world and local Euler angles
-    // (degrees, each axis on its own), world and local rotation.
+    // (degrees, each axis on its own), world and local rotation. A UI rectangle is a transform;
+    // moving one keeps its anchored position in step, so the layout does not undo the move.
     static QTweenVector3* Scale(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target, float duration,
                                 QTweenPlayer* player = nullptr);
     static QTweenVector3* Move(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target, float duration,
@@ -50,10 +53,11 @@ public:
                                     float duration, QTweenPlayer* player = nullptr);
     static QTweenQuaternion* RotateLocal(QTweenQuaternion* tween, engine::Transform* trans, engine::Quaternion target,
                                          float duration, QTweenPlayer* player = nullptr);
-    // UI: a rectangle onto another, an image's colour (through TweenUiSeam).
-    static QTweenRect* RTAdaptRect(QTweenRect* tween, engine::Transform* rt, engine::Transform* targetRT,
+    // UI: a rectangle onto another (size, pivot-corrected position, scale, rotation; a moving
+    // target is followed), an image's colour.
+    static QTweenRect* RTAdaptRect(QTweenRect* tween, engine::RectTransform* rt, engine::RectTransform* targetRT,
                                    float duration, QTweenPlayer* player = nullptr);
-    static QTweenColor* ChangeImageColor(QTweenColor* tween, engine::Component* image, engine::Color target,
+    static QTweenColor* ChangeImageColor(QTweenColor* tween, engine::UiImage* image, engine::Color target,
                                          float duration, QTweenPlayer* player = nullptr);
 
     // Tweens lent for null arguments that are out on a run (for tests and statistics).

@@ -40,12 +40,12 @@ public:
         return QTweener::EulerLocal(tween, t, target, duration, player);
     }
     // A UI rectangle onto another.
-    static QTweenRect* QTweenAdaptRect(engine::Transform* rt, QTweenRect* tween, engine::Transform* target,
+    static QTweenRect* QTweenAdaptRect(engine::RectTransform* rt, QTweenRect* tween, engine::RectTransform* target,
                                        float duration, QTweenPlayer* player = nullptr) {
         return QTweener::RTAdaptRect(tween, rt, target, duration, player);
     }
-    // An image's colour (the image component of the UI module).
-    static QTweeners::QTweenColor* QTweenImageColor(engine::Component* image, QTweeners::QTweenColor* tween, engine::Color target,
+    // An image's colour.
+    static QTweeners::QTweenColor* QTweenImageColor(engine::UiImage* image, QTweeners::QTweenColor* tween, engine::Color target,
                                          float duration, QTweenPlayer* player = nullptr) {
         return QTweener::ChangeImageColor(tween, image, target, duration, player);
     }

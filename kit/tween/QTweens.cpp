@@ -1,14 +1,9 @@
 #include "kit/tween/QTweens.h"
 
 #include "engine/core/Log.h"
-#include "kit/tween/TweenUiSeam.h"
+#include "kit/tween/RectPlacement.h"
 
 namespace NorvoKit::QTweeners {
-
-TweenUiSeam& TweenUiSeam::Current() {
-    static TweenUiSeam seam;
-    return seam;
-}
 
 QTweenFloat::QTweenFloat(std::function<void(float)> listener) { onFloatUpdated.AddListener(std::move(listener)); }
 
@@ -47,43 +42,39 @@ void QTweenColor::Scrub(float t) {
                 startColor.b + (targetColor.b - startColor.b) * t, startColor.a + (targetColor.a - startColor.a) * t};
 }
 
-void QTweenRect::Construct(engine::Transform* movingRect, engine::Transform* targetRect, float runDuration,
+void QTweenRect::Construct(engine::RectTransform* movingRect, engine::RectTransform* targetRect, float runDuration,
                            QTweenPlayer* host) {
     if (!movingRect) {
         engine::Log::Error("You're trying to construct a tween with a null rect transform.");
-        return;
-    }
-    const TweenUiSeam& ui = TweenUiSeam::Current();
-    if (!ui.HasRects()) {
-        engine::Log::Error("QTweenRect: no UI module has installed its rectangle access; the rect tween cannot run.");
         return;
     }
     myRT = movingRect;
     targetRT = targetRect;
     SetUp(runDuration, host);
     SetTarget(movingRect);
-    hasTarget = true;
-    targetSize = targetRect ? ui.rectSize(*targetRect) : engine::Vector2{};
-    startSizeDelta = ui.rectSizeDelta(*movingRect);
+    movingRect->SyncChain();
+    targetSize = {};
+    positionDiff = {};
+    if (targetRect) {
+        targetRect->SyncChain();
+        targetSize = {targetRect->Width(), targetRect->Height()};
+        const float scaleX = movingRect->LossyScale().x;
+        positionDiff = {(movingRect->pivot.x - targetRect->pivot.x) * targetSize.x * scaleX,
+                        (movingRect->pivot.y - targetRect->pivot.y) * targetSize.y * scaleX, 0};
+    }
+    startSizeDelta = movingRect->sizeDelta;
     startPosition = movingRect->Position();
     startLocalScale = movingRect->LocalScale();
     startRotation = movingRect->Rotation();
-    if (targetRect) {
-        const engine::Vector2 myPivot = ui.rectPivot(*movingRect);
-        const engine::Vector2 targetPivot = ui.rectPivot(*targetRect);
-        const float scaleX = movingRect->LossyScale().x;
-        positionDiff = {(myPivot.x - targetPivot.x) * targetSize.x * scaleX,
-                        (myPivot.y - targetPivot.y) * targetSize.y * scaleX, 0};
-    }
 }
 
 void QTweenRect::Scrub(float t) {
-    engine::Transform* rect = myRT.Get();
-    engine::Transform* goal = targetRT.Get();
-    const TweenUiSeam& ui = TweenUiSeam::Current();
-    if (!rect || !goal || !ui.HasRects()) return;
-    ui.setRectSizeDelta(*rect, engine::Vector2::LerpUnclamped(startSizeDelta, targetSize, t));
-    rect->SetPosition(engine::Vector3::LerpUnclamped(startPosition, goal->Position() + positionDiff, t));
+    engine::RectTransform* rect = myRT.Get();
+    engine::RectTransform* goal = targetRT.Get();
+    if (!rect || !goal) return;
+    goal->SyncChain();  // the target may have moved since the last step
+    rect->sizeDelta = engine::Vector2::LerpUnclamped(startSizeDelta, targetSize, t);
+    RectPlacement::SetPosition(*rect, engine::Vector3::LerpUnclamped(startPosition, goal->Position() + positionDiff, t));
     rect->SetLocalScale(engine::Vector3::LerpUnclamped(startLocalScale, goal->LocalScale(), t));
     rect->SetRotation(engine::Quaternion::LerpUnclamped(startRotation, goal->Rotation(), t));
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector.h"
+#include "engine/ui/RectTransform.h"
 #include "kit/tween/QTween.h"
 
 namespace NorvoKit::QTweeners {
@@ -64,9 +65,10 @@ protected:
 // world rotation, following the target while it moves.
 class QTweenRect : public QTweenOf<QTweenRect> {
 public:
-    void Construct(engine::Transform* movingRect, engine::Transform* targetRect, float runDuration, QTweenPlayer* host);
-    engine::Handle<engine::Transform> myRT;
-    engine::Handle<engine::Transform> targetRT;
+    void Construct(engine::RectTransform* movingRect, engine::RectTransform* targetRect, float runDuration,
+                   QTweenPlayer* host);
+    engine::Handle<engine::RectTransform> myRT;
+    engine::Handle<engine::RectTransform> targetRT;
     engine::Vector2 targetSize;
     engine::Vector2 startSizeDelta;
     engine::Vector3 startPosition;

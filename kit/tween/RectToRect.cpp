@@ -2,27 +2,28 @@
 
 #include "engine/data/Registry.h"
 #include "kit/tween/QTweenerExtentions.h"
-#include "kit/tween/TweenUiSeam.h"
+#include "kit/tween/RectPlacement.h"
 
 namespace NorvoKit::UI {
 
-void RectTransformExtentions::SetAnchorsSoft(engine::Transform* rect, engine::Vector2 anchorMin,
+void RectTransformExtentions::SetAnchorsSoft(engine::RectTransform* rect, engine::Vector2 anchorMin,
                                              engine::Vector2 anchorMax) {
-    const QTweeners::TweenUiSeam& ui = QTweeners::TweenUiSeam::Current();
-    if (!rect || !ui.HasRects() || !ui.setRectAnchors) return;
-    const engine::Vector2 size = ui.rectSize(*rect);
+    if (!rect) return;
+    rect->SyncChain();
+    const engine::Vector2 size{rect->Width(), rect->Height()};
     const engine::Vector3 position = rect->Position();
-    ui.setRectAnchors(*rect, anchorMin, anchorMax);
-    ui.setRectSizeDelta(*rect, size);
-    rect->SetPosition(position);
+    rect->anchorMin = anchorMin;
+    rect->anchorMax = anchorMax;
+    rect->sizeDelta = size;
+    QTweeners::RectPlacement::SetPosition(*rect, position);
 }
 
 RectToRect::RectToRect() = default;
 
 void RectToRect::SetUp() {
     if (initialized) return;
-    myRT = GetTransform();
-    RectTransformExtentions::SetAnchorsSoft(GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f});
+    myRT = dynamic_cast<engine::RectTransform*>(GetTransform());
+    RectTransformExtentions::SetAnchorsSoft(myRT.Get(), {0.5f, 0.5f}, {0.5f, 0.5f});
     initialized = true;
 }
 
@@ -41,7 +42,7 @@ void RectToRect::GoToRect(int rectIndex, float customDuration) {
     GoToRect(rectsPlaces[static_cast<size_t>(rectIndex)].Get(), customDuration);
 }
 
-void RectToRect::GoToRect(engine::Transform* targetRect, float customDuration) {
+void RectToRect::GoToRect(engine::RectTransform* targetRect, float customDuration) {
     SetUp();
     // Set before the run begins: its first step already reads the clock and the easing.
     myTween.SetEasingType(easingType)->SetUnscaledTimeUsage(useUnscaledTime);

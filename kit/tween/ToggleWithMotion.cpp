@@ -1,7 +1,6 @@
 #include "kit/tween/ToggleWithMotion.h"
 
 #include "engine/data/Registry.h"
-#include "kit/tween/TweenUiSeam.h"
 
 namespace NorvoKit::UI {
 
@@ -11,8 +10,10 @@ void ToggleWithMotion::Start() {
 
 void ToggleWithMotion::SetValue(bool on, bool immediate) {
     if (RectToRect* mark = checkMarkRTR.Get()) mark->GoToRect(on ? 1 : 0, immediate ? 0.0f : mark->duration);
-    const QTweeners::TweenUiSeam& ui = QTweeners::TweenUiSeam::Current();
-    if (engine::Component* element = onUIE.Get(); element && ui.showElement) ui.showElement(*element, on, immediate);
+    if (engine::UIElement* element = onUIE.Get()) {
+        if (on) element->Show(immediate);
+        else element->Hide(immediate);
+    }
     isOn = on;
     OnValueChanged.Invoke(on);
 }

@@ -4,6 +4,7 @@
 // the value, also when it did not change.
 
 #include "engine/core/Component.h"
+#include "engine/ui/panels/UIElement.h"
 #include "kit/core/KitEvents.h"
 #include "kit/tween/RectToRect.h"
 
@@ -21,7 +22,7 @@ public:
     bool prewarm = true;
     bool defaultValue = true;
     engine::Handle<RectToRect> checkMarkRTR;
-    engine::Handle<engine::Component> onUIE;  // the UI element shown while on
+    engine::Handle<engine::UIElement> onUIE;  // the UI element shown while on
     BoolEvent OnValueChanged;
     bool isOn = false;
 };

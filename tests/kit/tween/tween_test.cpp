@@ -8,7 +8,9 @@
 #include "kit/tween/QTweenerExtentions.h"
 #include "kit/tween/RectToRect.h"
 #include "kit/tween/ToggleWithMotion.h"
-#include "kit/tween/TweenUiSeam.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/panels/UIElement.h"
 #include "tests/kit/core/KitFixture.h"
 
 using namespace NorvoKit;
@@ -272,61 +274,57 @@ TEST_F(Tweens, FloatChangeRefusesANullTweenAndKeepsItsOwnListener) {
     EXPECT_EQ(color.CurColor, engine::Color::White());
 }
 
-// A stand-in for the UI module's rectangle and image, wired through the seam as the UI module does.
-class FakeRect : public engine::Component {
-public:
-    engine::Vector2 sizeDelta{10, 10};
-    engine::Vector2 size{10, 10};
-    engine::Vector2 pivot{0.5f, 0.5f};
-    engine::Color color = engine::Color::White();
-    engine::Vector2 anchorMin{0, 0}, anchorMax{1, 1};
-    bool shown = false;
-    bool shownAtOnce = false;
-};
-
+// A canvas-sized root rect with UI rects built under it, as the interface builds them.
 class UiTweens : public Tweens {
 protected:
     UiTweens() {
-        auto& ui = TweenUiSeam::Current();
-        saved = ui;
-        ui.rectSizeDelta = [](const engine::Transform& t) { return t.GetComponent<FakeRect>()->sizeDelta; };
-        ui.setRectSizeDelta = [](engine::Transform& t, engine::Vector2 v) { t.GetComponent<FakeRect>()->sizeDelta = v; };
-        ui.rectSize = [](const engine::Transform& t) { return t.GetComponent<FakeRect>()->size; };
-        ui.rectPivot = [](const engine::Transform& t) { return t.GetComponent<FakeRect>()->pivot; };
-        ui.setRectAnchors = [](engine::Transform& t, engine::Vector2 mn, engine::Vector2 mx) {
-            t.GetComponent<FakeRect>()->anchorMin = mn;
-            t.GetComponent<FakeRect>()->anchorMax = mx;
-        };
-        ui.showElement = [](engine::Component& c, bool show, bool immediate) {
-            static_cast<FakeRect&>(c).shown = show;
-            static_cast<FakeRect&>(c).shownAtOnce = immediate;
-        };
-        ui.imageColor = [](const engine::Component& c) { return static_cast<const FakeRect&>(c).color; };
-        ui.setImageColor = [](engine::Component& c, engine::Color v) { static_cast<FakeRect&>(c).color = v; };
+        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+        root = canvas->AddComponent<engine::RectTransform>();
+        root->sizeDelta = {1000, 1000};
     }
-    ~UiTweens() override { TweenUiSeam::Current() = saved; }
-    FakeRect* Rect(const char* name) { return engine::GameObject::Create(name)->AddComponent<FakeRect>(); }
-    TweenUiSeam saved;
+    engine::RectTransform* Rect(const char* name, engine::Vector2 size, engine::Vector2 at = {},
+                                bool activate = true) {
+        engine::GameObject* o = engine::World::Current()->CreateObject(name, root, activate);
+        auto* rect = o->AddComponent<engine::RectTransform>();
+        rect->sizeDelta = size;
+        rect->anchoredPosition = at;
+        rect->SyncPlacement();
+        return rect;
+    }
+    engine::RectTransform* root = nullptr;
 };
 
-TEST_F(UiTweens, RectFollowsAMovingTargetAndTakesItsSize) {
-    FakeRect* from = Rect("From");
-    FakeRect* to = Rect("To");
-    to->size = {40, 20};
+TEST_F(UiTweens, RectFollowsAMovingTargetTakesItsSizeAndStaysAfterTheLayoutSyncs) {
+    engine::RectTransform* from = Rect("From", {10, 10});
+    engine::RectTransform* to = Rect("To", {40, 20}, {100, 0});
     to->pivot = {0, 0};
-    to->GetTransform()->SetPosition({100, 0, 0});
+    to->SyncPlacement();
     QTweenRect tween;
-    QTweenerExtentions::QTweenAdaptRect(from->GetTransform(), &tween, to->GetTransform(), 0.5f);
+    QTweenerExtentions::QTweenAdaptRect(from, &tween, to, 0.5f);
     EXPECT_EQ(tween.positionDiff, (engine::Vector3{20, 10, 0})) << "pivot difference times the target's size";
     rt.Frames(10);
-    to->GetTransform()->SetPosition({200, 0, 0});
+    to->anchoredPosition = {200, 0};
     rt.Frames(30);
     EXPECT_EQ(from->sizeDelta, (engine::Vector2{40, 20}));
-    EXPECT_EQ(from->GetTransform()->Position(), (engine::Vector3{220, 10, 0}));
+    EXPECT_EQ(from->Position(), (engine::Vector3{220, 10, 0}));
+    from->SyncChain();
+    EXPECT_EQ(from->Position(), (engine::Vector3{220, 10, 0})) << "the anchored position followed the move";
+    EXPECT_EQ(from->anchoredPosition, (engine::Vector2{220, 10}));
+}
+
+TEST_F(UiTweens, MovingARectThroughTheTransformFactoriesSurvivesTheLayout) {
+    engine::RectTransform* badge = Rect("Badge", {10, 10});
+    QTweenerExtentions::QTweenMove(badge, nullptr, {30, -40, 0}, 0.2f);
+    rt.Frames(20);
+    badge->SyncChain();
+    EXPECT_EQ(badge->Position(), (engine::Vector3{30, -40, 0}));
+    QTweenerExtentions::QTweenMoveLocal(badge, nullptr, {5, 5, 0}, 0);
+    badge->SyncChain();
+    EXPECT_EQ(badge->LocalPosition(), (engine::Vector3{5, 5, 0}));
 }
 
 TEST_F(UiTweens, ImageColourAndNullRectangle) {
-    FakeRect* image = Rect("Image");
+    auto* image = engine::GameObject::Create("Image")->AddComponent<engine::UiImage>();
     image->color = engine::Color::Black();
     QTweenerExtentions::QTweenImageColor(image, nullptr, engine::Color::White(), 0.2f);
     rt.Frames(20);
@@ -334,75 +332,86 @@ TEST_F(UiTweens, ImageColourAndNullRectangle) {
     QTweenRect rect;
     rect.Construct(nullptr, nullptr, 1, host);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "You're trying to construct a tween with a null rect transform."));
+    EXPECT_EQ(QTweener::RTAdaptRect(nullptr, nullptr, nullptr, 1)->IsPlaying(), false);
+    EXPECT_EQ(QTweener::LentCount(), 0u);
 }
 
 TEST_F(UiTweens, RectToRectTakesItsDefaultPlaceAtOnceThenSlides) {
-    FakeRect* placeA = Rect("A");
-    FakeRect* placeB = Rect("B");
-    placeA->GetTransform()->SetPosition({-50, 0, 0});
-    placeB->GetTransform()->SetPosition({50, 0, 0});
-    placeB->size = {30, 30};
-    engine::GameObject* mark = engine::World::Current()->CreateObject("Mark", nullptr, false);
-    FakeRect* markRect = mark->AddComponent<FakeRect>();
-    markRect->size = {10, 20};
-    auto* slide = mark->AddComponent<UI::RectToRect>();
-    slide->rectsPlaces = {placeA->GetTransform(), placeB->GetTransform()};
+    engine::RectTransform* placeA = Rect("A", {10, 10}, {-50, 0});
+    engine::RectTransform* placeB = Rect("B", {30, 30}, {50, 0});
+    engine::RectTransform* mark = Rect("Mark", {10, 20}, {}, false);
+    mark->anchorMin = {0, 0};
+    mark->anchorMax = {0.01f, 0.02f};  // stretched: its size comes partly from the anchors
+    mark->sizeDelta = {0, 0};
+    auto* slide = mark->GetGameObject()->AddComponent<UI::RectToRect>();
+    slide->rectsPlaces = {placeA, placeB};
     slide->defaultPlace = 1;
     slide->duration = 0.5f;
-    engine::World::Current()->Activate(mark);
+    engine::World::Current()->Activate(mark->GetGameObject());
     rt.Frames(1);  // Start
-    EXPECT_EQ(markRect->anchorMin, (engine::Vector2{0.5f, 0.5f}));
-    EXPECT_EQ(markRect->anchorMax, (engine::Vector2{0.5f, 0.5f}));
-    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{50, 0, 0})) << "placed at once";
-    EXPECT_EQ(markRect->sizeDelta, (engine::Vector2{30, 30}));
+    EXPECT_EQ(mark->anchorMin, (engine::Vector2{0.5f, 0.5f}));
+    EXPECT_EQ(mark->anchorMax, (engine::Vector2{0.5f, 0.5f}));
+    mark->SyncChain();
+    EXPECT_EQ(mark->Position(), (engine::Vector3{50, 0, 0})) << "placed at once";
+    EXPECT_EQ(mark->sizeDelta, (engine::Vector2{30, 30}));
     slide->GoToRect(0);
     rt.Frames(15);
-    EXPECT_NEAR(mark->GetTransform()->Position().x, 0.0f, 10.0f);
+    EXPECT_NEAR(mark->Position().x, 0.0f, 10.0f);
     rt.Frames(20);
-    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{-50, 0, 0}));
+    mark->SyncChain();
+    EXPECT_EQ(mark->Position(), (engine::Vector3{-50, 0, 0}));
 
-    engine::GameObject* stay = engine::World::Current()->CreateObject("Stay", nullptr, false);
-    stay->AddComponent<FakeRect>();
-    stay->GetTransform()->SetPosition({7, 7, 0});
-    auto* none = stay->AddComponent<UI::RectToRect>();
-    none->rectsPlaces = {placeA->GetTransform()};
+    engine::RectTransform* stay = Rect("Stay", {10, 10}, {7, 7}, false);
+    auto* none = stay->GetGameObject()->AddComponent<UI::RectToRect>();
+    none->rectsPlaces = {placeA};
     none->defaultPlace = 3;
-    engine::World::Current()->Activate(stay);
+    engine::World::Current()->Activate(stay->GetGameObject());
     rt.Frames(2);
-    EXPECT_EQ(stay->GetTransform()->Position(), (engine::Vector3{7, 7, 0})) << "a default place outside the places: stay";
+    stay->SyncChain();
+    EXPECT_EQ(stay->Position(), (engine::Vector3{7, 7, 0})) << "a default place outside the places: stay";
 }
 
-TEST_F(UiTweens, ToggleSlidesItsMarkAndReportsEveryValue) {
-    FakeRect* off = Rect("Off");
-    FakeRect* on = Rect("On");
-    on->GetTransform()->SetPosition({20, 0, 0});
-    FakeRect* element = Rect("Glow");
-    engine::GameObject* mark = engine::World::Current()->CreateObject("Mark", nullptr, false);
-    mark->AddComponent<FakeRect>();
-    auto* slide = mark->AddComponent<UI::RectToRect>();
-    slide->rectsPlaces = {off->GetTransform(), on->GetTransform()};
+TEST_F(UiTweens, SoftAnchorsKeepSizeAndPlace) {
+    engine::RectTransform* panel = Rect("Panel", {0, 0}, {10, 20});
+    panel->anchorMin = {0.1f, 0.2f};
+    panel->anchorMax = {0.3f, 0.6f};
+    panel->SyncChain();
+    const engine::Vector3 before = panel->Position();
+    UI::RectTransformExtentions::SetAnchorsSoft(panel, {0.5f, 0.5f}, {0.5f, 0.5f});
+    panel->SyncChain();
+    EXPECT_NEAR(panel->Width(), 200.0f, 1e-3f);
+    EXPECT_NEAR(panel->Height(), 400.0f, 1e-3f);
+    EXPECT_NEAR(engine::Vector3::Distance(panel->Position(), before), 0.0f, 1e-3f);
+}
+
+TEST_F(UiTweens, ToggleSlidesItsMarkShowsItsElementAndReportsEveryValue) {
+    engine::RectTransform* off = Rect("Off", {10, 10});
+    engine::RectTransform* on = Rect("On", {10, 10}, {20, 0});
+    auto* element = Rect("Glow", {10, 10})->GetGameObject()->AddComponent<engine::UIElement>();
+    engine::RectTransform* markRect = Rect("Mark", {10, 10}, {}, false);
+    auto* slide = markRect->GetGameObject()->AddComponent<UI::RectToRect>();
+    slide->rectsPlaces = {off, on};
     slide->defaultPlace = -1;
     slide->duration = 0.25f;
-    auto* toggle = mark->AddComponent<UI::ToggleWithMotion>();
+    auto* toggle = markRect->GetGameObject()->AddComponent<UI::ToggleWithMotion>();
     toggle->checkMarkRTR = slide;
     toggle->onUIE = element;
     std::vector<bool> reported;
     toggle->OnValueChanged.AddListener([&](bool v) { reported.push_back(v); });
-    engine::World::Current()->Activate(mark);
+    engine::World::Current()->Activate(markRect->GetGameObject());
     rt.Frames(1);
     EXPECT_TRUE(toggle->IsOn()) << "prewarmed to the default value";
-    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{20, 0, 0}));
-    EXPECT_TRUE(element->shown);
-    EXPECT_TRUE(element->shownAtOnce);
+    markRect->SyncChain();
+    EXPECT_EQ(markRect->Position(), (engine::Vector3{20, 0, 0}));
+    EXPECT_EQ(element->GetState(), engine::UIElement::State::Shown);
     toggle->Switch();
-    EXPECT_FALSE(element->shown);
-    EXPECT_FALSE(element->shownAtOnce);
-    rt.Frames(20);
-    EXPECT_EQ(mark->GetTransform()->Position(), (engine::Vector3{0, 0, 0}));
+    EXPECT_EQ(element->GetState(), engine::UIElement::State::Hiding) << "animated";
+    rt.Frames(40);
+    markRect->SyncChain();
+    EXPECT_EQ(markRect->Position(), (engine::Vector3{0, 0, 0}));
+    EXPECT_FALSE(element->IsVisible());
     toggle->SetValue(false, false);
     EXPECT_EQ(reported, (std::vector<bool>{true, false, false})) << "reported also when unchanged";
 }
 
 }  // namespace
-
-ENGINE_REGISTER(FakeRect) { type.Name("KitTests.FakeRect").Base<engine::Component>(); }
