@@ -70,11 +70,14 @@ void MusicPlayer::Initialize() {
     engine::World* world = engine::World::Current();
     engine::GameObject* holder = world->CreateObject("MusicSources");
     world->SurviveLoads(holder);
-    NorvoAudioSource* first = NorvoAudioSourcePool::MakeUnit(holder->GetTransform());
+    NorvoAudioSource* first = MakeAudioSourceUnit(holder->GetTransform());
     first->OnCompleted.AddListener(&MusicPlayer::OnAudioSourceFinished);
     first->OnStopped.AddListener(&MusicPlayer::OnAudioSourceFinished);
     first->OnStartedStopping.AddListener(&MusicPlayer::OnAudioSourceStartedStopping);
-    audioSourcePool.Initialize(first, holder->GetTransform(), &MusicPlayer::SetUpUnit);
+    audioSourcePool = NorvoAudioSourcePool();
+    audioSourcePool.Construct({engine::Handle<NorvoAudioSource>(first)}, holder->GetTransform(), true, 0, false);
+    audioSourcePool.OnNewUnitCreated.AddListener(&MusicPlayer::SetUpUnit);
+    audioSourcePool.Initialize();
 
     if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
     else SetIsMuted(settings->MutedByDefault);
@@ -112,7 +115,7 @@ int MusicPlayer::Play(const AudioClip& track, float volume, float fadeInDuration
     NorvoAudioSource* previous = mainTrackAudioSource.Get();
     const float startDelay = waitPreviousTrackFade && previous ? previousTrackFadeOutDuration : 0.0f;
     if (previous) Stop(previousTrackFadeOutDuration);
-    NorvoAudioSource* source = audioSourcePool.Get();
+    NorvoAudioSource* source = audioSourcePool.RequestUnit(nullptr, true, false).Get();
     if (!source) return -1;
     ++lastID;
     source->Play(track, lastID, loop, Scale() * volume, 1, fadeInDuration, startDelay);
@@ -133,7 +136,7 @@ int MusicPlayer::PlayOverlay(const AudioClip& track, float volume, float fadeInD
     const float startDelay = waitPreviousTrackFade && anyTrack ? previousTrackFadeOutDuration : 0.0f;
     if (overlayTrackAudioSource.Get()) StopOverlay(previousTrackFadeOutDuration);
     if (NorvoAudioSource* main = mainTrackAudioSource.Get()) main->FadeOutVolume(previousTrackFadeOutDuration, 0);
-    NorvoAudioSource* source = audioSourcePool.Get();
+    NorvoAudioSource* source = audioSourcePool.RequestUnit(nullptr, true, false).Get();
     if (!source) return -1;
     ++lastID;
     source->Play(track, lastID, loop, Scale() * volume, 1, fadeInDuration, startDelay);
@@ -179,7 +182,7 @@ void MusicPlayer::OnAudioSourceFinished(int trackId) {
     if (it == playingClips.end()) return;
     const engine::Handle<NorvoAudioSource> source = it->second;
     playingClips.erase(it);
-    audioSourcePool.Release(source.Get());
+    audioSourcePool.ReleaseUnit(source, true);
     if (source == mainTrackAudioSource) {
         mainTrackAudioSource.Reset();
     } else if (source == overlayTrackAudioSource) {
@@ -274,7 +277,8 @@ void MusicPlayer::SetIsMuted(bool muted) {
     if (!initialized) return ReportOff("adjust its mute state");
     isMuted = muted;
     engine::PlayerPrefs::SetInt(kMuteKey, muted ? 1 : 0);
-    for (NorvoAudioSource* unit : audioSourcePool.All()) unit->SetMuted(muted);
+    for (const auto& unit : audioSourcePool.GetAllPoolUnits())
+        if (NorvoAudioSource* source = unit.Get()) source->SetMuted(muted);
 }
 
 void TrackPlayer::Start() {

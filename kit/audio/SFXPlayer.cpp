@@ -67,10 +67,13 @@ void SFXPlayer::Initialize() {
     engine::World* world = engine::World::Current();
     engine::GameObject* holder = world->CreateObject("SFXSources");
     world->SurviveLoads(holder);
-    NorvoAudioSource* first = NorvoAudioSourcePool::MakeUnit(holder->GetTransform());
+    NorvoAudioSource* first = MakeAudioSourceUnit(holder->GetTransform());
     first->OnCompleted.AddListener(&SFXPlayer::OnAudioSourceFinished);
     first->OnStopped.AddListener(&SFXPlayer::OnAudioSourceFinished);
-    audioSourcePool.Initialize(first, holder->GetTransform(), &SFXPlayer::SetUpUnit);
+    audioSourcePool = NorvoAudioSourcePool();
+    audioSourcePool.Construct({engine::Handle<NorvoAudioSource>(first)}, holder->GetTransform(), true, 0, false);
+    audioSourcePool.OnNewUnitCreated.AddListener(&SFXPlayer::SetUpUnit);
+    audioSourcePool.Initialize();
 
     if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
     else SetIsMuted(settings->MutedByDefault);
@@ -112,7 +115,7 @@ int SFXPlayer::Play(const AudioClip& clip, FloatRange volumeRange, FloatRange pi
 
 int SFXPlayer::PlayResolved(const AudioClip& clip, float volume, float pitch, float fadeInDuration, float delay,
                             bool loop) {
-    NorvoAudioSource* source = audioSourcePool.Get();
+    NorvoAudioSource* source = audioSourcePool.RequestUnit(nullptr, true, false).Get();
     if (!source) return -1;
     ++lastID;
     playingClips.emplace_back(lastID, source);
@@ -126,7 +129,7 @@ void SFXPlayer::OnAudioSourceFinished(int soundEffectId) {
     if (it == playingClips.end()) return;
     NorvoAudioSource* source = it->second.Get();
     playingClips.erase(it);
-    audioSourcePool.Release(source);
+    audioSourcePool.ReleaseUnit(engine::Handle<NorvoAudioSource>(source), true);
 }
 
 bool SFXPlayer::Stop(int soundEffectId, float fadeOutDuration) {
@@ -176,7 +179,8 @@ void SFXPlayer::SetIsMuted(bool muted) {
     }
     isMuted = muted;
     engine::PlayerPrefs::SetInt(kMuteKey, muted ? 1 : 0);
-    for (NorvoAudioSource* unit : audioSourcePool.All()) unit->SetMuted(muted);
+    for (const auto& unit : audioSourcePool.GetAllPoolUnits())
+        if (NorvoAudioSource* source = unit.Get()) source->SetMuted(muted);
 }
 
 namespace {

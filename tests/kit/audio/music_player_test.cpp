@@ -141,9 +141,9 @@ TEST_F(Music, MuteKeyIsSavedAndReadAtLaunchAndMutesEverySource) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("NORVOKIT_MUSICPLAYER_ISMUTED", -1), 1);
     MusicPlayer::Play(two, 1, 0, 0, false, true);
     MusicPlayer::Play(two, 1, 0, 1, false, true);  // cross-fade: a second source
-    for (NorvoAudioSource* s : MusicPlayer::audioSourcePool.All()) EXPECT_TRUE(Device().Mute(s->myAS));
+    for (const auto& s : MusicPlayer::audioSourcePool.GetAllPoolUnits()) EXPECT_TRUE(Device().Mute(s->myAS));
     MusicPlayer::SetIsMuted(false);
-    for (NorvoAudioSource* s : MusicPlayer::audioSourcePool.All()) EXPECT_FALSE(Device().Mute(s->myAS));
+    for (const auto& s : MusicPlayer::audioSourcePool.GetAllPoolUnits()) EXPECT_FALSE(Device().Mute(s->myAS));
     LaunchMusic(R"(, "MutedByDefault": true)");
     EXPECT_FALSE(MusicPlayer::IsMuted()) << "the saved flag wins over the default";
 }

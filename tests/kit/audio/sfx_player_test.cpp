@@ -34,14 +34,14 @@ TEST_F(Sfx, PoolGrowsForOverlapsAndReusesTheFirstReleased) {
     NorvoAudioSource* first = SourceOf(a);
     NorvoAudioSource* second = SourceOf(b);
     EXPECT_NE(first, second);
-    EXPECT_EQ(SFXPlayer::audioSourcePool.Size(), 2u);
+    EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 2);
     EXPECT_EQ(second->GetGameObject()->Name(), "AudioSource");
     EXPECT_EQ(second->GetTransform()->Parent()->GetGameObject()->Name(), "SFXSources");
     Seconds(1.2);
-    EXPECT_EQ(SFXPlayer::audioSourcePool.FreeCount(), 2u);
+    EXPECT_EQ(SFXPlayer::audioSourcePool.pool.size(), 2u);
     const int c = SFXPlayer::Play(shortClip, 1, 1, 0, 0, false);
     EXPECT_EQ(SourceOf(c), first) << "the source released first is at the front of the free list";
-    EXPECT_EQ(SFXPlayer::audioSourcePool.Size(), 2u);
+    EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 2);
 }
 
 TEST_F(Sfx, DrawsVolumeAndPitchPerPlayFromTheSeededSourceTimesTheScale) {
