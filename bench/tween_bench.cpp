@@ -1,6 +1,6 @@
 // Benchmarks of the tween engine: a frame of 10 000 running float tweens on one host, and the
-// same with transform tweens from the factories. Each reports the allocations made per frame
-// after warm-up (expected 0).
+// same with transform tweens from the factories, each with the allocations 1 000 frames make
+// after warm-up (expected 0); and a lent tween started and completed, with its allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +34,15 @@ namespace {
 
 constexpr int kTweens = 10000;
 
+// Allocations made by 1 000 frames after warm-up, counted outside the timed loop (the benchmark
+// library allocates a little between its own iterations).
+long AllocationsOverFrames(engine::Runtime& rt) {
+    rt.RunFrames(3);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 1000; ++i) rt.Frame(1.0 / 60.0);
+    return g_allocations.load() - before;
+}
+
 void BM_FloatTweensFrame(benchmark::State& state) {
     engine::Runtime rt;
     QTweener::Initialize();
@@ -47,16 +56,10 @@ void BM_FloatTweensFrame(benchmark::State& state) {
         tweens.back()->SetEasingType(NorvoKit::MotionType::EaseInOut);
         tweens.back()->Play();
     }
-    rt.RunFrames(3);  // warm-up
-    const long before = g_allocations.load();
-    long frames = 0;
-    for (auto _ : state) {
-        rt.Frame(1.0 / 60.0);
-        ++frames;
-    }
+    state.counters["allocs_in_1000_frames"] = static_cast<double>(AllocationsOverFrames(rt));
+    for (auto _ : state) rt.Frame(1.0 / 60.0);
     benchmark::DoNotOptimize(sink);
     state.counters["tweens"] = static_cast<double>(host->RunningCount());
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(kTweens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -69,15 +72,9 @@ void BM_TransformTweensFrame(benchmark::State& state) {
     for (int i = 0; i < kTweens; ++i) boxes.push_back(engine::GameObject::Create("Box")->GetTransform());
     // Fire-and-forget moves lent from the pool, replayed as they end.
     for (auto* box : boxes) QTweener::Move(nullptr, box, {1, 2, 3}, 1e6f);
-    rt.RunFrames(3);
-    const long before = g_allocations.load();
-    long frames = 0;
-    for (auto _ : state) {
-        rt.Frame(1.0 / 60.0);
-        ++frames;
-    }
+    state.counters["allocs_in_1000_frames"] = static_cast<double>(AllocationsOverFrames(rt));
+    for (auto _ : state) rt.Frame(1.0 / 60.0);
     state.counters["tweens"] = static_cast<double>(QTweener::LentCount());
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_TransformTweensFrame)->Unit(benchmark::kMicrosecond);
 
