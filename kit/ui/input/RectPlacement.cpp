@@ -2,6 +2,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/panels/UIElement.h"
 
 namespace NorvoKit {
 
@@ -23,8 +24,25 @@ void RectPlacement::SetWorldPosition(engine::RectTransform* rect, engine::Vector
         rect->SetLocalPosition({local.x, local.y, rect->LocalPosition().z});
         return;
     }
-    const engine::Vector2 layout = rect->LayoutPosition();
-    rect->anchoredPosition += engine::Vector2{local.x, local.y} - layout;
+    const engine::Vector2 target{local.x, local.y};
+    const engine::Rect parentRect = rect->ParentRect();
+    engine::UIElement* element = rect->GetGameObject()->GetComponent<engine::UIElement>();
+    if (element && parentRect.width > 0 && parentRect.height > 0) {
+        // A panel element replays its resting anchored position in every show and hide: move its
+        // anchors so that the resting place lands on the target.
+        const engine::UIAnimation& anim =
+            element->GetState() == engine::UIElement::State::Hiding ? element->hideAnimation : element->showAnimation;
+        const engine::Vector2 slide =
+            anim.slide ? anim.slideOffset * (1 - engine::EvaluateEase(anim.ease, element->Progress())) : engine::Vector2{};
+        const engine::Vector2 resting = rect->anchoredPosition - slide;
+        const engine::Vector2 a{(target.x - resting.x - parentRect.x) / parentRect.width,
+                                (target.y - resting.y - parentRect.y) / parentRect.height};
+        const engine::Vector2 size{rect->GetRect().width, rect->GetRect().height};
+        rect->anchorMin = rect->anchorMax = a;
+        rect->sizeDelta = size;  // the same size with both anchors on one point
+    } else {
+        rect->anchoredPosition += target - rect->LayoutPosition();
+    }
     rect->SyncPlacement();
 }
 

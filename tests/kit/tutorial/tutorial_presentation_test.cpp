@@ -51,7 +51,7 @@ protected:
             {"name": "HandCanvas", "components": [{"type": "UI.RectTransform")" + kStretch + R"(}, {"type": "UI.Canvas"}],
              "children": [)" + ElementJson("Hand", R"(, "sizeDelta": [40, 40])", R"(, {"type": "UI.Text"})") + R"(]},
             {"name": "Box", "components": [{"type": "UI.RectTransform", "sizeDelta": [300, 80]}, {"type": "UI.CanvasGroup"},
-               {"type": "UI.UIElement", "startVisible": false}],
+               {"type": "UI.UIElement", "startVisible": false, "showAnimation": {"slide": true, "slideOffset": [0, -40]}}],
              "children": [{"name": "Label", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]}]},
             {"name": "Spots", "components": [{"type": "UI.RectTransform")" + kStretch + R"(}],
              "children": [{"name": "Top", "components": [{"type": "UI.RectTransform", "anchoredPosition": [0, 300]}]},
@@ -152,6 +152,8 @@ TEST_F(Presentation, HandPointsAndTurns) {
     EXPECT_NEAR(at.y, 480, 1e-3f);
     EXPECT_NEAR(hand->Rotation().EulerAngles().z, 90, 1e-3f);
     EXPECT_TRUE(Element("HandCanvas/Hand")->IsVisible());
+    rt.Frames(20);
+    EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(static_cast<engine::RectTransform*>(hand)).x, 420, 1e-3f);
     highlighter->ShowHand(Vector3{100, 100, 0}, 0);
     EXPECT_NEAR((hand->Rotation() * Vector3::Up()).y, 1, 1e-5f);
     highlighter->HideHand();
@@ -172,15 +174,17 @@ TEST_F(Presentation, GuideBoxShowsTheStepsText) {
     step.hideGuideBox = true;
     step.Execute();
     auto* box = static_cast<engine::RectTransform*>(Child("Box")->GetTransform());
-    EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(box).y, 180, 1e-3f);
     EXPECT_EQ(Child("Box/Label")->GetComponent<engine::Text>()->text, "Tap Play");
     EXPECT_TRUE(Element("Box")->IsVisible());
+    rt.Frames(20);  // it slides up into its place
+    EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(box).y, 180, 1e-3f);
     step.Complete();
     EXPECT_FALSE(Element("Box")->IsVisible());
 
     step.localizedGuide = {"Tutorial", "TapPlay"};
     step.guidePositionIndex = 0;
     step.Execute();
+    rt.Frames(20);
     EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(box).y, 780, 1e-3f);
     EXPECT_EQ(Child("Box/Label")->GetComponent<engine::Text>()->text, "Touchez Jouer");
     NorvoKit::LocalizedString::SetSource(nullptr);
