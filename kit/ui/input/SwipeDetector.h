@@ -3,7 +3,8 @@
 // right. The direction from press to release is normalised; a vertical swipe lies within 30
 // degrees of the vertical axis and a horizontal one within 30 degrees of the horizontal axis, so
 // at most one is raised and a diagonal raises none. There is no minimum length. Each direction
-// must be enabled to be raised.
+// must be enabled to be raised. The element needs a graphic that takes raycasts so that the event
+// system sends it the press and the release.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/math/Vector.h"
