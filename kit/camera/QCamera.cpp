@@ -11,6 +11,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiImage.h"
 #include "kit/core/CompactRoutines.h"
+#include "kit/tween/MotionEquations.h"
 
 namespace QUtilities {
 
@@ -18,13 +19,14 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-// The kit's power easings, as the camera's transition and the flash fade use them (power 2).
-// They follow the kit's easing formulas; the easing library itself lives with the tweens.
-float EaseIn(float t, int power) { return std::pow(t, static_cast<float>(power)); }
+// The kit's power easings (the camera's transition and the flash fade use power 2).
+float EaseIn(float t, int power) {
+    return NorvoKit::MotionEquations::GetEaseFloat(t, NorvoKit::MotionType::EaseIn,
+                                                   NorvoKit::EasingEquationsParameters(NorvoKit::EasingEquationsParameters::EaseInOutParameters(power)));
+}
 float EaseInOut(float t, int power) {
-    const float p = static_cast<float>(power);
-    if (t < 0.5f) return std::pow(2 * t, p) / 2;
-    return (1 - std::fabs(std::pow(2 * t - 2, p))) / 2 + 0.5f;
+    return NorvoKit::MotionEquations::GetEaseFloat(t, NorvoKit::MotionType::EaseInOut,
+                                                   NorvoKit::EasingEquationsParameters(NorvoKit::EasingEquationsParameters::EaseInOutParameters(power)));
 }
 
 bool IsTopSide(QCamera::Pivot p) {

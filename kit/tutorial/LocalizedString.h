@@ -1,9 +1,8 @@
 #pragma once
 // LocalizedString: a designer's reference to a text of the localization tables (data/loc), by
 // table and key, resolved in the selected locale when it is shown. The tutorial's guide texts use
-// it. The tables live in the game's Localization, which the app hands over through SetSource (it
-// carries the player's selected locale); until one is handed over, the tables are read once from
-// the running game's data folder (data/loc) and shown in English.
+// it. The tables are the running game's (engine::GameLocalization, in the player's locale) unless
+// SetSource hands over others (tests and tools).
 #include <string>
 
 namespace engine {

@@ -5,13 +5,19 @@
 #include "engine/data/Registry.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/ui/Text.h"
+#include "kit/audio/SFXPlayer.h"
 
 namespace QCasualGameKit {
 
 namespace {
 
+// The kit's sound-effect player at volume 1 and pitch 1, without fade, delay or loop.
+void PlayThroughSfxPlayer(const std::string& clip) {
+    if (!clip.empty()) NorvoKit::SFXPlayer::Play(NorvoKit::AudioClip(clip), 1, 1, 0, 0, false);
+}
+
 Typewriter::ClickPlayer& ClickPlayerSlot() {
-    static Typewriter::ClickPlayer player;
+    static Typewriter::ClickPlayer player = PlayThroughSfxPlayer;
     return player;
 }
 
@@ -26,7 +32,7 @@ size_t CharacterLength(unsigned char lead) {
 
 }  // namespace
 
-void Typewriter::SetClickPlayer(ClickPlayer player) { ClickPlayerSlot() = std::move(player); }
+void Typewriter::SetClickPlayer(ClickPlayer player) { ClickPlayerSlot() = player ? std::move(player) : PlayThroughSfxPlayer; }
 
 void Typewriter::PickText() {
     if (picked_) return;

@@ -5,8 +5,7 @@
 // localized text is typed whole.
 //
 // The click goes through the kit's sound-effect player at volume 1 and pitch 1, without fade,
-// delay or loop. That player is wired in through SetClickPlayer when the audio module starts; with
-// none wired in, the letters are typed without a sound.
+// delay or loop; SetClickPlayer puts another player in its place (null restores it).
 #include <functional>
 #include <string>
 
