@@ -50,7 +50,9 @@ void InfoBubble::Setup() {
         pixelWidth = rt->Width() * scale.x;
         pixelHeight = rt->Height() * scale.y;
     }
-    if (engine::UIElement* e = infoBubbleUIE.Get()) e->HideImmediately();
+    // Hidden without the hide events: a bubble being set up has not closed, and must not go
+    // back to the pool.
+    if (engine::UIElement* e = infoBubbleUIE.Get()) e->SetVisibleSilently(false);
     isInitialized = true;
 }
 

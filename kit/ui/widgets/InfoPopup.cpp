@@ -25,11 +25,11 @@ InfoPopup* InfoPopup::Instance() { return instance_.Get(); }
 
 void InfoPopup::Awake() {
     instance_ = engine::Handle<InfoPopup>(this);
-    if (engine::UIElementGroup* group = uieg.Get()) hideListener_ = group->OnHideStarted.AddListener(this, &InfoPopup::OnHide);
+    if (engine::UIElementGroup* group = uieg.Get()) hideListener_ = group->OnHidden.AddListener(this, &InfoPopup::OnHide);
 }
 
 void InfoPopup::OnDestroy() {
-    if (engine::UIElementGroup* group = uieg.Get()) group->OnHideStarted.RemoveListener(hideListener_);
+    if (engine::UIElementGroup* group = uieg.Get()) group->OnHidden.RemoveListener(hideListener_);
     UnbindActions();
     // A popup destroyed while it holds the pause (its scene unloading) lets the game run again.
     if (isPaused) NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseControllerId);

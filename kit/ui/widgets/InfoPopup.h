@@ -5,7 +5,8 @@
 // caller's confirm and cancel actions to the buttons (the cancel button shows only when a cancel
 // action is given) and, unless the scene turns it off, pauses game time under the time-scale
 // request "infoPopup" until the popup's panel hides. The buttons hide the panel through their
-// scene wiring; hiding unbinds the actions and lifts the pause.
+// scene wiring; once the panel has hidden (the end of its hide animation, so a button's own
+// action has run by then) the actions are unbound and the pause is lifted.
 //
 // A new display first unbinds the actions of the display before it, so a confirm after two
 // displays runs only the latest confirm action (a purchase is never applied twice).
