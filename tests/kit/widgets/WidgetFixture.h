@@ -11,7 +11,7 @@ class WidgetFixture : public UiFixture {
 protected:
     WidgetFixture() {
         Reset();
-        rt.WriteData("loc/en.json", R"({"KitWidgets": {"Ok": "Okay!", "Cancel": "Never mind"}})");
+        rt.WriteData("loc/en.json", R"({"KitWidgets": {"Ok": "Okay!", "Cancel": "Never mind", "LevelTitle": "Level {0}"}})");
     }
     ~WidgetFixture() override { Reset(); }
     static void Reset() {
