@@ -22,6 +22,12 @@ engine::Localization* LocalizationService::Current() {
     return rt ? &rt->GetService<LocalizationService>().Tables() : nullptr;
 }
 
+engine::Localization* LocalizationService::Find() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    LocalizationService* service = rt ? rt->FindService<LocalizationService>() : nullptr;
+    return service ? &service->Tables() : nullptr;
+}
+
 std::string LocalizedString::GetLocalizedString() const {
     engine::Localization* loc = LocalizationService::Current();
     if (!loc || key.empty()) return key;

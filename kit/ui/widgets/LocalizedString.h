@@ -16,8 +16,10 @@ public:
     explicit LocalizationService(engine::Runtime& runtime);
     engine::Localization& Tables() { return tables_; }
 
-    // The current run's tables, or null outside a run.
+    // The current run's tables (loaded on first use), or null outside a run.
     static engine::Localization* Current();
+    // The same without loading them: null when nothing has used them yet.
+    static engine::Localization* Find();
 
 private:
     engine::Localization tables_;
