@@ -27,7 +27,7 @@ void TimerDisplayer::OnEnable() {
     listeners_[1] = t->OnPause.AddListener(this, &TimerDisplayer::OnTimerPause);
     listeners_[2] = t->OnResume.AddListener(this, &TimerDisplayer::OnTimerResume);
     listeners_[3] = t->OnEnd.AddListener(this, &TimerDisplayer::OnTimerEnd);
-    timerActive = t->IsActive();
+    if (t->IsActive()) timerActive = true;
     timerIsCountingDown = t->IsCountingDown();
 }
 
