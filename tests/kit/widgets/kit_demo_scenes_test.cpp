@@ -9,6 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/panels/UIElement.h"
+#include "kit/ui/widgets/PagedScrollRect.h"
+#include "kit/ui/widgets/TabGroup.h"
 #include "tests/kit/widgets/WidgetFixture.h"
 
 namespace {
@@ -32,7 +34,7 @@ protected:
         engine::Resources::SetRoot(rt.DataDir().string() + "/resources");
     }
     static constexpr const char* kScenes[] = {"KitLevelWinScreen", "KitLevelWonScreen", "KitLevelLoseScreen",
-                                              "KitDemoLevelManager", "KitTMDemo", "KitCameraFollow"};
+                                              "KitDemoLevelManager", "KitTMDemo", "KitCameraFollow", "KitWidgets"};
     template <class T>
     T* Find(const char* path) {
         engine::GameObject* o = engine::World::Current()->Find(path);
@@ -65,6 +67,23 @@ TEST_F(KitDemoScenes, TheShowButtonOpensTheScreenWithLocalizedLabels) {
         EXPECT_TRUE(screen->IsVisible()) << kScenes[i];
         EXPECT_EQ(Find<engine::Text>("Canvas/Screen/Replay/Label")->text, "Replay");
     }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(KitDemoScenes, WidgetsDemoTurnsPagesAndTabsFromItsButtons) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(6));
+    rt.Frames(2);
+    auto* paged = Find<QUtilities::PagedScrollRect>("Canvas/Pages");
+    auto* tabs = Find<QUtilities::TabGroup>("Tabs");
+    ASSERT_NE(paged, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    engine::Canvas::UpdateAll();
+    script.Tap(rt.Rt().FramesRun(), Find<engine::RectTransform>("Canvas/NextPage")->ScreenCenter());
+    script.Tap(rt.Rt().FramesRun() + 2, Find<engine::RectTransform>("Canvas/Tab2")->ScreenCenter());
+    rt.Frames(30);
+    EXPECT_EQ(paged->curPageIndex, 1);
+    EXPECT_NEAR(paged->scrollValue(), 0.25f, 0.01f);
+    EXPECT_EQ(tabs->ActiveTabIndex, 2);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
