@@ -1,7 +1,10 @@
 #include <string>
 
 #include "kit/ui/widgets/IconTextSlot.h"
+#include "engine/ui/Screen.h"
 #include "kit/ui/widgets/LayoutGroupBGFitter.h"
+#include "kit/ui/widgets/SafeAreaManager.h"
+#include "kit/ui/widgets/TransulcentSourceGrabber.h"
 #include "kit/ui/widgets/TimerDisplayer.h"
 #include "kit/ui/widgets/UIEGsContainer.h"
 #include "tests/kit/widgets/WidgetFixture.h"
@@ -103,6 +106,38 @@ TEST_F(SmallWidgets, ShowingTheShownGroupHidesAndShowsItAgain) {
     container->ShowGroup(1);
     EXPECT_FALSE(a->IsVisible());
     EXPECT_TRUE(At<engine::UIElementGroup>(root, "B")->IsVisible());
+}
+
+TEST_F(SmallWidgets, SafeAreaAnchorsFollowTheNotch) {
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSafeArea({0, 60, 1080, 1780});
+    engine::GameObject* root = Build(R"({"name": "Canvas", "components": [{"type": "UI.RectTransform"},
+        {"type": "UI.Canvas", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [540, 960]},
+        {"type": "QUtilities.SafeAreaManager", "safeAreaTransforms": ["Safe"]}],
+        "children": [{"name": "Safe", "components": [{"type": "UI.RectTransform"}]}]})");
+    auto* safe = At<engine::RectTransform>(root, "Safe");
+    EXPECT_NEAR(safe->anchorMin.x, 0, 1e-5f);
+    EXPECT_NEAR(safe->anchorMin.y, 60.0f / 1920, 1e-5f);
+    EXPECT_NEAR(safe->anchorMax.x, 1, 1e-5f);
+    EXPECT_NEAR(safe->anchorMax.y, 1840.0f / 1920, 1e-5f);
+}
+
+TEST_F(SmallWidgets, BlurSourceIsLookedUpOnEverySceneLoad) {
+    rt.WriteData("scenes/Plain.scene.json", R"({"objects": [{"name": "Nothing"}]})");
+    rt.WriteData("scenes/Blurred.scene.json", R"({"objects": [{"name": "Blur", "components": [{"type": "UI.BlurredBackdropSource"}]}]})");
+    engine::SceneManager::SetBuildList(rt.DataDir().string(), {"scenes/Plain.scene.json", "scenes/Blurred.scene.json"});
+    int updates = 0;
+    auto id = TransulcentSourceGrabber::OnSourceUpdated().AddListener([&] { ++updates; });
+    TransulcentSourceGrabber::Initialize();
+    EXPECT_EQ(updates, 1);
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(1));
+    EXPECT_EQ(updates, 2);
+    ASSERT_TRUE(TransulcentSourceGrabber::BlurSource);
+    EXPECT_EQ(TransulcentSourceGrabber::BlurSource->GetGameObject()->Name(), "Blur");
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(0));
+    EXPECT_FALSE(TransulcentSourceGrabber::BlurSource);
+    TransulcentSourceGrabber::OnSourceUpdated().RemoveListener(id);
+    engine::SceneManager::Reset();
 }
 
 }  // namespace
