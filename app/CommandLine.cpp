@@ -9,7 +9,9 @@ namespace fs = std::filesystem;
 namespace app {
 
 std::string Usage() {
-    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n";
+    return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
+           "       [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
+           "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
 }
 
 std::string DefaultSaveDir() {
@@ -85,6 +87,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             if (!value(out.scene)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
+        } else if (a == "--consent") {
+            if (!value(out.consent)) return false;
+        } else if (a == "--ad-fill") {
+            if (!value(out.adFill)) return false;
+        } else if (a == "--remote-config") {
+            if (!value(out.remoteConfig)) return false;
+        } else if (a == "--analytics") {
+            if (!value(out.analytics)) return false;
         } else {
             error = "unknown argument " + a;
             return false;

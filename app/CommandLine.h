@@ -16,6 +16,11 @@ struct CommandLine {
     std::string dataDir;    // default: data/ next to the binary, else the source tree's
     std::string screenshot; // write a PNG of the last frame (--frames N) and exit
     std::string scene;      // start in data/scenes/<scene>.scene.json instead of build index 0
+    // The outside services' stand-ins, for headless runs (checked by engine::ApplyPlatformSwitches).
+    std::string consent;       // --consent accept|decline|open
+    std::string adFill;        // --ad-fill on|off
+    std::string remoteConfig;  // --remote-config ok|fail|timeout
+    std::string analytics;     // --analytics available|missing|disabled|...
 };
 
 // Fills `out`; false with a message for a bad or unknown argument.

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/platform/PlatformSettings.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/present/FramePacer.h"
 #include "engine/render/Presenter.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     if (cl.help) {
         std::printf("%s", app::Usage().c_str());
         return 0;
+    }
+    if (!engine::ApplyPlatformSwitches({cl.consent, cl.adFill, cl.remoteConfig, cl.analytics}, error)) {
+        std::fprintf(stderr, "arena-heroes: %s\n%s", error.c_str(), app::Usage().c_str());
+        return 2;
     }
     std::error_code ec;
     fs::create_directories(cl.saveDir, ec);

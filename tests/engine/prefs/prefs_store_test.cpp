@@ -337,9 +337,13 @@ TEST_F(PrefsStoreTest, KilledMidRunLeavesEveryCommittedFrameAndNoHalfFrame) {
                 break;
             }
         }
-        close(fds[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        // The child may have gone on for a few frames before the signal landed: read what it
+        // reported meanwhile (the pipe keeps it), so every reported frame is checked.
+        while (read(fds[0], &message, sizeof message) == static_cast<ssize_t>(sizeof message))
+            if (message % 2 == 1) reportedLast = message / 2;
+        close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
         ASSERT_EQ(committed, framesBeforeKill);
 

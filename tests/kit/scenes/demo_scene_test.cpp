@@ -7,12 +7,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/panels/UIElement.h"
+#include "kit/audio/KitAudio.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
 
-// The shipped demo scene, headless: its buttons work through the event system from scripted
-// presses, as a player's taps would.
+// The shipped demo scene, launched headless with the shipped settings: its buttons work through the
+// event system from scripted presses, as a player's taps would, with the menu music playing and a
+// click sound on each press.
 TEST(DemoScene, ButtonsHideAndShowThePanelHeadless) {
     LogCapture log;
     test::TempDir save;
@@ -24,14 +26,19 @@ TEST(DemoScene, ButtonsHideAndShowThePanelHeadless) {
     ScriptedInput script;
     rt.AddFrameHook(FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
     ASSERT_TRUE(SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
-    ASSERT_TRUE(SceneManager::LoadSceneFileNow("scenes/Demo.scene.json"));
+    rt.Launch("scenes/Demo.scene.json");
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Demo");
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     rt.RunFrames(2);
+    AudioDevice& audio = NorvoKit::KitAudio::Current()->Device();
+    EXPECT_EQ(audio.PlayingVoiceCount(), 1) << "the menu music";
 
     UIElement* panel = World::Current()->Find("Canvas/InfoPanel")->GetComponent<UIElement>();
     ASSERT_TRUE(panel->IsVisible());
     ScheduleButtonPress(script, rt.FramesRun(), "Canvas/InfoPanel/Close", 1, 0);
-    rt.RunFrames(40);
+    rt.RunFrames(3);
+    EXPECT_EQ(audio.PlayingVoiceCount(), 2) << "the music and the click";
+    rt.RunFrames(37);
     EXPECT_EQ(panel->GetState(), UIElement::State::Hidden);
     ScheduleButtonPress(script, rt.FramesRun(), "Canvas/ShowPanel", 1, 0);
     rt.RunFrames(40);

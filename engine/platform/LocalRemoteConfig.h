@@ -1,0 +1,63 @@
+#pragma once
+// The remote-config service's local stand-in. The "server" is a JSON object of values in the data
+// folder (data/remoteconfig/defaults.json), or, when present, an override file of the same form in
+// the save folder (to try other values without touching the build's data). A fetch reads it on a
+// worker thread and ends after the delay its settings give; failure and time-out are settings
+// too. A successful fetch is kept in the preferences store with its time, and a later fetch within
+// the cache expiration is served from there without reading the file.
+
+#include <memory>
+
+#include "engine/platform/PlatformSettings.h"
+#include "engine/platform/RemoteConfigService.h"
+
+namespace engine {
+
+class AnalyticsBackEnd;
+class MainThreadQueue;
+
+class LocalRemoteConfig : public RemoteConfigService {
+public:
+    static constexpr const char* CacheValuesKey = "PLATFORM_REMOTE_CONFIG_VALUES";
+    static constexpr const char* CacheTimeKey = "PLATFORM_REMOTE_CONFIG_FETCH_TIME";
+
+    // `backEnd` gates every fetch (its dependency check must have passed); null means no gate.
+    LocalRemoteConfig(std::unique_ptr<RemoteConfigSettings> settings, MainThreadQueue& queue, std::string dataDir,
+                      const AnalyticsBackEnd* backEnd);
+    ~LocalRemoteConfig() override;
+
+    void SetDefaults(const std::map<std::string, ConfigValue>& defaults, std::function<void()> done) override;
+    void Fetch(double cacheExpirationSeconds, std::function<void(FetchResult)> done) override;
+    LastFetchStatus FetchStatus() const override { return status_; }
+    FetchFailureReason LastFailureReason() const override { return reason_; }
+    void Activate(std::function<void(bool changed)> done) override;
+    std::map<std::string, ConfigValue> AllValues() const override;
+    ConfigValue GetValue(const std::string& key) const override;
+
+    // Whole seconds of wall-clock time (UTC) the cache is measured in; tests may replace it.
+    std::function<double()> clock;
+
+private:
+    struct ServerAnswer {
+        bool ok = false;
+        std::string error;
+        std::map<std::string, std::string> values;
+    };
+    static ServerAnswer ReadServer(const std::string& overridePath, const std::string& valuesPath);
+    void Finish(FetchResult result, std::map<std::string, std::string> values, std::function<void(FetchResult)> done);
+
+    std::unique_ptr<RemoteConfigSettings> settings_;
+    MainThreadQueue& queue_;
+    std::string dataDir_;
+    const AnalyticsBackEnd* backEnd_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LastFetchStatus status_ = LastFetchStatus::Pending;  // before any fetch, and while one runs
+    FetchFailureReason reason_ = FetchFailureReason::None;
+    bool fetching_ = false;
+    std::map<std::string, ConfigValue> defaults_;
+    std::map<std::string, std::string> fetched_;  // the last successful fetch, not yet activated
+    bool hasFetched_ = false;
+    std::map<std::string, std::string> active_;
+};
+
+}  // namespace engine
