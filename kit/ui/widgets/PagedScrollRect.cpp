@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
 #include "engine/time/Time.h"
+#include "kit/tween/MotionEquations.h"
 
 namespace QUtilities {
 
@@ -31,11 +32,6 @@ std::string PathOf(const engine::GameObject* o) {
     std::string path = o->Name();
     for (engine::Transform* t = o->GetTransform()->Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
     return path;
-}
-// Ease-out with a power: fast at first, settling on the target.
-float EaseOut(float t, float power) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return 1.0f - std::pow(1.0f - t, power);
 }
 }  // namespace
 
@@ -146,7 +142,7 @@ engine::Routine PagedScrollRect::MovingToCurrentPage() {
     const float from = scrollValue();
     const float to = pageWidth * static_cast<float>(curPageIndex);
     while (engine::Time::TimeSinceStart() < end) {
-        const float e = EaseOut((engine::Time::TimeSinceStart() - start) / changingPageDuration, 2);
+        const float e = NorvoKit::MotionEquations::EaseOut((engine::Time::TimeSinceStart() - start) / changingPageDuration, 2);
         scrollValue(from + (to - from) * e);
         co_await engine::NextFrame{};
     }

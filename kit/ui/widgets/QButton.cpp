@@ -3,6 +3,7 @@
 #include "engine/data/Registry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
+#include "kit/audio/SFXPlayer.h"
 
 namespace NorvoKit::UI {
 
@@ -10,17 +11,15 @@ ENGINE_REGISTER(NorvoKit::UI::QButton) {
     type.Name("NorvoKit.UI.QButton")
         .Base<NorvoKit::UI::QSelectable>()
         .Field("onClick", &QButton::m_OnClick, "listeners called on a click")
-        .Field("m_OnClickSFX", &QButton::m_OnClickSFX, "the click sound's clip; empty for none")
+        .Field("m_OnClickSFX", &QButton::m_OnClickSFX, "the click sound; no clip plays nothing")
         .Event("onClick", &QButton::m_OnClick)
         .Method("Press", &QButton::Press);
 }
 
-QButton::ClickSoundPlayer QButton::clickSoundPlayer;
-
 void QButton::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     m_OnClick.Invoke();
-    if (!m_OnClickSFX.empty() && clickSoundPlayer) clickSoundPlayer(m_OnClickSFX);
+    if (m_OnClickSFX.Clip().IsSet()) NorvoKit::SFXPlayer::Play(m_OnClickSFX, false);
 }
 
 void QButton::OnPointerClick(const engine::PointerEventData& e) {

@@ -1,7 +1,10 @@
 #include "kit/ui/widgets/QSelectable.h"
 
 #include "engine/data/Registry.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "kit/tween/QTweenPlayer.h"
+#include "kit/tween/QTweener.h"
 
 namespace NorvoKit::UI {
 
@@ -13,10 +16,10 @@ ENGINE_REGISTER(NorvoKit::UI::NodgeBlock) {
         .Field("selectedNodge", &NodgeBlock::selectedNodge)
         .Field("disabledNodge", &NodgeBlock::disabledNodge)
         .Field("defaultNodgeDuration", &NodgeBlock::defaultNodgeDuration, "seconds of real time")
-        .Field("defaultNodgeEasing", &NodgeBlock::defaultNodgeEasing, "the tween kit's easing type")
+        .Field("defaultNodgeEasing", &NodgeBlock::defaultNodgeEasing, "the slide's curve")
         .Field("customPressedNodgeProperties", &NodgeBlock::customPressedNodgeProperties)
         .Field("pressedNodgeDuration", &NodgeBlock::pressedNodgeDuration, "seconds of real time")
-        .Field("pressedNodgeEasing", &NodgeBlock::pressedNodgeEasing, "the tween kit's easing type");
+        .Field("pressedNodgeEasing", &NodgeBlock::pressedNodgeEasing, "the slide's curve");
 }
 
 ENGINE_REGISTER(NorvoKit::UI::QSelectable) {
@@ -27,7 +30,9 @@ ENGINE_REGISTER(NorvoKit::UI::QSelectable) {
         .Field("m_NodgeBlock", &QSelectable::m_NodgeBlock);
 }
 
-QSelectable::NodgeMover QSelectable::nodgeMover;
+QSelectable::~QSelectable() {
+    if (nodgeTween) nodgeTween->Stop();
+}
 
 engine::Vector2 NodgeBlock::OffsetFor(engine::SelectionState state) const {
     switch (state) {
@@ -48,19 +53,18 @@ void QSelectable::DoStateTransition(engine::SelectionState state, bool instant) 
     if (!content) return;
     engine::Vector2 offset = m_NodgeBlock.OffsetFor(state);
     float duration = m_NodgeBlock.defaultNodgeDuration;
-    int easing = m_NodgeBlock.defaultNodgeEasing;
+    const NorvoKit::EasingType* easing = &m_NodgeBlock.defaultNodgeEasing;
     if (state == engine::SelectionState::Pressed && m_NodgeBlock.customPressedNodgeProperties) {
         duration = m_NodgeBlock.pressedNodgeDuration;
-        easing = m_NodgeBlock.pressedNodgeEasing;
+        easing = &m_NodgeBlock.pressedNodgeEasing;
     }
     if (instant) duration = 0;
-    if (nodgeMover) {
-        nodgeMover(*this, *content, engine::Vector3{offset.x, offset.y, 0}, duration, easing);
-    } else {
-        // No tween kit installed: the face takes its state's place at once.
-        content->anchoredPosition = offset;
-        content->SyncPlacement();
-    }
+    auto* host = GetComponent<NorvoKit::QTweeners::QTweenPlayer>();
+    if (!host) host = GetGameObject()->AddComponent<NorvoKit::QTweeners::QTweenPlayer>();
+    if (!nodgeTween) nodgeTween = std::make_unique<NorvoKit::QTweeners::QTweenVector3>();
+    NorvoKit::QTweeners::QTweener::MoveLocal(nodgeTween.get(), content, engine::Vector3{offset.x, offset.y, 0}, duration, host)
+        ->SetEasingType(*easing)
+        ->SetUnscaledTimeUsage(true);
 }
 
 void QSelectable::FollowState(bool instant) {

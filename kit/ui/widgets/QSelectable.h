@@ -4,13 +4,16 @@
 // offset chosen per selection state, so a pressed button's face sinks and springs back. The
 // nudge runs on real time, so buttons of a pause menu still move while the game is frozen.
 //
-// The eased movement itself belongs to the tween kit: it installs QSelectable::nodgeMover. Until
-// one is installed the content is placed on its state's offset at once.
+// The slide is one local-move tween, made at the first nudge and restarted for each state, run
+// by a tween host on the selectable's own object (added at the first nudge when there is none),
+// so it stops with the button.
 
-#include <functional>
+#include <memory>
 
 #include "engine/math/Vector.h"
 #include "engine/ui/Selectable.h"
+#include "kit/tween/MotionEquations.h"
+#include "kit/tween/QTweens.h"
 
 namespace engine {
 class RectTransform;
@@ -19,8 +22,7 @@ class RectTransform;
 namespace NorvoKit::UI {
 
 // The nudge offsets per selection state (the content's anchored position in that state) and the
-// timing of the slide. Designers set every field; nothing has a default in code. Easings are the
-// tween kit's easing type numbers.
+// timing of the slide. Designers set every field; nothing has a default in code.
 struct NodgeBlock {
     engine::Vector2 normalNodge;
     engine::Vector2 highlightedNodge;
@@ -28,10 +30,10 @@ struct NodgeBlock {
     engine::Vector2 selectedNodge;
     engine::Vector2 disabledNodge;
     float defaultNodgeDuration = 0;
-    int defaultNodgeEasing = 0;
+    NorvoKit::EasingType defaultNodgeEasing;
     bool customPressedNodgeProperties = false;
     float pressedNodgeDuration = 0;
-    int pressedNodgeEasing = 0;
+    NorvoKit::EasingType pressedNodgeEasing;
 
     // The offset of a state.
     engine::Vector2 OffsetFor(engine::SelectionState state) const;
@@ -39,15 +41,13 @@ struct NodgeBlock {
 
 class QSelectable : public engine::Selectable {
 public:
-    // Moves `content` to `target` over `duration` seconds of real time with the easing number
-    // `easing`, restarting any nudge this selectable already runs. Installed by the tween kit.
-    using NodgeMover = std::function<void(QSelectable& owner, engine::RectTransform& content, engine::Vector3 target,
-                                          float duration, int easing)>;
-    static NodgeMover nodgeMover;
-
     bool m_NodgeContent = false;
     engine::Handle<engine::RectTransform> m_Content;
     NodgeBlock m_NodgeBlock;
+    // The nudge tween; made at the first nudge and reused.
+    std::unique_ptr<NorvoKit::QTweeners::QTweenVector3> nodgeTween;
+
+    ~QSelectable() override;
 
     void OnEnable() override;
     void Update() override;

@@ -1,7 +1,8 @@
 #pragma once
 // The UI fixture with the kit's process-wide state reset (no time-scale requests, no pools
-// instance, no installed sound or nudge seams) and English strings for the widgets.
+// instance, the sound-effect player off) and English strings for the widgets.
 
+#include "kit/audio/SFXPlayer.h"
 #include "kit/core/TimeMachine.h"
 #include "kit/pools/GlobalPools.h"
 #include "kit/ui/widgets/QButton.h"
@@ -17,8 +18,7 @@ protected:
     static void Reset() {
         NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
         GlobalPools::Instance.Reset();
-        NorvoKit::UI::QButton::clickSoundPlayer = {};
-        NorvoKit::UI::QSelectable::nodgeMover = {};
+        NorvoKit::SFXPlayer::initialized = false;
     }
     // A screen canvas around `children` (a JSON array of objects).
     static std::string Canvas(const std::string& children) {

@@ -1,7 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Resources.h"
 #include "engine/time/Time.h"
+#include "kit/audio/SFXPlayer.h"
+#include "kit/core/NorvoSettings.h"
+#include "tests/kit/audio/AudioFixture.h"
 #include "kit/ui/widgets/PagedScrollRect.h"
 #include "kit/ui/widgets/QButton.h"
 #include "kit/ui/widgets/TabGroup.h"
@@ -18,72 +22,74 @@ class Buttons : public WidgetFixture {};
 // A 200 x 80 button at the screen centre whose face (a child) is nudged per state.
 constexpr const char* kButton = R"([{"name": "Play", "components": [
     {"type": "UI.RectTransform", "sizeDelta": [200, 80]}, {"type": "UI.Image"},
-    {"type": "NorvoKit.UI.QButton", "m_OnClickSFX": "click", "m_NodgeContent": true, "m_Content": "Play/Face",
+    {"type": "NorvoKit.UI.QButton", "m_OnClickSFX": {"clip": "audio/click.wav"}, "m_NodgeContent": true, "m_Content": "Play/Face",
      "m_NodgeBlock": {"normalNodge": [0, 0], "highlightedNodge": [0, 2], "pressedNodge": [0, -6], "selectedNodge": [0, 1],
                       "disabledNodge": [0, 0], "defaultNodgeDuration": 0.1, "customPressedNodgeProperties": true,
-                      "pressedNodgeDuration": 0.05}}],
+                      "pressedNodgeDuration": 0.1, "defaultNodgeEasing": {"Easing": "Linear"}, "pressedNodgeEasing": {"Easing": "Linear"}}}],
   "children": [{"name": "Face", "components": [{"type": "UI.RectTransform", "sizeDelta": [180, 60]}]}]},
   {"name": "EventSystem", "components": [{"type": "UI.EventSystem"}]}])";
 
 TEST_F(Buttons, ClickRaisesThenPlaysTheSoundOnlyWhenInteractable) {
+    // The sound-effect player on, with a short click.
+    rt.WriteData("audio/click.wav", kittest::SilentWav(0.1));
+    rt.WriteResource("Norvo Settings/SFX Player.asset.json", R"({"type": "NorvoKit.SFXPlayerSettings"})");
+    engine::Resources::UnloadAll();
+    NorvoKit::NorvoSettings::Initialize();
+    NorvoKit::SFXPlayer::Initialize();
+    ASSERT_TRUE(NorvoKit::SFXPlayer::initialized);
+
     engine::GameObject* canvas = Build(Canvas(kButton));
     auto* button = At<QButton>(canvas, "Play");
     std::vector<std::string> calls;
-    button->m_OnClick.AddListener([&] { calls.push_back("click"); });
-    QButton::clickSoundPlayer = [&](const std::string& clip) { calls.push_back("sound " + clip); };
+    auto sounds = [] { return NorvoKit::SFXPlayer::playingClips.size(); };
+    button->m_OnClick.AddListener([&] { calls.push_back("click, sounds " + std::to_string(sounds())); });
 
     engine::PointerEventData right;
     right.button = engine::PointerButton::Right;
     button->OnPointerClick(right);
     EXPECT_TRUE(calls.empty()) << "a right click does nothing";
+    EXPECT_EQ(sounds(), 0u);
 
     button->OnPointerClick(engine::PointerEventData{});
-    EXPECT_EQ(calls, (std::vector<std::string>{"click", "sound click"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"click, sounds 0"})) << "the event comes before the sound";
+    EXPECT_EQ(sounds(), 1u);
 
     calls.clear();
     button->SetInteractable(false);
     button->Press();
     EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(sounds(), 1u);
 
+    rt.Frames(20);  // the first click has finished
     button->SetInteractable(true);
-    button->m_OnClickSFX.clear();
+    button->m_OnClickSFX.clip = {};
     button->Press();
-    EXPECT_EQ(calls, (std::vector<std::string>{"click"})) << "no clip: a silent click";
+    EXPECT_EQ(calls.size(), 1u) << "no clip: a silent click";
+    EXPECT_EQ(sounds(), 0u);
+    NorvoKit::NorvoSettings::settings.clear();
 }
 
 TEST_F(Buttons, PressingNudgesTheFaceOnRealTimeWhilePaused) {
     engine::GameObject* canvas = Build(Canvas(kButton));
-    auto* button = At<QButton>(canvas, "Play");
-    struct Move {
-        engine::Vector3 target;
-        float duration;
-    };
-    std::vector<Move> moves;
-    QButton::nodgeMover = [&](NorvoKit::UI::QSelectable&, engine::RectTransform&, engine::Vector3 target, float duration, int) {
-        moves.push_back({target, duration});
-    };
+    auto* face = At<engine::RectTransform>(canvas, "Play/Face");
     NorvoKit::TimeMachine::SetTimeScale("test", 0);
     rt.Frames(1);
     const engine::Vector2 centre{270, 480};
-    script.Schedule(rt.Rt().FramesRun(), {engine::InputEvent::Type::PointerMove, 0, engine::PointerButton::Left, centre});
-    script.Schedule(rt.Rt().FramesRun() + 1, {engine::InputEvent::Type::PointerDown, 0, engine::PointerButton::Left, centre});
-    script.Schedule(rt.Rt().FramesRun() + 3, {engine::InputEvent::Type::PointerUp, 0, engine::PointerButton::Left, centre});
-    rt.Frames(5);
-    ASSERT_GE(moves.size(), 3u);
-    // Highlighted on hover, pressed with its own timing, back to highlighted on release.
-    EXPECT_FLOAT_EQ(moves[moves.size() - 3].target.y, 2);
-    EXPECT_FLOAT_EQ(moves[moves.size() - 2].target.y, -6);
-    EXPECT_FLOAT_EQ(moves[moves.size() - 2].duration, 0.05f);
-    EXPECT_FLOAT_EQ(moves.back().target.y, 2);
-    EXPECT_FLOAT_EQ(moves.back().duration, 0.1f);
+    const int64_t f = rt.Rt().FramesRun();
+    script.Schedule(f, {engine::InputEvent::Type::PointerMove, 0, engine::PointerButton::Left, centre});
+    rt.Frames(12);
+    EXPECT_NEAR(face->anchoredPosition.y, 2, 1e-3f) << "highlighted while hovered";
+    script.Schedule(rt.Rt().FramesRun(), {engine::InputEvent::Type::PointerDown, 0, engine::PointerButton::Left, centre});
+    rt.Frames(2);
+    const float midway = face->anchoredPosition.y;
+    EXPECT_LT(midway, 2);
+    EXPECT_GT(midway, -6) << "slides over its pressed duration";
+    rt.Frames(10);
+    EXPECT_NEAR(face->anchoredPosition.y, -6, 1e-3f) << "pressed, on real time while the game is frozen";
+    script.Schedule(rt.Rt().FramesRun(), {engine::InputEvent::Type::PointerUp, 0, engine::PointerButton::Left, centre});
+    rt.Frames(12);
+    EXPECT_NEAR(face->anchoredPosition.y, 2, 1e-3f) << "back to the state it returns to";
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
-
-    // Without a tween kit the face jumps to its state's place.
-    QButton::nodgeMover = {};
-    button->SetInteractable(false);
-    rt.Frames(1);
-    EXPECT_EQ(At<engine::RectTransform>(canvas, "Play/Face")->anchoredPosition, (engine::Vector2{0, 0}));
-    (void)button;
 }
 
 class Tabs : public WidgetFixture {

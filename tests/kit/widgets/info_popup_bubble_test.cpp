@@ -28,6 +28,7 @@ class Popup : public WidgetFixture {
 protected:
     Popup() {
         CopyGameData(rt, "resources/Widgets/InfoPopup.template.json");
+        CopyGameData(rt, "resources/Audio/Click.asset.json");
         root = engine::Instantiate(engine::Resources::LoadTemplate("Widgets/InfoPopup"));
         popup = root ? root->GetComponent<InfoPopup>() : nullptr;
     }
