@@ -30,9 +30,6 @@ ENGINE_REGISTER(NorvoKit::UI::QSelectable) {
         .Field("m_NodgeBlock", &QSelectable::m_NodgeBlock);
 }
 
-QSelectable::~QSelectable() {
-    if (nodgeTween) nodgeTween->Stop();
-}
 
 engine::Vector2 NodgeBlock::OffsetFor(engine::SelectionState state) const {
     switch (state) {

@@ -47,8 +47,6 @@ public:
     // The nudge tween; made at the first nudge and reused.
     std::unique_ptr<NorvoKit::QTweeners::QTweenVector3> nodgeTween;
 
-    ~QSelectable() override;
-
     void OnEnable() override;
     void Update() override;
     void OnPointerEnter(const engine::PointerEventData& e) override;
