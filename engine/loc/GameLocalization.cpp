@@ -15,4 +15,10 @@ Localization* GameLocalization::Current() {
     return rt ? &rt->GetService<GameLocalization>().Tables() : nullptr;
 }
 
+Localization* GameLocalization::Find() {
+    Runtime* rt = Runtime::Current();
+    GameLocalization* service = rt ? rt->FindService<GameLocalization>() : nullptr;
+    return service ? &service->Tables() : nullptr;
+}
+
 }  // namespace engine

@@ -13,6 +13,8 @@ public:
     Localization& Tables() { return tables_; }
     // The current run's localization (made on first use), or null outside a run.
     static Localization* Current();
+    // The same without making it: null when nothing has used it yet (teardown paths).
+    static Localization* Find();
 
 private:
     Localization tables_;

@@ -12,7 +12,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "kit/core/ListenToEvent.h"
-#include "kit/tutorial/LocalizedString.h"
+#include "kit/core/LocalizedString.h"
 
 namespace engine {
 class RectTransform;

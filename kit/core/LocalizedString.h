@@ -1,7 +1,7 @@
 #pragma once
 // LocalizedString: a designer's reference to a text of the localization tables (data/loc), by
 // table and key, resolved in the selected locale when it is shown. The tutorial's guide texts use
-// it. The tables are the running game's (engine::GameLocalization, in the player's locale) unless
+// it, and so do the kit's widgets. The tables are the running game's (engine::GameLocalization, in the player's locale) unless
 // SetSource hands over others (tests and tools).
 #include <string>
 

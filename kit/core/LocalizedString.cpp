@@ -1,4 +1,4 @@
-#include "kit/tutorial/LocalizedString.h"
+#include "kit/core/LocalizedString.h"
 
 #include "engine/data/Registry.h"
 #include "engine/loc/GameLocalization.h"
