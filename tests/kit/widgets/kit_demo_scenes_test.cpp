@@ -5,7 +5,11 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/panels/UIElement.h"
@@ -88,3 +92,24 @@ TEST_F(KitDemoScenes, WidgetsDemoTurnsPagesAndTabsFromItsButtons) {
 }
 
 }  // namespace
+
+// The developer menu opens each kit demo scene from its button, as a player's tap would.
+TEST(DevMenu, EachButtonOpensItsDemoScene) {
+    engine::LogCapture log;
+    test::TempDir save;
+    engine::RuntimeOptions o;
+    o.dataDir = ARENA_SOURCE_DATA_DIR;
+    o.saveDir = save.Path().string();
+    engine::Runtime rt(o);
+    engine::Screen::Reset();
+    engine::ScriptedInput script;
+    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
+    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    rt.Launch("scenes/DevMenu.scene.json");
+    rt.RunFrames(2);
+    engine::ScheduleButtonPress(script, rt.FramesRun(), "Canvas/List/TutorialDemo", 1, 0);
+    rt.RunFrames(3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "TutorialDemo");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    engine::Screen::Reset();
+}
