@@ -139,6 +139,9 @@ using EndOfFrame = SimpleWait<RoutineWait::Kind::EndOfFrame>;
 using NextPhysicsStep = SimpleWait<RoutineWait::Kind::PhysicsStep>;
 
 // Resumes, checked once a frame after Update, once the predicate holds.
+// With g++ 12, a predicate that owns what it captures (a shared pointer, a string) must be kept in
+// a named wait, `WaitUntil w(pred); co_await w;`: that compiler destroys a temporary made inside a
+// co_await expression twice. Predicates capturing only references and plain values are safe inline.
 struct WaitUntil {
     std::function<bool()> predicate;
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -191,4 +192,23 @@ TEST_F(Routines, DelayedCallsByNameRunOnGameTime) {
     World::Current()->Destroy(host->GetGameObject());
     rt.Frames(30);
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+namespace {
+// g++ 12 destroys a temporary made inside a co_await expression twice, so a predicate that owns
+// what it captures is kept in a named wait (see WaitUntil).
+Routine UntilShared(std::shared_ptr<int> counter, bool& done) {
+    WaitUntil wait([counter] { return ++*counter >= 3; });
+    co_await wait;
+    done = true;
+}
+}  // namespace
+
+TEST_F(Routines, APredicateMayOwnWhatItCaptures) {
+    bool done = false;
+    auto counter = std::make_shared<int>(0);
+    host->StartRoutine(UntilShared(counter, done));
+    rt.Frames(4);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(counter.use_count(), 1) << "the routine's copies are gone once it ends";
 }
