@@ -1,6 +1,7 @@
 #pragma once
-// GlobalPools: the shared pools of a scene, served by string id: general scene objects (effects,
-// props), loot pickups (the collider is the unit) and damage-number texts. Each kind holds a
+// GlobalPools: the shared pools of a scene, served by string id: general scene objects (props),
+// loot pickups (the collider is the unit), damage-number texts, item info bubbles and one-shot
+// particle effects. Each kind holds a
 // designer list of pools, each under an id unique within its kind; the component initialises them
 // all at creation. Units handed out are recorded with the id of their pool so that they can be
 // given back without naming it, and a kind that stores its handed-out units gets them all back on
@@ -17,10 +18,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "kit/pools/DynamicPool.h"
+#include "kit/ui/widgets/InfoBubble.h"
 
 class GlobalPools : public engine::Component {
 public:
@@ -52,6 +55,8 @@ public:
     PoolData<engine::GameObject> sceneObjectPool;
     PoolData<engine::Collider> lootsPool;
     PoolData<engine::WorldText> DamageTxtPool;
+    PoolData<InfoBubble> infoBubblePool;
+    PoolData<engine::ParticleSystem> particleSystemPool;
 
     // Claims Instance when free and initialises every pool of every kind.
     void Awake() override;
@@ -70,6 +75,12 @@ public:
     // False when the text came from no pool.
     bool ReleaseDamageTxtUnit(const engine::Handle<engine::WorldText>& unit);
     NorvoKit::DynamicPool<engine::WorldText>* GetDamageTxtPool(const std::string& poolId);
+    engine::Handle<InfoBubble> RequestInfoBubbleUnit(const std::string& poolId);
+    bool ReleaseInfoBubbleUnit(const engine::Handle<InfoBubble>& unit);
+    NorvoKit::DynamicPool<InfoBubble>* GetInfoBubblePool(const std::string& poolId);
+    engine::Handle<engine::ParticleSystem> RequestParticleSystemUnit(const std::string& poolId);
+    void ReleaseParticleSystemUnit(const engine::Handle<engine::ParticleSystem>& unit);
+    NorvoKit::DynamicPool<engine::ParticleSystem>* GetParticleSystemPool(const std::string& poolId);
 
     // Gives back every recorded unit of every kind that stores them, kind after kind.
     void ResetAllPools();

@@ -10,6 +10,17 @@ void PoolUnit::Release() {
     else engine::Log::Error("There are no global pools to give " + GetGameObject()->ToString() + " back to.");
 }
 
+void PoolParticleSystemUnit::Awake() {
+    PoolUnit::Awake();
+    particleSystem = GetComponent<engine::ParticleSystem>();
+}
+
+void PoolParticleSystemUnit::Release() {
+    if (!globalPools) globalPools = GlobalPools::Instance;
+    if (GlobalPools* pools = globalPools.Get()) pools->ReleaseParticleSystemUnit(particleSystem);
+    else engine::Log::Error("There are no global pools to give " + GetGameObject()->ToString() + " back to.");
+}
+
 void LocalPoolUnit::Awake() { localPools = LocalPools::Instance; }
 
 void LocalPoolUnit::Release() {
@@ -19,6 +30,7 @@ void LocalPoolUnit::Release() {
 }
 
 ENGINE_REGISTER(PoolUnit) { type.Name("PoolUnit").Base<engine::Component>().Method("Release", &PoolUnit::Release); }
+ENGINE_REGISTER(PoolParticleSystemUnit) { type.Name("PoolParticleSystemUnit").Base<PoolUnit>(); }
 ENGINE_REGISTER(LocalPoolUnit) {
     type.Name("LocalPoolUnit").Base<engine::Component>().Method("Release", &LocalPoolUnit::Release);
 }

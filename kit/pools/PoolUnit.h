@@ -16,6 +16,16 @@ public:
     virtual void Release();
 };
 
+// A pooled one-shot effect: gives its particle system back to the global pools.
+class PoolParticleSystemUnit : public PoolUnit {
+public:
+    // Its own particle system, found at creation.
+    engine::Handle<engine::ParticleSystem> particleSystem;
+
+    void Awake() override;
+    void Release() override;
+};
+
 class LocalPoolUnit : public engine::Component {
 public:
     // LocalPools::Instance when the component first runs.

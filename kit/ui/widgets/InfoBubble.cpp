@@ -75,7 +75,7 @@ void InfoBubble::OnHideComplete() {
     // Taken before the release: giving the unit back switches this object off.
     std::function<void()> close = std::move(OnClose);
     OnClose = {};
-    if (GlobalPools* pools = GlobalPools::Instance.Get()) pools->ReleaseSceneObjectUnit(engine::Handle<engine::GameObject>(GetGameObject()));
+    if (GlobalPools* pools = GlobalPools::Instance.Get()) pools->ReleaseInfoBubbleUnit(engine::Handle<InfoBubble>(this));
     if (close) close();
 }
 

@@ -155,8 +155,7 @@ protected:
         GlobalPools* pools = GlobalPools::Instance.Get();
         EXPECT_NE(pools, nullptr);
         if (!pools) return nullptr;
-        engine::Handle<engine::GameObject> unit = pools->RequestSceneObjectUnit(InfoBubble::kPoolId);
-        return unit ? unit->GetComponent<InfoBubble>() : nullptr;
+        return pools->RequestInfoBubbleUnit(InfoBubble::kPoolId).Get();
     }
     engine::RectTransform* Slot(engine::Vector2 centre) {
         auto* slot = At<engine::RectTransform>(slots, "Slot");
@@ -212,8 +211,9 @@ TEST_F(Bubble, TheNextTouchClosesItAndItGoesBackToThePool) {
     rt.Frames(30);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(unit->ActiveSelf()) << "released to the pool";
-    auto* pool = GlobalPools::Instance->sceneObjectPool.poolsDic[InfoBubble::kPoolId];
-    EXPECT_EQ(pool->pool.back(), unit);
+    auto* pool = GlobalPools::Instance->GetInfoBubblePool(InfoBubble::kPoolId);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->pool.back().Get(), bubble);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 
     InfoBubble* again = Request();
