@@ -32,7 +32,8 @@ void SetText(const Handle<Text>& text, const std::string& value) {
 // Builders for the overlay's elements, in canvas units of the 540 x 960 reference screen.
 RectTransform* Place(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 size,
                     Vector2 at = {}, bool active = true) {
-    GameObject* o = World::Current()->CreateObject(name, parent, active);
+    GameObject* o = World::Current()->CreateObject(name, parent);
+    if (!active) o->SetActive(false);  // hidden until its stand-in shows it
     auto* rect = o->AddComponent<RectTransform>();
     rect->anchorMin = anchorMin;
     rect->anchorMax = anchorMax;

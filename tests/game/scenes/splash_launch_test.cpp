@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/platform/AdMediationSdk.h"
 #include "engine/platform/ConsentModule.h"
 #include "engine/platform/PlatformOverlay.h"
@@ -99,5 +101,32 @@ TEST_F(SplashLaunch, ReachesHomeAfterTheTimeOutWhenTheAdSdkNeverStarts) {
     EXPECT_GE(FramesUntilHome(4 * 60), 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
                              "Splash: the launch services were not ready after 10 s (the ad SDK has not started)"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// A dialog left open (as in the window): the overlay shows it above the splash, the splash waits
+// for it, and a press on its accept button answers it and lets the game in.
+TEST_F(SplashLaunch, TheConsentDialogIsDrawnAndItsAcceptButtonLetsTheGameIn) {
+    std::string error;
+    ASSERT_TRUE(engine::ApplyPlatformSwitches({"open", "", "", ""}, error)) << error;
+    engine::ScriptedInput script;
+    Launch(ARENA_SOURCE_DATA_DIR);
+    runtime->AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(runtime->FramesRun(), runtime->GetInput()); });
+    engine::ConsentModule* consent = engine::ConsentModule::Current();
+    for (int i = 0; i < 5 * 60 && !consent->IsActive(); ++i) runtime->RunFrames(1);
+    ASSERT_TRUE(consent->IsActive());
+    runtime->RunFrames(1);
+    engine::GameObject* dialog = engine::World::Current()->Find("PlatformOverlay/Consent/Panel");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->ActiveInHierarchy());
+    runtime->RunFrames(4 * 60);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash") << "the open dialog holds the splash";
+
+    engine::ScheduleButtonPress(script, runtime->FramesRun(), "PlatformOverlay/Consent/Panel/Dialog/Accept", 1);
+    runtime->RunFrames(4);
+    EXPECT_FALSE(consent->IsActive());
+    EXPECT_TRUE(consent->IsAdConsentGranted());
+    EXPECT_FALSE(dialog->ActiveInHierarchy());
+    EXPECT_GE(FramesUntilHome(60), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
