@@ -27,6 +27,7 @@ public:
     // listener that joins later is not called: test IsDepCheckComplete() first.
     engine::Event<> OnBackEndDepCheckComplete;
 
+    // Becomes the shared instance when there is none, and starts the dependency check.
     void Awake() override;
     void OnDestroy() override;
 

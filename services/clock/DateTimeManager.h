@@ -48,6 +48,7 @@ public:
 
     // Reads and renews the launch facts (the launch count, the first launch, the time away).
     void Awake() override;
+    // The first frame has run: pauses are recorded from now on.
     void Start() override;
 
     // Debug buttons: each logs one fact.

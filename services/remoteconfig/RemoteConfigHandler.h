@@ -71,8 +71,11 @@ public:
     // The 12 hours a fetched set of values is served from the cache, in seconds.
     static constexpr double kCacheExpirationSeconds = 0.5 * 24 * 60 * 60;
 
+    // Becomes the shared instance.
     void Awake() override;
+    // Builds the tables, then waits for the analytics dependency check (or goes on at once).
     void Start() override;
+    // Raises the fetched event on the main thread once the fetch has ended.
     void Update() override;
     void OnDestroy() override;
 

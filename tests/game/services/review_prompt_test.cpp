@@ -2,6 +2,7 @@
 // it is completed, asked once for good; errors leave it armed; level 0 never asks by itself.
 
 #include "ServicesFixture.h"
+#include "engine/core/Launch.h"
 #include "engine/platform/LocalStoreReview.h"
 #include "kit/progression/ProgressManager.h"
 #include "kit/review/GameReviewPrompt.h"
@@ -120,4 +121,9 @@ TEST_F(ReviewPromptTest, OffTheReviewLevelACallerFetchNeedsTheBypass) {
     GameReviewPrompt::GetPlayReviewInfo(true);
     run->Frames(30);
     EXPECT_TRUE(GameReviewPrompt::playReviewInfo);
+}
+
+TEST(KitServiceHooks, NotificationsAndReviewPromptInitialiseBeforeTheFirstScene) {
+    EXPECT_THAT(engine::LaunchHooks::Names(engine::LaunchStage::BeforeSceneLoad),
+                testing::IsSupersetOf({"NotificationsManager.Initialize", "GameReviewPrompt.Initialize"}));
 }

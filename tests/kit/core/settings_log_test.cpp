@@ -110,7 +110,10 @@ TEST_F(KitLog, TheAuthoredSettingsRunEveryLaunchStageWithoutAnError) {
     engine::Resources::SetRoot(std::string(ARENA_SOURCE_DATA_DIR) + "/resources");
     engine::Time::SetTargetFrameRate(-1);
     for (int stage = 1; stage <= 5; ++stage) engine::LaunchHooks::Run(static_cast<engine::LaunchStage>(stage));
-    EXPECT_TRUE(log.Entries().empty()) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    // Services that reach the platform log what they set up there (a notification channel...):
+    // the launch is clean when nothing is a warning or an error.
+    for (const auto& entry : log.Entries())
+        EXPECT_LT(entry.level, engine::LogLevel::Warning) << entry.message;
     auto names = [](engine::LaunchStage s) { return engine::LaunchHooks::Names(s); };
     EXPECT_THAT(names(engine::LaunchStage::SubsystemRegistration), ::testing::Contains("NorvoSettings.Initialize"));
     EXPECT_THAT(names(engine::LaunchStage::AfterCodeLoaded), ::testing::Contains("NorvoDebugger.Initialize"));
