@@ -9,6 +9,7 @@
 //   Color: [r, g, b(, a)] in 0..1 or "#RRGGBB(AA)"
 //   std::vector<T>: array of T         registered plain data types: an object of their fields
 //   Handle<asset type>: the asset's path in the resource store, or null
+//   Handle<Object>: an asset's path, or {"object": path, "component": type} for a scene object
 //   Handle<GameObject or component>: the object's path inside the same template or scene
 //   Event<...>: array of {"target": path, "component": type, "method": name, "argument": value}
 //              ("target" may be {"asset": path}; "useEventArgument": true passes the event's own)
@@ -213,6 +214,25 @@ struct FieldCodec<Handle<T>> {
         if (j.is_object() && j.contains("id")) {
             v = Handle<T>(dynamic_cast<T*>(ReadObjectId(j)));
             return;
+        }
+        if constexpr (std::is_same_v<T, Object>) {
+            // Any object: {"object": path} is a scene object of the same tree, with "component"
+            // naming one of its components; a plain path is an asset.
+            if (j.is_object() && j.contains("object") && j["object"].is_string()) {
+                std::string path = j["object"].get<std::string>();
+                std::string component = j.value("component", "");
+                ctx.DeferObject(path, [&v, &ctx, path, component](GameObject* o) {
+                    if (!o) return;
+                    if (component.empty()) {
+                        v = Handle<T>(o);
+                        return;
+                    }
+                    Component* c = o->GetComponent(component);
+                    if (!c) ctx.Error("the object \"" + path + "\" has no component " + component);
+                    v = Handle<T>(c);
+                });
+                return;
+            }
         }
         if (!j.is_string()) {
             ctx.Error("expected a path, found " + DescribeJsonType(j));

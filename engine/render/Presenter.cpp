@@ -74,6 +74,11 @@ void Presenter::Draw(const World& world) {
     if (window_) window_->Present();
 }
 
+bool Presenter::ReadPixels(Image& out) {
+    Renderer& r = window_ ? window_->GetRenderer() : *offscreen_;
+    return r.ReadPixels(out);
+}
+
 bool Presenter::SaveScreenshot(const std::string& path, std::string& error) {
     Renderer& r = window_ ? window_->GetRenderer() : *offscreen_;
     return r.SaveScreenshot(path, error);

@@ -11,6 +11,7 @@
 
 #include "engine/present/DrawList.h"
 #include "engine/present/FontLibrary.h"
+#include "engine/present/Image.h"
 #include "engine/present/SpriteLibrary.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
     // Draws the frame (world, then layers) and shows it.
     void Draw(const World& world);
     bool SaveScreenshot(const std::string& path, std::string& error);
+    // The last drawn frame's pixels.
+    bool ReadPixels(Image& out);
 
     // Interface layers drawn over the world, in the order added (canvases).
     using Layer = std::function<void(DrawList&, int width, int height)>;

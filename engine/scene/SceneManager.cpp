@@ -207,6 +207,19 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
     return true;
 }
 
+void SceneManager::LoadSceneFile(std::string_view relativePath) {
+    if (!Resources::IsSafePath(relativePath)) {
+        Log::Error("The scene path \"" + std::string(relativePath) + "\" is refused: it must stay inside the data folder.");
+        return;
+    }
+    Pending p;
+    p.load = std::make_shared<SceneLoad>();
+    p.read = ReadSceneFile(std::string(relativePath), p.objects, p.file);
+    if (!p.read) return;
+    p.load->progress = 0.9f;
+    S().pending.push_back(std::move(p));
+}
+
 bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
     if (!Resources::IsSafePath(relativePath)) {
         Log::Error("The scene path \"" + std::string(relativePath) + "\" is refused: it must stay inside the data folder.");

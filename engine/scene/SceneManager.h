@@ -47,6 +47,9 @@ public:
     static std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Loads at once (the app's first scene).
     static bool LoadSceneNow(int buildIndex);
+    // Replaces the current scene with a scene file outside the build list at the end of this frame
+    // (demo and test scenes; build index -1).
+    static void LoadSceneFile(std::string_view relativePath);
     // Loads a scene file outside the build list at once (demo and test scenes; build index -1).
     static bool LoadSceneFileNow(std::string_view relativePath);
 

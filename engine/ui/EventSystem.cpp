@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectMask.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -295,7 +296,8 @@ void ScheduleButtonPress(ScriptedInput& script, int64_t frame, std::string path,
     script.ScheduleAction(frame, "press the button at " + path, [s, frame, path, holdFrames, fingerId] {
         World* world = World::Current();
         GameObject* o = world ? world->Find(path) : nullptr;
-        Button* button = o ? o->GetComponent<Button>() : nullptr;
+        // Any control the player presses: buttons, and the kit's own selectables.
+        Selectable* button = o ? o->GetComponent<Selectable>() : nullptr;
         if (!button) {
             Log::Error("Scripted press: no " + std::string(o ? "button on the object" : "active object") + " at \"" +
                        path + "\".");

@@ -58,12 +58,12 @@ T* OrLent(T* tween) {
     return tween ? tween : TweenPool<T>::Take();
 }
 
-// Vector-valued transform animations: read the start, write every step.
-template <class Read, class Write>
-QTweenVector3* TransformVector(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target, float duration,
-                               QTweenPlayer* player, Read read, Write write) {
+// Transform animations (position, scale, rotation): read the start, write every step.
+template <class Tween, class Value, class Read, class Write>
+Tween* TransformValue(Tween* tween, engine::Transform* trans, Value target, float duration, QTweenPlayer* player,
+                      Read read, Write write) {
     tween = OrLent(tween);
-    tween->Construct(trans ? read(*trans) : engine::Vector3{}, target, duration, player);
+    tween->Construct(trans ? read(*trans) : Value{}, target, duration, player);
     tween->SetTarget(trans);
     engine::Handle<engine::Transform> handle(trans);
     // The writer is a stateless lambda, made again inside the listener so the capture stays small
@@ -77,20 +77,15 @@ QTweenVector3* TransformVector(QTweenVector3* tween, engine::Transform* trans, e
 }
 
 template <class Read, class Write>
+QTweenVector3* TransformVector(QTweenVector3* tween, engine::Transform* trans, engine::Vector3 target, float duration,
+                               QTweenPlayer* player, Read read, Write write) {
+    return TransformValue(tween, trans, target, duration, player, read, write);
+}
+
+template <class Read, class Write>
 QTweenQuaternion* TransformRotation(QTweenQuaternion* tween, engine::Transform* trans, engine::Quaternion target,
                                     float duration, QTweenPlayer* player, Read read, Write write) {
-    tween = OrLent(tween);
-    tween->Construct(trans ? read(*trans) : engine::Quaternion{}, target, duration, player);
-    tween->SetTarget(trans);
-    engine::Handle<engine::Transform> handle(trans);
-    // The writer is a stateless lambda, made again inside the listener so the capture stays small
-    // enough for std::function to keep it without allocating.
-    (void)write;
-    tween->SetOnUpdated([tween, handle] {
-        if (engine::Transform* t = handle.Get()) Write{}(*t, tween->CurValue);
-    });
-    QTweener::PlayTween(tween);
-    return tween;
+    return TransformValue(tween, trans, target, duration, player, read, write);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ public:
     Handle<Stats> stats;
     Handle<GameObject> target;
     Handle<Mover> partner;
+    Handle<Object> anything;
     Event<int> OnHit;
     Event<> OnDone;
     int received = 0;
@@ -70,6 +71,7 @@ ENGINE_REGISTER(Mover) {
         .Field("stats", &Mover::stats)
         .Field("target", &Mover::target)
         .Field("partner", &Mover::partner)
+        .Field("anything", &Mover::anything)
         .Field("OnHit", &Mover::OnHit)
         .Field("OnDone", &Mover::OnDone)
         .Event("OnHit", &Mover::OnHit)
@@ -187,6 +189,22 @@ TEST_F(Loader, TemplatesRoundTripThroughTheRegistry) {
         EXPECT_EQ(m->lastText, "hit");
     }
     EXPECT_NE(a->GetComponent<Mover>()->target.Get(), b->GetComponent<Mover>()->target.Get());
+}
+
+TEST_F(Loader, AnyObjectFieldTakesAnAssetPathOrASceneObjectAndItsComponent) {
+    rt.WriteResource("Stats/Orc.asset.json", R"({"type": "Tests.Stats"})");
+    rt.WriteResource("Any.template.json", R"({"root": {"name": "Root", "components": [
+        {"type": "Tests.Mover", "anything": "Stats/Orc"}],
+        "children": [{"name": "A", "components": [{"type": "Tests.Mover", "anything": {"object": ""}}]},
+                     {"name": "B", "components": [{"type": "Tests.Mover", "anything": {"object": "A", "component": "Tests.Mover"}}]}]}})");
+    GameObject* root = Instantiate(Resources::LoadTemplate("Any"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(root->GetComponent<Mover>()->anything.Get(), Resources::Load("Stats/Orc"));
+    GameObject* a = root->GetTransform()->Find("A")->GetGameObject();
+    GameObject* b = root->GetTransform()->Find("B")->GetGameObject();
+    EXPECT_EQ(a->GetComponent<Mover>()->anything.Get(), root);
+    EXPECT_EQ(b->GetComponent<Mover>()->anything.Get(), a->GetComponent<Mover>());
 }
 
 TEST_F(Loader, WiredListenersAreCheckedWhenTheDataLoads) {

@@ -121,13 +121,15 @@ TEST_F(KitLog, TheAuthoredSettingsRunEveryLaunchStageWithoutAnError) {
     EXPECT_THAT(names(engine::LaunchStage::BeforeSceneLoad),
                 ::testing::IsSupersetOf({"GlobalManagers.SpawnManagers", "PerformanceManager.Initialize"}));
 
-    // The authored modules stand at their defaults.
+    // The authored modules: the global managers group is on (it holds the shared pools); the
+    // others stand at their defaults.
     ASSERT_NE(NorvoDebugger::settings.Get(), nullptr);
     EXPECT_EQ(NorvoDebugger::settings->LogLevel, NorvoDebugger::LogLevel::Verbose);
     EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
     ASSERT_NE(GlobalManagers::settings.Get(), nullptr);
-    EXPECT_FALSE(GlobalManagers::settings->Enabled);
-    EXPECT_FALSE(GlobalManagers::Instance) << "the group stays off by default";
+    EXPECT_TRUE(GlobalManagers::settings->Enabled);
+    ASSERT_TRUE(GlobalManagers::Instance) << "the game's group is spawned and survives scene loads";
+    EXPECT_EQ(GlobalManagers::Instance->GetGameObject()->SceneId(), engine::GameObject::kSurvivesLoads);
     auto* setup = NorvoSettings::GetSettings<ProjectSetupSettings>();
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->GetName(), "Project Seup");

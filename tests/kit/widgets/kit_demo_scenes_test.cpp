@@ -1,0 +1,115 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/panels/UIElement.h"
+#include "kit/ui/widgets/PagedScrollRect.h"
+#include "kit/ui/widgets/TabGroup.h"
+#include "tests/kit/widgets/WidgetFixture.h"
+
+namespace {
+
+// The kit's demo scenes as authored in the game's data folder.
+class KitDemoScenes : public WidgetFixture {
+protected:
+    KitDemoScenes() {
+        const std::string data = ARENA_SOURCE_DATA_DIR;
+        engine::Resources::SetRoot(data + "/resources");
+        std::ifstream in(data + "/loc/en.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        rt.WriteData("loc/en.json", text.str());
+        std::vector<std::string> paths;
+        for (const char* name : kScenes) paths.push_back(std::string("scenes/") + name + ".scene.json");
+        engine::SceneManager::SetBuildList(data, paths);
+    }
+    ~KitDemoScenes() override {
+        engine::SceneManager::Reset();
+        engine::Resources::SetRoot(rt.DataDir().string() + "/resources");
+    }
+    static constexpr const char* kScenes[] = {"KitLevelWinScreen", "KitLevelWonScreen", "KitLevelLoseScreen",
+                                              "KitDemoLevelManager", "KitTMDemo", "KitCameraFollow", "KitWidgets"};
+    template <class T>
+    T* Find(const char* path) {
+        engine::GameObject* o = engine::World::Current()->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+};
+
+TEST_F(KitDemoScenes, EveryDemoLoadsAndRunsCleanly) {
+    for (int i = 0; i < static_cast<int>(std::size(kScenes)); ++i) {
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(i)) << kScenes[i];
+        rt.Frames(10);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << kScenes[i];
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << kScenes[i];
+    }
+}
+
+TEST_F(KitDemoScenes, TheShowButtonOpensTheScreenWithLocalizedLabels) {
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow(i));
+        rt.Frames(1);
+        EXPECT_EQ(Find<engine::Text>("Canvas/ShowScreen/Label")->text, "Show screen");
+        auto* screen = Find<engine::UIElementGroup>("Canvas/Screen");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_FALSE(screen->IsVisible()) << kScenes[i];
+        // A tap on the kit button (the scripted press by path knows only the toolkit's buttons).
+        engine::Canvas::UpdateAll();
+        script.Tap(rt.Rt().FramesRun(), Find<engine::RectTransform>("Canvas/ShowScreen")->ScreenCenter());
+        rt.Frames(3);
+        EXPECT_TRUE(screen->IsVisible()) << kScenes[i];
+        EXPECT_EQ(Find<engine::Text>("Canvas/Screen/Replay/Label")->text, "Replay");
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(KitDemoScenes, WidgetsDemoTurnsPagesAndTabsFromItsButtons) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(6));
+    rt.Frames(2);
+    auto* paged = Find<QUtilities::PagedScrollRect>("Canvas/Pages");
+    auto* tabs = Find<QUtilities::TabGroup>("Tabs");
+    ASSERT_NE(paged, nullptr);
+    ASSERT_NE(tabs, nullptr);
+    engine::Canvas::UpdateAll();
+    script.Tap(rt.Rt().FramesRun(), Find<engine::RectTransform>("Canvas/NextPage")->ScreenCenter());
+    script.Tap(rt.Rt().FramesRun() + 2, Find<engine::RectTransform>("Canvas/Tab2")->ScreenCenter());
+    rt.Frames(30);
+    EXPECT_EQ(paged->curPageIndex, 1);
+    EXPECT_NEAR(paged->scrollValue(), 0.25f, 0.01f);
+    EXPECT_EQ(tabs->ActiveTabIndex, 2);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+}  // namespace
+
+// The developer menu opens each kit demo scene from its button, as a player's tap would.
+TEST(DevMenu, EachButtonOpensItsDemoScene) {
+    engine::LogCapture log;
+    test::TempDir save;
+    engine::RuntimeOptions o;
+    o.dataDir = ARENA_SOURCE_DATA_DIR;
+    o.saveDir = save.Path().string();
+    engine::Runtime rt(o);
+    engine::Screen::Reset();
+    engine::ScriptedInput script;
+    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
+    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    rt.Launch("scenes/DevMenu.scene.json");
+    rt.RunFrames(2);
+    engine::ScheduleButtonPress(script, rt.FramesRun(), "Canvas/List/TutorialDemo", 1, 0);
+    rt.RunFrames(3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "TutorialDemo");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    engine::Screen::Reset();
+}
