@@ -55,20 +55,26 @@ void InfoPopup::Display(const std::string& messageTitle, const std::string& mess
 }
 
 void InfoPopup::RegisterBtns(Action confirm, Action cancel) {
+    // An answer lifts the popup's pause before its action runs: an action that changes the scene
+    // plays a transition on game time, which would stand still under the popup's own pause.
+    engine::Handle<InfoPopup> self(this);
+    auto answer = [self](const Action& action) {
+        return [self, action] {
+            if (InfoPopup* p = self.Get(); p && p->isPaused) {
+                NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseControllerId);
+                p->isPaused = false;
+            }
+            action();
+        };
+    };
     if (confirm) {
         confirmAction = std::move(confirm);
-        if (NorvoKit::UI::QButton* b = confirmBtn.Get()) {
-            Action bound = confirmAction;
-            confirmListener_ = b->m_OnClick.AddListener([bound] { bound(); });
-        }
+        if (NorvoKit::UI::QButton* b = confirmBtn.Get()) confirmListener_ = b->m_OnClick.AddListener(answer(confirmAction));
     }
     const bool hasCancel = static_cast<bool>(cancel);
     if (hasCancel) {
         cancelAction = std::move(cancel);
-        if (NorvoKit::UI::QButton* b = cancelBtn.Get()) {
-            Action bound = cancelAction;
-            cancelListener_ = b->m_OnClick.AddListener([bound] { bound(); });
-        }
+        if (NorvoKit::UI::QButton* b = cancelBtn.Get()) cancelListener_ = b->m_OnClick.AddListener(answer(cancelAction));
     }
     if (NorvoKit::UI::QButton* b = cancelBtn.Get()) b->GetGameObject()->SetActive(hasCancel);
 }

@@ -3,9 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "kit/pools/GlobalPools.h"
+#include "kit/progression/ProgressManager.h"
+#include "kit/scenes/NorvoSceneManager.h"
 #include "kit/ui/widgets/InfoBubble.h"
 #include "kit/ui/widgets/InfoPopup.h"
 #include "tests/kit/widgets/WidgetFixture.h"
@@ -46,7 +52,7 @@ protected:
     InfoPopup* popup = nullptr;
 };
 
-TEST_F(Popup, ConfirmRunsItsActionThenHidingLiftsThePause) {
+TEST_F(Popup, AnAnswerLiftsThePauseThenRunsItsAction) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(InfoPopup::Instance(), popup);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
@@ -63,10 +69,15 @@ TEST_F(Popup, ConfirmRunsItsActionThenHidingLiftsThePause) {
     EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
 
     Settle();  // shown on real time although the game is frozen
+    bool pausedDuringAction = true;
+    popup->Display("Quit?", "Progress of this run is lost.", "Ok", [&] {
+        ++confirmed;
+        pausedDuringAction = Paused();
+    }, "Cancel", [&] { ++cancelled; });
     Confirm()->Press();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 0);
-    EXPECT_TRUE(Paused()) << "held until the panel has hidden";
+    EXPECT_FALSE(pausedDuringAction) << "the action (a scene change, say) runs with the game going again";
     Settle();
     EXPECT_FALSE(Paused());
     EXPECT_FALSE(popup->isPaused);
@@ -213,3 +224,38 @@ TEST_F(Bubble, TheNextTouchClosesItAndItGoesBackToThePool) {
 }
 
 }  // namespace
+
+// A level quit answered from the paused popup reaches the home scene through the shipped fade
+// transition, which waits on game time.
+TEST(PausedQuit, ALevelQuitFromThePausedPopupReachesItsScene) {
+    engine::LogCapture log;
+    test::TempDir save;
+    engine::RuntimeOptions o;
+    o.dataDir = ARENA_SOURCE_DATA_DIR;
+    o.saveDir = save.Path().string();
+    engine::Runtime rt(o);
+    engine::Screen::Reset();
+    engine::ScriptedInput script;
+    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
+    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    rt.Launch();
+    ASSERT_NE(NorvoKit::SceneManagement::NorvoSceneManager::GetActiveTransition(), nullptr) << "the shipped fade";
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(2));  // Level1
+    engine::GameObject* eventSystem = engine::GameObject::Create("EventSystem");
+    eventSystem->AddComponent<engine::EventSystem>();
+    engine::GameObject* root = engine::Instantiate(engine::Resources::LoadTemplate("Widgets/InfoPopup"));
+    ASSERT_NE(root, nullptr);
+    rt.RunFrames(2);
+    InfoPopup::Instance()->Display("Leave the arena?", "", "Ok", [] {
+        NorvoKit::ProgressManager::QuitCurrentLevel();
+        NorvoKit::ProgressManager::GoToHome();
+    }, "Cancel", [] {}, true);
+    rt.RunFrames(40);
+    ASSERT_EQ(engine::Time::TimeScale(), 0.0f);
+    engine::ScheduleButtonPress(script, rt.FramesRun(), "InfoPopup/Window/Confirm", 1, 0);
+    rt.RunFrames(90);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Home");
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    engine::Screen::Reset();
+}
