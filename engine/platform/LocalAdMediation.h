@@ -3,8 +3,9 @@
 // after a short delay, loads test ads that fill or not as its settings say, and shows a
 // full-screen test ad with a countdown of real time (so it runs while the game is paused at
 // time scale 0). Once the countdown has run out a rewarded ad grants its reward and the close
-// button appears; headless (and in the window until the window draws the panel) the ad then
-// closes itself. The banner is a state at the bottom centre that the window draws. Every call is
+// button appears; headless the ad then closes itself, and in the window it does so only when
+// closeItselfInWindow is on (else the window's test-ad panel, PlatformOverlay, waits for its
+// close button). The banner is a state at the bottom centre that the window draws. Every call is
 // logged, identifiers shortened to their last characters.
 
 #include <map>

@@ -56,7 +56,7 @@ public:
     bool displayFails = false;      // true: every show fails to display
     double loadDelay = 0.5;
     double testAdDuration = 5;      // seconds of real time a full-screen test ad counts down
-    bool closeItselfInWindow = true; // until the window draws the test-ad panel, it closes itself there too
+    bool closeItselfInWindow = true; // in the window too the ad closes itself; false waits for the panel's close button
     double revenuePerAd = 0.01;     // USD per impression
     std::string networkName = "Test Network";
     std::vector<AdRemoteVariable> remoteVariables;

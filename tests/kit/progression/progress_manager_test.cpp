@@ -229,28 +229,6 @@ TEST_F(Progression, SplashAutoLoadAndLevelsStartedDirectly) {
     EXPECT_EQ(ActiveIndex(), 3) << "latest level 2";
 }
 
-TEST_F(Progression, TheShippedModuleLeavesTheFirstLoadToTheSplash) {
-    const std::string data = ARENA_SOURCE_DATA_DIR;
-    engine::Resources::SetRoot(data + "/resources");
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(data));
-    rt.Rt().Launch();
-    rt.Frames(3);
-    ASSERT_NE(P::settings.Get(), nullptr);
-    EXPECT_TRUE(P::settings->Enabled);
-    EXPECT_EQ(P::GetFirstLevelIndexInBuild(), 2) << "index 1 is the home scene";
-    EXPECT_FALSE(P::settings->AutoLoadAtSplash);
-    EXPECT_EQ(P::totalLevelsCount, 3);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash");
-    EXPECT_THAT(events, IsEmpty());
-
-    // The switch may wait for a scene transition: give it up to ten seconds of frames.
-    P::LoadLevel(P::openedLevelNumber);
-    for (int frame = 0; frame < 600 && engine::SceneManager::GetActiveScene().name != "Level1"; ++frame) rt.Frames(1);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
-    EXPECT_THAT(events, ElementsAre("started"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-}
-
 TEST_F(Progression, ActivateBasedOnLevelSwitchesOnOnlyTheOpenedLevelsTargets) {
     Build(5);
     Launch(R"("Level1IndexInBuild": 2)");

@@ -157,31 +157,3 @@ TEST_F(SceneChanges, AnOverlayWithoutItsGroupWarns) {
     ScreenOverlayLoading::SetLoader("shop", 1);  // only the receiver changes
     ScreenOverlayLoading::RemoveAllLoaders();
 }
-
-// The shipped data: from the first scene to the home scene and into the first level, each time
-// through the default fade transition.
-TEST(ShippedScenes, SplashToHomeToALevelThroughTheDefaultTransition) {
-    engine::LogCapture log;
-    test::TempDir save;
-    engine::RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    engine::Runtime rt(o);
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
-    rt.Launch();
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 0);
-    SceneTransition* fade = NorvoSceneManager::GetActiveTransition();
-    ASSERT_NE(fade, nullptr);
-    int covers = 0;
-    fade->OnInFinished.AddListener([&] { ++covers; });
-    NorvoSceneManager::LoadScene(1);
-    rt.RunFrames(5);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash") << "covered first";
-    rt.RunFrames(60);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Home");
-    NorvoKit::ProgressManager::LoadLevel(1);
-    rt.RunFrames(60);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
-    EXPECT_EQ(covers, 2);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-}

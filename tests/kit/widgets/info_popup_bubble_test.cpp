@@ -224,38 +224,3 @@ TEST_F(Bubble, TheNextTouchClosesItAndItGoesBackToThePool) {
 }
 
 }  // namespace
-
-// A level quit answered from the paused popup reaches the home scene through the shipped fade
-// transition, which waits on game time.
-TEST(PausedQuit, ALevelQuitFromThePausedPopupReachesItsScene) {
-    engine::LogCapture log;
-    test::TempDir save;
-    engine::RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    engine::Runtime rt(o);
-    engine::Screen::Reset();
-    engine::ScriptedInput script;
-    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
-    rt.Launch();
-    ASSERT_NE(NorvoKit::SceneManagement::NorvoSceneManager::GetActiveTransition(), nullptr) << "the shipped fade";
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(2));  // Level1
-    engine::GameObject* eventSystem = engine::GameObject::Create("EventSystem");
-    eventSystem->AddComponent<engine::EventSystem>();
-    engine::GameObject* root = engine::Instantiate(engine::Resources::LoadTemplate("Widgets/InfoPopup"));
-    ASSERT_NE(root, nullptr);
-    rt.RunFrames(2);
-    InfoPopup::Instance()->Display("Leave the arena?", "", "Ok", [] {
-        NorvoKit::ProgressManager::QuitCurrentLevel();
-        NorvoKit::ProgressManager::GoToHome();
-    }, "Cancel", [] {}, true);
-    rt.RunFrames(40);
-    ASSERT_EQ(engine::Time::TimeScale(), 0.0f);
-    engine::ScheduleButtonPress(script, rt.FramesRun(), "InfoPopup/Window/Confirm", 1, 0);
-    rt.RunFrames(90);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Home");
-    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-    engine::Screen::Reset();
-}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/AdMediationSdk.h"
+#include "engine/platform/ConsentModule.h"
+#include "engine/platform/PlatformOverlay.h"
+#include "engine/platform/PlatformServices.h"
+#include "engine/platform/StoreReview.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "support/TestRuntime.h"
+
+using namespace engine;
+
+namespace {
+
+// A run as the window makes it (the stand-ins do not answer or close by themselves), with the
+// overlay drawn over it and scripted presses standing in for the player's clicks.
+class Overlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayerPrefs::DeleteAll();
+        PlatformOverrides::Current() = {};
+        Screen::Reset();
+        auto write = [&](const std::string& name, const std::string& members) {
+            const auto path = data.Path() / "resources/Platform" / (name + ".asset.json");
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "{\"type\": \"Platform." + name + "\", " + members + "}";
+        };
+        write("AdSdkSettings", R"("rewardedAdUnitId": "rewarded1234", "bannerAdUnitId": "banner5678",
+            "initializeDelay": 0.1, "loadDelay": 0.1, "testAdDuration": 1, "closeItselfInWindow": false)");
+        write("ConsentSettings", R"("answerDelay": 0.1)");
+        write("AnalyticsSettings", R"("checkDelay": 0.1)");
+        write("RemoteConfigSettings", R"("fetchDelay": 0.1)");
+        write("AttributionSettings", R"("appToken": "token1234")");
+        write("SocialSdkSettings", R"("appId": "app5678")");
+        write("StoreReviewSettings", R"("delay": 0.1, "panelDuration": 30)");
+        RuntimeOptions o;
+        o.headless = false;
+        o.dataDir = data.Path().string();
+        o.saveDir = save.Path().string();
+        runtime = std::make_unique<Runtime>(o);
+        runtime->AddFrameHook(FramePhase::Input, [this] { script.ApplyFrame(runtime->FramesRun(), runtime->GetInput()); });
+        runtime->GetService<PlatformServices>();
+        ASSERT_NE(PlatformOverlay::Create(), nullptr);
+        EXPECT_EQ(PlatformOverlay::Create(), World::Current()->Find(PlatformOverlay::kName)) << "made once";
+    }
+    void TearDown() override {
+        runtime.reset();
+        PlatformOverrides::Current() = {};
+        PlayerPrefs::DeleteAll();
+        Screen::Reset();
+    }
+    bool Shown(const std::string& path) const {
+        GameObject* o = World::Current()->Find(std::string(PlatformOverlay::kName) + "/" + path);
+        return o && o->ActiveInHierarchy();
+    }
+    std::string TextAt(const std::string& path) const {
+        return World::Current()->Find(std::string(PlatformOverlay::kName) + "/" + path)->GetComponent<Text>()->text;
+    }
+    void Press(const std::string& path) {
+        ScheduleButtonPress(script, runtime->FramesRun(), std::string(PlatformOverlay::kName) + "/" + path, 1);
+        runtime->RunFrames(4);
+    }
+
+    test::TempDir data;
+    test::TempDir save;
+    ScriptedInput script;
+    std::unique_ptr<Runtime> runtime;
+    LogCapture log;
+};
+
+}  // namespace
+
+// The test ad counts down on its panel, keeps its close button hidden until the countdown has run
+// out, then waits for the button (it no longer closes itself in the window).
+TEST_F(Overlay, TheTestAdCountsDownAndClosesAtItsButton) {
+    AdMediationSdk* sdk = AdMediationSdk::Current();
+    int hidden = 0, rewards = 0;
+    sdk->rewarded.Hidden.AddListener([&](std::string, AdInfo) { ++hidden; });
+    sdk->rewarded.ReceivedReward.AddListener([&](std::string, AdReward, AdInfo) { ++rewards; });
+    sdk->InitializeSdk({"rewarded1234"});
+    runtime->RunFrames(10);
+    sdk->LoadRewardedAd("rewarded1234");
+    runtime->RunFrames(20);
+    ASSERT_TRUE(sdk->IsRewardedAdReady("rewarded1234"));
+    EXPECT_FALSE(Shown("TestAd/Panel"));
+
+    sdk->ShowRewardedAd("rewarded1234", "rewarded-revive");
+    runtime->RunFrames(2);
+    ASSERT_TRUE(Shown("TestAd/Panel"));
+    EXPECT_EQ(TextAt("TestAd/Panel/Title"), "Test rewarded ad\nrewarded-revive");
+    EXPECT_EQ(TextAt("TestAd/Panel/Countdown"), "Reward in 1 s");
+    EXPECT_FALSE(Shown("TestAd/Panel/Close"));
+
+    runtime->RunFrames(70);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_TRUE(Shown("TestAd/Panel")) << "the window waits for the close button";
+    EXPECT_TRUE(Shown("TestAd/Panel/Close"));
+    EXPECT_EQ(TextAt("TestAd/Panel/Countdown"), "Reward granted");
+    EXPECT_EQ(hidden, 0);
+
+    Press("TestAd/Panel/Close");
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(sdk->FullScreenAd().showing);
+    EXPECT_FALSE(Shown("TestAd/Panel"));
+}
+
+// The banner sits at the bottom centre of the screen while it is shown.
+TEST_F(Overlay, TheBannerShowsAtTheBottomCentre) {
+    AdMediationSdk* sdk = AdMediationSdk::Current();
+    sdk->CreateBanner("banner5678", BannerPosition::BottomCenter);
+    runtime->RunFrames(1);
+    EXPECT_FALSE(Shown("Banner/Panel")) << "created, not yet shown";
+    sdk->ShowBanner("banner5678");
+    runtime->RunFrames(1);
+    ASSERT_TRUE(Shown("Banner/Panel"));
+    Canvas::UpdateAll();
+    auto* rect = dynamic_cast<RectTransform*>(World::Current()->Find("PlatformOverlay/Banner/Panel")->GetTransform());
+    ASSERT_NE(rect, nullptr);
+    Rect r = rect->ScreenRect();
+    EXPECT_NEAR(r.x + r.width / 2, Screen::Width() / 2.0f, 0.5f);
+    EXPECT_NEAR(r.y, 0, 0.5f);
+    EXPECT_NEAR(r.width / r.height, 320.0f / 50.0f, 0.01f);
+    sdk->HideBanner("banner5678");
+    runtime->RunFrames(1);
+    EXPECT_FALSE(Shown("Banner/Panel"));
+}
+
+// The consent dialog is a real dialog in the window: it stays until a button answers it, and the
+// answer is kept.
+TEST_F(Overlay, TheConsentDialogWaitsForItsDeclineButton) {
+    ConsentModule* consent = ConsentModule::Current();
+    consent->Initialize(ConsentUserStatus::Applies);
+    runtime->RunFrames(120);
+    ASSERT_TRUE(consent->IsActive()) << "no answer of its own in the window";
+    EXPECT_TRUE(Shown("Consent/Panel/Dialog"));
+    Press("Consent/Panel/Dialog/Decline");
+    EXPECT_FALSE(consent->IsActive());
+    EXPECT_TRUE(consent->IsConsentKnown());
+    EXPECT_FALSE(consent->IsAdConsentGranted());
+    EXPECT_EQ(PlayerPrefs::GetInt("PLATFORM_CONSENT_ANSWER", -1), 0);
+    EXPECT_FALSE(Shown("Consent/Panel"));
+}
+
+// The review flow's small panel shows while the flow runs and its button ends the flow.
+TEST_F(Overlay, TheReviewPanelClosesAtItsButton) {
+    StoreReview* review = StoreReview::Current();
+    ReviewInfo info;
+    bool gotInfo = false;
+    review->RequestReviewInfo([&](ReviewErrorCode code, ReviewInfo i) {
+        EXPECT_EQ(code, ReviewErrorCode::NoError);
+        info = i;
+        gotInfo = true;
+    });
+    runtime->RunFrames(20);
+    ASSERT_TRUE(gotInfo);
+    int done = 0;
+    review->LaunchReviewFlow(info, [&](ReviewErrorCode code) {
+        EXPECT_EQ(code, ReviewErrorCode::NoError);
+        ++done;
+    });
+    runtime->RunFrames(2);
+    ASSERT_TRUE(Shown("Review/Panel"));
+    Press("Review/Panel/Close");
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(Shown("Review/Panel"));
+}
