@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     engine::Application::NotifyQuitting();
     engine::PlayerPrefs::Close();
     if (cl.headless)
-        std::printf("arena-heroes: frames %lld, game time %.2f s, scenes loaded %d, seed %llu\n",
+        std::printf("arena-heroes: frames %lld, game time %.2f s, scenes loaded %d, scene %s, seed %llu\n",
                     static_cast<long long>(runtime.FramesRun()), engine::Time::TimeAsDouble(),
-                    engine::SceneManager::ScenesLoaded(), static_cast<unsigned long long>(cl.seed));
+                    engine::SceneManager::ScenesLoaded(), engine::SceneManager::GetActiveScene().name.c_str(),
+                    static_cast<unsigned long long>(cl.seed));
     return status;
 }
