@@ -12,6 +12,7 @@
 #include "kit/progression/ProgressManager.h"
 #include "kit/scenes/NorvoSceneManager.h"
 #include "kit/ui/widgets/InfoPopup.h"
+#include "support/ShippedGame.h"
 #include "support/TestRuntime.h"
 
 // Whole launches of the shipped game. They live with the game's tests because the shipped splash
@@ -23,13 +24,9 @@ using NorvoKit::SceneManagement::SceneTransition;
 // The shipped data: from the first scene to the home scene and into the first level, each time
 // through the default fade transition.
 TEST(ShippedScenes, SplashToHomeToALevelThroughTheDefaultTransition) {
+    test::ShippedGame game;
     engine::LogCapture log;
-    test::TempDir save;
-    engine::RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    engine::Runtime rt(o);
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    engine::Runtime& rt = game.Rt();
     rt.Launch();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 0);
     SceneTransition* fade = NorvoSceneManager::GetActiveTransition();
@@ -51,18 +48,12 @@ TEST(ShippedScenes, SplashToHomeToALevelThroughTheDefaultTransition) {
 // A level quit answered from the paused popup reaches the home scene through the shipped fade
 // transition, which waits on game time.
 TEST(PausedQuit, ALevelQuitFromThePausedPopupReachesItsScene) {
+    test::ShippedGame game;
     engine::LogCapture log;
-    test::TempDir save;
-    engine::RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    engine::Runtime rt(o);
-    engine::Screen::Reset();
+    engine::Runtime& rt = game.Rt();
+    engine::ScriptedInput& script = game.script;
     // A returning player who answered the consent dialog before: no dialog takes the press.
     engine::PlayerPrefs::SetInt("PLATFORM_CONSENT_ANSWER", 1);
-    engine::ScriptedInput script;
-    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
     rt.Launch();
     ASSERT_NE(NorvoKit::SceneManagement::NorvoSceneManager::GetActiveTransition(), nullptr) << "the shipped fade";
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow(2));  // Level1
@@ -82,6 +73,5 @@ TEST(PausedQuit, ALevelQuitFromThePausedPopupReachesItsScene) {
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Home");
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-    engine::Screen::Reset();
     engine::PlayerPrefs::DeleteAll();
 }

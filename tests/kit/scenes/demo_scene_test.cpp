@@ -8,6 +8,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/panels/UIElement.h"
 #include "kit/audio/KitAudio.h"
+#include "support/ShippedGame.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
@@ -16,16 +17,10 @@ using namespace engine;
 // event system from scripted presses, as a player's taps would, with the menu music playing and a
 // click sound on each press.
 TEST(DemoScene, ButtonsHideAndShowThePanelHeadless) {
-    LogCapture log;
-    test::TempDir save;
-    RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    Runtime rt(o);
-    Screen::Reset();
-    ScriptedInput script;
-    rt.AddFrameHook(FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
-    ASSERT_TRUE(SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    test::ShippedGame game;
+    engine::LogCapture log;
+    engine::Runtime& rt = game.Rt();
+    engine::ScriptedInput& script = game.script;
     rt.Launch("scenes/Demo.scene.json");
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Demo");
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
@@ -44,5 +39,4 @@ TEST(DemoScene, ButtonsHideAndShowThePanelHeadless) {
     rt.RunFrames(40);
     EXPECT_EQ(panel->GetState(), UIElement::State::Shown);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    Screen::Reset();
 }

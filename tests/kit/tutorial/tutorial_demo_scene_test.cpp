@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "kit/tutorial/TutorialCycle.h"
 #include "kit/ui/input/Joystick.h"
+#include "support/ShippedGame.h"
 #include "support/TestRuntime.h"
 #include "tests/kit/core/KitFixture.h"
 
@@ -20,16 +21,10 @@ using namespace engine;
 // scripted drag.
 TEST(TutorialDemoScene, RunsHeadless) {
     kittest::ResetKitState();
-    LogCapture log;
-    test::TempDir save;
-    RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    Runtime rt(o);
-    Screen::Reset();
-    ScriptedInput script;
-    rt.AddFrameHook(FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
-    ASSERT_TRUE(SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    test::ShippedGame game;
+    engine::LogCapture log;
+    engine::Runtime& rt = game.Rt();
+    engine::ScriptedInput& script = game.script;
     ASSERT_TRUE(SceneManager::LoadSceneFileNow("scenes/TutorialDemo.scene.json"));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_NE(World::Current()->Find("Main Camera")->GetTransform()->Position().z, -9);

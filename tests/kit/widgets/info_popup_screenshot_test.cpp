@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "kit/ui/widgets/InfoPopup.h"
+#include "support/ShippedGame.h"
 #include "support/TestRuntime.h"
 
 using namespace engine;
@@ -18,16 +19,12 @@ using namespace engine;
 // The info popup over the demo world, drawn as the window draws it: its window stands in the
 // middle of the screen with the dimmed world behind it. Set ARENA_SCREENSHOT_DIR to keep the PNG.
 TEST(InfoPopupPicture, TheDialogShowsOverTheWorld) {
-    LogCapture log;
-    test::TempDir save;
-    RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    Runtime rt(o);
+    test::ShippedGame game;
+    engine::LogCapture log;
+    engine::Runtime& rt = game.Rt();
     std::string reason;
     auto presenter = Presenter::CreateOffscreen(540, 960, reason);
     ASSERT_NE(presenter, nullptr) << reason;
-    ASSERT_TRUE(SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
     rt.Launch("scenes/Demo.scene.json");
     ASSERT_NE(Instantiate(Resources::LoadTemplate("Widgets/InfoPopup")), nullptr);
     rt.RunFrames(2);
@@ -38,7 +35,8 @@ TEST(InfoPopupPicture, TheDialogShowsOverTheWorld) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 
     presenter->Draw(rt.GetWorld());
-    std::string dir = std::getenv("ARENA_SCREENSHOT_DIR") ? std::getenv("ARENA_SCREENSHOT_DIR") : save.Path().string();
+    test::TempDir shots;
+    std::string dir = std::getenv("ARENA_SCREENSHOT_DIR") ? std::getenv("ARENA_SCREENSHOT_DIR") : shots.Path().string();
     std::string error;
     ASSERT_TRUE(presenter->SaveScreenshot(dir + "/info_popup.png", error)) << error;
     // The dialog's window covers the middle of the screen: many colours there (texts, buttons),
@@ -56,5 +54,4 @@ TEST(InfoPopupPicture, TheDialogShowsOverTheWorld) {
             changed += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
         }
     EXPECT_GT(changed, 1000) << "the dialog is drawn over the middle of the screen";
-    Screen::Reset();
 }

@@ -16,6 +16,7 @@
 #include "kit/ui/widgets/PagedScrollRect.h"
 #include "kit/ui/widgets/TabGroup.h"
 #include "tests/kit/widgets/WidgetFixture.h"
+#include "support/ShippedGame.h"
 
 namespace {
 
@@ -95,21 +96,14 @@ TEST_F(KitDemoScenes, WidgetsDemoTurnsPagesAndTabsFromItsButtons) {
 
 // The developer menu opens each kit demo scene from its button, as a player's tap would.
 TEST(DevMenu, EachButtonOpensItsDemoScene) {
+    test::ShippedGame game;
     engine::LogCapture log;
-    test::TempDir save;
-    engine::RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.Path().string();
-    engine::Runtime rt(o);
-    engine::Screen::Reset();
-    engine::ScriptedInput script;
-    rt.AddFrameHook(engine::FramePhase::Input, [&] { script.ApplyFrame(rt.FramesRun(), rt.GetInput()); });
-    ASSERT_TRUE(engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR));
+    engine::Runtime& rt = game.Rt();
+    engine::ScriptedInput& script = game.script;
     rt.Launch("scenes/DevMenu.scene.json");
     rt.RunFrames(2);
     engine::ScheduleButtonPress(script, rt.FramesRun(), "Canvas/List/TutorialDemo", 1, 0);
     rt.RunFrames(3);
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "TutorialDemo");
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
-    engine::Screen::Reset();
 }

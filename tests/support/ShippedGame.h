@@ -1,0 +1,38 @@
+#pragma once
+// A headless run over the game's shipped data folder (data/), with a save folder of its own, the
+// screen at its default size and a script of inputs fed to the game's input each frame, as a
+// player's taps would be. The build list is loaded; Launch runs the launch stages.
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Screen.h"
+#include "support/TestRuntime.h"
+
+namespace test {
+
+class ShippedGame {
+public:
+    ShippedGame() : rt_(Options(save_)) {
+        engine::Screen::Reset();
+        rt_.AddFrameHook(engine::FramePhase::Input, [this] { script.ApplyFrame(rt_.FramesRun(), rt_.GetInput()); });
+        engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
+    }
+    ~ShippedGame() { engine::Screen::Reset(); }
+
+    engine::Runtime& Rt() { return rt_; }
+    void Frames(int n) { rt_.RunFrames(n); }
+    engine::ScriptedInput script;
+
+private:
+    static engine::RuntimeOptions Options(const TempDir& save) {
+        engine::RuntimeOptions o;
+        o.dataDir = ARENA_SOURCE_DATA_DIR;
+        o.saveDir = save.Path().string();
+        return o;
+    }
+    TempDir save_;
+    engine::Runtime rt_;
+};
+
+}  // namespace test
