@@ -183,7 +183,7 @@ struct FieldCodec<std::vector<T>> {
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+            LoadContext::Scope s(ctx, LoadContext::IndexSegment(i));
             if constexpr (std::is_same_v<T, bool>) {
                 bool b = false;
                 FieldCodec<bool>::Read(j[i], b, ctx);

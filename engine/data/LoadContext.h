@@ -26,6 +26,14 @@ public:
     int Errors() const { return errors_; }
     int Warnings() const { return warnings_; }
 
+    // The path segment of an array element: "[3]".
+    static std::string IndexSegment(size_t index) {
+        std::string segment(1, '[');
+        segment.append(std::to_string(index));
+        segment.push_back(']');
+        return segment;
+    }
+
     // Scoped JSON path segment.
     class Scope {
     public:

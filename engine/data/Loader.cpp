@@ -299,7 +299,7 @@ void ReadPersistentListeners(const Json& j, EventBase& event, LoadContext& ctx) 
     }
     event.ClearPersistentListeners();
     for (size_t i = 0; i < j.size(); ++i) {
-        LoadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+        LoadContext::Scope s(ctx, LoadContext::IndexSegment(i));
         const Json& entry = j[i];
         if (!entry.is_object() || !entry.contains("target") || !entry.contains("method")) {
             ctx.Error("a listener needs a \"target\" and a \"method\"");

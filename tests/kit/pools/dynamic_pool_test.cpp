@@ -25,7 +25,7 @@ protected:
         holder = rt.World().CreateObject("Holder");
         std::deque<Handle<GameObject>> units;
         for (int i = 0; i < count; ++i) {
-            GameObject* u = rt.World().CreateObject("U" + std::to_string(i), holder->GetTransform());
+            GameObject* u = rt.World().CreateObject(std::string("U").append(std::to_string(i)), holder->GetTransform());
             u->GetTransform()->SetLocalPosition({static_cast<float>(i), 0, 0});
             units.emplace_back(u);
         }
