@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
@@ -35,6 +37,22 @@ public:
         WriteData("resources/" + relativePath, text);
     }
     void Frames(int n) { runtime_->RunFrames(n); }
+    // Runs frames until `done` holds, at most `limit` frames; true when it held.
+    bool RunUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frames(1);
+        }
+        return done();
+    }
+    std::filesystem::path SaveDir() const { return data_.parent_path() / "save"; }
+    // The lines of a text file (the services' JSON-lines logs).
+    static std::vector<std::string> Lines(const std::filesystem::path& file) {
+        std::vector<std::string> out;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
 
 private:
     TempDir dir_;

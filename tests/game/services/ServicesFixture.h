@@ -77,22 +77,10 @@ protected:
         return original ? engine::Instantiate(original) : nullptr;
     }
 
-    // Runs frames until `done` holds, at most `limit` frames; true when it held.
-    bool RunUntil(const std::function<bool()>& done, int limit = 600) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            run->Frames(1);
-        }
-        return done();
-    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 600) { return run->RunUntil(done, limit); }
 
-    std::filesystem::path SaveDir() const { return run->DataDir().parent_path() / "save"; }
-    static std::vector<std::string> Lines(const std::filesystem::path& file) {
-        std::vector<std::string> out;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
+    std::filesystem::path SaveDir() const { return run->SaveDir(); }
+    static std::vector<std::string> Lines(const std::filesystem::path& file) { return test::TestRuntime::Lines(file); }
     // Messages of every captured line.
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
