@@ -2,8 +2,9 @@
 // Multicast events. An Event<Args...> holds code listeners (functions, or methods bound to an
 // object that are cut when the object is destroyed) and designer-wired listeners read from data
 // (target object, method by name, and either a constant argument or the event's own).
-// Invoke walks a snapshot, so a listener may add or remove listeners, or destroy the emitter's
-// owner, while the event runs.
+// Invoke calls the listeners present when it begins and allocates nothing; a listener may add or
+// remove listeners (removal is at once, additions wait for the next invoke), invoke the event
+// again, or destroy the emitter's owner (destruction waits for the end of the frame).
 
 #include <array>
 #include <cstring>
@@ -90,17 +91,24 @@ public:
         return n;
     }
 
+    // Calls every listener present when the invoke begins, in the order added. Listeners added
+    // meanwhile wait for the next invoke; removed ones are skipped at once. Allocates nothing.
     void Invoke(Args... args) const {
         if (!persistent_.empty()) {
             if constexpr (sizeof...(Args) > 0) InvokePersistent(FirstValue(args...));
             else InvokePersistent(Value{});
         }
         if (listeners_.empty()) return;
-        // Snapshot the shared state so removal or destruction during the call is safe.
-        auto snapshot = listeners_;
-        for (auto& l : snapshot) {
-            if (!l.removed && !IsRemoved(l.id)) (*l.fn)(args...);
+        ++dispatching_;
+        const size_t count = listeners_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (listeners_[i].removed) continue;
+            // Held here: the list may grow (and move) while the listener runs.
+            std::shared_ptr<Function> fn = listeners_[i].fn;
+            (*fn)(args...);
         }
+        --dispatching_;
+        if (dispatching_ == 0 && hasRemoved_) const_cast<Event*>(this)->Compact();
     }
 
     std::vector<ValueType> ArgumentTypes() const override {
@@ -136,17 +144,18 @@ private:
         listeners_.push_back(Listener{id, std::make_shared<Function>(std::move(f)), owner, key});
         return id;
     }
-    bool IsRemoved(ListenerId id) const {
-        for (auto& l : listeners_)
-            if (l.id == id) return l.removed;
-        return true;  // removed and compacted during this invoke
-    }
+    // Drops removed listeners, unless an invoke is walking the list (it compacts when done).
     void Compact() {
+        hasRemoved_ = true;
+        if (dispatching_ > 0) return;
         std::erase_if(listeners_, [](const Listener& l) { return l.removed; });
+        hasRemoved_ = false;
     }
 
     std::vector<Listener> listeners_;
     ListenerId nextId_ = 0;
+    mutable int dispatching_ = 0;
+    bool hasRemoved_ = false;
 };
 
 }  // namespace engine

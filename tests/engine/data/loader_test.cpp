@@ -235,6 +235,23 @@ TEST(Events, ListenersMayRemoveThemselvesAndDestroyedTargetsAreCut) {
     e.Invoke(10);
     EXPECT_EQ(calls, 11) << "both removed listeners are gone";
 
+    // A listener added during an invoke waits for the next one; a nested invoke runs everyone.
+    Event<int> grow;
+    std::vector<int> heard;
+    bool added = false;
+    grow.AddListener([&](int v) {
+        heard.push_back(v);
+        if (!added) {
+            added = true;
+            grow.AddListener([&](int w) { heard.push_back(100 + w); });
+            grow.Invoke(v + 1);
+        }
+    });
+    grow.Invoke(1);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 102}));
+    grow.Invoke(5);
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 102, 5, 105}));
+
     GameObject* o = GameObject::Create("T");
     auto* m = o->AddComponent<Mover>();
     Event<int> hit;
