@@ -20,18 +20,4 @@ SceneFog SceneFog::FromJson(const nlohmann::json& j, const std::string& trace) {
     return f;
 }
 
-SpriteTint SpriteTint::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    SpriteTint t;
-    if (!r.IsObject()) {
-        r.Warn("", "expected a sprite tint object; using white");
-        return t;
-    }
-    r.WarnUnknownKeys({"color", "flipX", "flipY"});
-    t.color = r.Colour("color", t.color);
-    t.flipX = r.Bool("flipX", t.flipX);
-    t.flipY = r.Bool("flipY", t.flipY);
-    return t;
-}
-
 }  // namespace engine

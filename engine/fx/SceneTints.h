@@ -1,6 +1,6 @@
 #pragma once
-// Two colour holders the presenter applies over whole pictures: the scene's fog (the endless
-// mode's look recolours it) and a sprite's tint. Headless they are only state.
+// The scene's fog colour, which the endless mode's look recolours. Headless it is only state.
+// (World texts are the WorldText component of engine/render.)
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -17,16 +17,6 @@ struct SceneFog {
 
     // Reads {"enabled", "color", "density"}; problems are logged against `trace`.
     static SceneFog FromJson(const nlohmann::json& j, const std::string& trace);
-};
-
-// A sprite's colour multiplier and flips.
-struct SpriteTint {
-    Color color = Color::White();
-    bool flipX = false;
-    bool flipY = false;
-
-    // Reads {"color", "flipX", "flipY"}; problems are logged against `trace`.
-    static SpriteTint FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
 }  // namespace engine

@@ -8,7 +8,6 @@
 #include "engine/fx/RendererColors.h"
 #include "engine/fx/SceneTints.h"
 #include "engine/fx/TrailData.h"
-#include "engine/fx/WorldTextData.h"
 
 using namespace engine;
 
@@ -67,14 +66,8 @@ TEST(RendererColors, KeepsBaseAndNamedColoursPerMaterial) {
     EXPECT_EQ(rc.GetColor("_Missing", 0, Color::Red()), Color::Red());
 }
 
-TEST(RenderHolders, LoadFromJson) {
-    auto text = WorldTextData::FromJson(nlohmann::json::parse(R"({"text": "+5", "color": [1, 1, 0], "fontSize": 2})"), "t.json");
-    EXPECT_EQ(text.text, "+5");
-    EXPECT_EQ(text.color, (Color{1, 1, 0, 1}));
+TEST(RenderHolders, FogLoadsFromJson) {
     auto fog = SceneFog::FromJson(nlohmann::json::parse(R"({"enabled": true, "color": [0.1, 0.2, 0.3]})"), "s.json");
     EXPECT_TRUE(fog.enabled);
     EXPECT_EQ(fog.color, (Color{0.1f, 0.2f, 0.3f, 1}));
-    auto tint = SpriteTint::FromJson(nlohmann::json::parse(R"({"color": [0, 0, 0, 0.5], "flipX": true})"), "p.json");
-    EXPECT_TRUE(tint.flipX);
-    EXPECT_FLOAT_EQ(tint.color.a, 0.5f);
 }
