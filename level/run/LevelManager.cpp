@@ -10,6 +10,7 @@
 #include "kit/progression/ProgressManager.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/run/CameraShaker.h"
+#include "services/ads/OrlumAdsManager.h"
 
 engine::Handle<LevelManager> LevelManager::Instance;
 engine::Event<> LevelManager::OnLevelConcluded;
@@ -79,9 +80,13 @@ void LevelManager::OnDisable() {
         h->OnRevive.RemoveListener(this, &LevelManager::OnPlayerRevived);
         h->OnDeath.RemoveListener(this, &LevelManager::OnPlayerDeath);
     }
+    if (OrlumAdsManager* ads = OrlumAdsManager::Instance.Get()) ads->HideBanner();
 }
 
 void LevelManager::Start() {
+    // The ad service lives on the start-up objects; a level opened without them (a test, the
+    // developer menu) simply shows no banner.
+    if (OrlumAdsManager* ads = OrlumAdsManager::Instance.Get()) ads->ShowBanner();
     if (isFirstRound)
         if (NorvoKit::ScriptableFloat* runs = totalRunsSF.Get()) runs->Add(1);
 }
