@@ -27,6 +27,6 @@ ENGINE_REGISTER(LootData) {
         .Field("dropSFX", &L::dropSFX, "played when a unit is registered for a drop")
         .Field("collectionSFX", &L::collectionSFX, "played once while a unit flies to the collector")
         .Field("collectVFXID", &L::collectVFXID, "pool id of the collect effect")
-        .Field("OnCollected", &L::OnCollected)
-        .Field("OnMovedToCollector", &L::OnMovedToCollector);
+        .Event("OnCollected", &L::OnCollected, "a unit of this kind starts flying to a collector")
+        .Event("OnMovedToCollector", &L::OnMovedToCollector, "a unit of this kind reached the magnet collector");
 }
