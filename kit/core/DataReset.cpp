@@ -79,7 +79,6 @@ ENGINE_REGISTER(ResettableBridge) {
     type.Name("ResettableBridge")
         .Base<NorvoKit::ResettableAsset>()
         .Field("id", &T::id, "the bridge's save id")
-        .Field("OnDataResetEvent", &T::OnDataResetEvent)
         .Event("OnDataResetEvent", &T::OnDataResetEvent)
         .Method("SetResetFlag", &T::SetResetFlag)
         .Method("ClearResetFlag", &T::ClearResetFlag);

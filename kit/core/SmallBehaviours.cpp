@@ -65,10 +65,6 @@ ENGINE_REGISTER(NorvoKit::AnimationClipEventRedirector) {
     using T = NorvoKit::AnimationClipEventRedirector;
     type.Name("NorvoKit.AnimationClipEventRedirector")
         .Base<engine::Component>()
-        .Field("OnEvent1", &T::OnEvent1).Field("OnEvent2", &T::OnEvent2).Field("OnEvent3", &T::OnEvent3)
-        .Field("OnEvent4", &T::OnEvent4).Field("OnEvent5", &T::OnEvent5).Field("OnEvent6", &T::OnEvent6)
-        .Field("OnEvent7", &T::OnEvent7).Field("OnEvent8", &T::OnEvent8).Field("OnEvent9", &T::OnEvent9)
-        .Field("OnEvent10", &T::OnEvent10)
         .Event("OnEvent1", &T::OnEvent1).Event("OnEvent2", &T::OnEvent2).Event("OnEvent3", &T::OnEvent3)
         .Event("OnEvent4", &T::OnEvent4).Event("OnEvent5", &T::OnEvent5).Event("OnEvent6", &T::OnEvent6)
         .Event("OnEvent7", &T::OnEvent7).Event("OnEvent8", &T::OnEvent8).Event("OnEvent9", &T::OnEvent9)
@@ -97,10 +93,6 @@ ENGINE_REGISTER(ParticleSystemEventsHandler) {
     using T = ParticleSystemEventsHandler;
     type.Name("ParticleSystemEventsHandler")
         .Base<engine::Component>()
-        .Field("OnStarted", &T::OnStarted)
-        .Field("OnStopped", &T::OnStopped)
-        .Field("OnZoneContact", &T::OnZoneContact)
-        .Field("OnCollided", &T::OnCollided)
         .Event("OnStarted", &T::OnStarted)
         .Event("OnStopped", &T::OnStopped)
         .Event("OnZoneContact", &T::OnZoneContact)
