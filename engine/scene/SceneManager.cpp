@@ -49,9 +49,11 @@ void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out)
 
 // The background load's progress: 0.9 once the file and every template are read.
 void UpdateProgress(Pending& p) {
-    const float steps = 1.0f + static_cast<float>(p.templates.size());
-    const float done = (p.read ? 1.0f : 0.0f) + static_cast<float>(p.templatesRead);
-    p.load->progress = std::max(p.load->progress, 0.9f * done / steps);
+    const size_t steps = 1 + p.templates.size();
+    const size_t done = (p.read ? 1 : 0) + p.templatesRead;
+    // Exactly 0.9 once everything is read: waiting loads compare against it.
+    const float progress = done >= steps ? 0.9f : 0.9f * static_cast<float>(done) / static_cast<float>(steps);
+    p.load->progress = std::max(p.load->progress, progress);
 }
 
 struct State {

@@ -98,8 +98,8 @@ TEST_F(Scenes, BackgroundLoadProgressCountsTheFileAndTheTemplatesItPlaces) {
     // Read: 1 of 4 steps (three templates known); two read, the nested camera found: 3 of 5; all 5.
     EXPECT_NEAR(progress[0], 0.9f * 1 / 4, 1e-6f);
     EXPECT_NEAR(progress[1], 0.9f * 3 / 5, 1e-6f);
-    EXPECT_FLOAT_EQ(progress[2], 0.9f);
-    EXPECT_FLOAT_EQ(progress[4], 0.9f);
+    EXPECT_EQ(progress[2], 0.9f) << "exactly: a waiting load compares against it";
+    EXPECT_EQ(progress[4], 0.9f);
     load->allowSceneActivation = true;
     rt.Frames(1);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Home");
