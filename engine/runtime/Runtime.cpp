@@ -12,6 +12,8 @@
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/present/SpriteLibrary.h"
+#include "engine/ui/UiResources.h"
 
 namespace engine {
 namespace {
@@ -32,6 +34,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     Random::InitState(options_.seed);
     if (!options_.dataDir.empty()) {
         Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());
+        // The icons and other drawn images, by file name (data/sprites/Coin.bmp is "Coin").
+        UiResources::Sprites().LoadFolder((std::filesystem::path(options_.dataDir) / "sprites").string());
     }
     if (!options_.saveDir.empty()) Application::SetPersistentDataPath(options_.saveDir);
     Application::SetPlaying(true);
@@ -65,14 +69,19 @@ void Runtime::RunHooks(FramePhase phase) {
     }
 }
 
-void Runtime::Launch(const std::string& firstSceneFile) {
+bool Runtime::Launch(const std::string& firstSceneFile) {
+    // The hooks before the first load see which scene opens (level progression takes a level
+    // scene opened directly as the opened level).
+    SceneManager::AnnounceFirstScene(firstSceneFile);
     LaunchHooks::Run(LaunchStage::SubsystemRegistration);
     LaunchHooks::Run(LaunchStage::AfterCodeLoaded);
     LaunchHooks::Run(LaunchStage::BeforeSplashScreen);
     LaunchHooks::Run(LaunchStage::BeforeSceneLoad);
-    if (!firstSceneFile.empty()) SceneManager::LoadSceneFileNow(firstSceneFile);
-    else if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
+    bool loaded = false;
+    if (!firstSceneFile.empty()) loaded = SceneManager::LoadSceneFileNow(firstSceneFile);
+    else if (SceneManager::SceneCountInBuildSettings() > 0) loaded = SceneManager::LoadSceneNow(0);
     LaunchHooks::Run(LaunchStage::AfterSceneLoad);
+    return loaded;
 }
 
 void Runtime::Frame(double realDelta) {

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,12 +22,45 @@ struct Pending {
     std::string file;
     bool read = false;
     bool failed = false;
+    // A background load's templates, read ahead of activation a few a frame: the load's progress
+    // counts the scene file and each of them.
+    std::vector<std::string> templates;
+    size_t templatesRead = 0;
 };
+
+// Templates a background load reads per frame after the scene file.
+constexpr size_t kTemplatesPerFrame = 2;
+
+// Adds every template path named in a tree of object nodes that is not listed yet. Unsafe or
+// missing paths are left out: activation reports them with the object they belong to.
+void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_array()) {
+        for (const auto& n : node) CollectTemplates(n, out);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        const std::string path = t->get<std::string>();
+        if (Resources::IsSafePath(path) && Resources::Exists(path) && std::find(out.begin(), out.end(), path) == out.end())
+            out.push_back(path);
+    }
+    if (auto c = node.find("children"); c != node.end()) CollectTemplates(*c, out);
+}
+
+// The background load's progress: 0.9 once the file and every template are read.
+void UpdateProgress(Pending& p) {
+    const size_t steps = 1 + p.templates.size();
+    const size_t done = (p.read ? 1 : 0) + p.templatesRead;
+    // Exactly 0.9 once everything is read: waiting loads compare against it.
+    const float progress = done >= steps ? 0.9f : 0.9f * static_cast<float>(done) / static_cast<float>(steps);
+    p.load->progress = std::max(p.load->progress, progress);
+}
 
 struct State {
     std::string dataDir;
     std::vector<std::string> paths;
     Scene active;
+    Scene announced;  // the first scene, reported before it loads (id 0)
     int nextId = 1;
     int loaded = 0;
     std::vector<Pending> pending;
@@ -93,6 +127,15 @@ void Activate(int index, const nlohmann::json& objects, const std::string& file)
     world->Activate(roots, true);
     ++S().loaded;
     SceneManager::sceneLoaded.Invoke(scene);
+}
+
+// The build index of a scene file given by its path in the data folder: a file of the build list
+// keeps its index however it is opened; -1 for a file outside it.
+int BuildIndexOfFile(std::string_view relativePath) {
+    const fs::path wanted = fs::path(relativePath).lexically_normal();
+    for (size_t i = 0; i < S().paths.size(); ++i)
+        if (fs::path(S().paths[i]).lexically_normal() == wanted) return static_cast<int>(i);
+    return -1;
 }
 
 bool ValidIndex(int index, const char* what) {
@@ -198,7 +241,16 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     return LoadSceneAsync(index);
 }
 
+void SceneManager::AnnounceFirstScene(std::string_view relativePath) {
+    Scene scene;
+    scene.buildIndex = relativePath.empty() ? (SceneCountInBuildSettings() > 0 ? 0 : -1) : BuildIndexOfFile(relativePath);
+    scene.name = scene.buildIndex >= 0 ? SceneName(S().paths[static_cast<size_t>(scene.buildIndex)])
+                                       : SceneName(std::string(relativePath));
+    S().announced = scene;
+}
+
 bool SceneManager::LoadSceneNow(int buildIndex) {
+    S().announced = Scene{};
     if (!ValidIndex(buildIndex, "LoadScene")) return false;
     nlohmann::json objects;
     std::string file;
@@ -214,6 +266,7 @@ void SceneManager::LoadSceneFile(std::string_view relativePath) {
     }
     Pending p;
     p.load = std::make_shared<SceneLoad>();
+    p.load->buildIndex = BuildIndexOfFile(relativePath);
     p.read = ReadSceneFile(std::string(relativePath), p.objects, p.file);
     if (!p.read) return;
     p.load->progress = 0.9f;
@@ -221,6 +274,7 @@ void SceneManager::LoadSceneFile(std::string_view relativePath) {
 }
 
 bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
+    S().announced = Scene{};
     if (!Resources::IsSafePath(relativePath)) {
         Log::Error("The scene path \"" + std::string(relativePath) + "\" is refused: it must stay inside the data folder.");
         return false;
@@ -228,11 +282,11 @@ bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
     nlohmann::json objects;
     std::string file;
     if (!ReadSceneFile(std::string(relativePath), objects, file)) return false;
-    Activate(-1, objects, file);
+    Activate(BuildIndexOfFile(relativePath), objects, file);
     return true;
 }
 
-Scene SceneManager::GetActiveScene() { return S().active; }
+Scene SceneManager::GetActiveScene() { return S().active.IsValid() ? S().active : S().announced; }
 int SceneManager::ScenesLoaded() { return S().loaded; }
 
 void SceneManager::ProcessPending() {
@@ -242,10 +296,27 @@ void SceneManager::ProcessPending() {
     for (size_t i = 0; i < pending.size();) {
         Pending& p = pending[i];
         if (!p.read && !p.failed) {
-            // The background read: done this frame, activation from the next one.
+            // The background read: the scene file this frame, then its templates a few a frame;
+            // activation comes the frame after the last of them.
             p.read = ReadScene(p.load->buildIndex, p.objects, p.file);
             p.failed = !p.read;
-            p.load->progress = 0.9f;
+            if (p.read) CollectTemplates(p.objects, p.templates);
+            if (p.read) UpdateProgress(p);
+            else p.load->progress = 0.9f;
+            ++i;
+            continue;
+        }
+        if (!p.failed && p.templatesRead < p.templates.size()) {
+            for (size_t n = 0; n < kTemplatesPerFrame && p.templatesRead < p.templates.size(); ++n) {
+                // The store keeps what it reads, so activation finds the template at once; a
+                // template's own templates join the list.
+                if (Template* t = Resources::LoadTemplate(p.templates[p.templatesRead])) {
+                    const nlohmann::json& tree = t->Tree();
+                    if (auto root = tree.find("root"); root != tree.end()) CollectTemplates(*root, p.templates);
+                }
+                ++p.templatesRead;
+            }
+            UpdateProgress(p);
             ++i;
             continue;
         }
@@ -270,6 +341,7 @@ void SceneManager::ProcessPending() {
 
 void SceneManager::Reset() {
     S().active = Scene{};
+    S().announced = Scene{};
     S().pending.clear();
     S().loaded = 0;
     sceneLoaded.RemoveAllListeners();

@@ -1,8 +1,10 @@
 #pragma once
 // Scenes by build index. The build list (data/build.json) maps indices to scene files: 0 the
 // splash, 1 the home scene, then the levels. Loading a scene replaces the current one at the end
-// of the frame (objects that survive loads stay); a background load reads the scene, holds at
-// progress 0.9 while activation is not allowed, then activates it.
+// of the frame (objects that survive loads stay); a background load reads the scene file, then
+// the templates it places (two a frame, nested ones included) so activation finds them read, with
+// its progress counting those steps up to 0.9; it holds there while activation is not allowed,
+// then activates the scene.
 //
 // Scene file (data/scenes/Home.scene.json):
 //     { "objects": [ { "name": "Camera", "components": [ ... ], "children": [ ... ] } ] }
@@ -25,7 +27,7 @@ struct Scene {
 // A background scene load.
 struct SceneLoad {
     int buildIndex = -1;
-    float progress = 0;                // 0.9 once read, 1 once active
+    float progress = 0;                // up to 0.9 as the file and its templates are read, 1 once active
     bool isDone = false;
     bool allowSceneActivation = true;  // false holds the load at 0.9
     Event<> completed;
@@ -47,12 +49,17 @@ public:
     static std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Loads at once (the app's first scene).
     static bool LoadSceneNow(int buildIndex);
-    // Replaces the current scene with a scene file outside the build list at the end of this frame
-    // (demo and test scenes; build index -1).
+    // Replaces the current scene with a scene file given by its path at the end of this frame.
+    // A file of the build list keeps its build index; any other (demo and test scenes) gets -1.
     static void LoadSceneFile(std::string_view relativePath);
-    // Loads a scene file outside the build list at once (demo and test scenes; build index -1).
+    // Loads a scene file given by its path at once (the app's --scene); build index as above.
     static bool LoadSceneFileNow(std::string_view relativePath);
 
+    // Names the scene the launch is about to open (a path in the data folder; empty for build
+    // index 0), so launch hooks that run before it loads see its name and build index. The next
+    // immediate load ends the announcement.
+    static void AnnounceFirstScene(std::string_view relativePath);
+    // The loaded scene; before the first load, the announced one (id 0: none of its objects exist).
     static Scene GetActiveScene();
     static int ScenesLoaded();
 
