@@ -150,7 +150,9 @@ void WavesHandler::Load() {
     waveTimer = engine::PlayerPrefs::GetFloat(prefs_waveLatestTime, 0);
     std::string why;
     bool parsed = true;
-    for (std::string_view entry : Split(engine::PlayerPrefs::GetString(prefs_waveLatestSpawns), '|')) {
+    const std::string savedUnits = engine::PlayerPrefs::GetString(prefs_waveLatestSpawns);
+    const std::string savedGroups = engine::PlayerPrefs::GetString(prefs_waveGroupsTime);
+    for (std::string_view entry : Split(savedUnits, '|')) {
         const std::vector<std::string_view> parts = Split(entry, ':');
         UnitPosData unit;
         if (parts.size() != 3 || !ParseInt(parts[0], unit.PoolIndex) || !ParseInt(parts[1], unit.GroupIndex) ||
@@ -163,7 +165,7 @@ void WavesHandler::Load() {
     }
     std::vector<std::pair<int, float>> groups;
     if (parsed)
-        for (std::string_view entry : Split(engine::PlayerPrefs::GetString(prefs_waveGroupsTime), '|')) {
+        for (std::string_view entry : Split(savedGroups, '|')) {
             const std::vector<std::string_view> parts = Split(entry, ':');
             std::pair<int, float> group;
             if (parts.size() != 2 || !ParseInt(parts[0], group.first) || !ParseFloat(parts[1], group.second)) {
@@ -324,7 +326,8 @@ engine::Routine WavesHandler::WaveRoutine(float timeElapsed) {
     // Units alive when the run was cut off come back where their burst spawned them.
     waveGroupIndex = -1;
     for (const UnitPosData& unit : loadedUnits) {
-        Enemy* enemy = pools[static_cast<size_t>(unit.PoolIndex)].RequestUnit(nullptr, true, false).Get();
+        // Placed before it is switched on, so its agent starts where the unit stands.
+        Enemy* enemy = pools[static_cast<size_t>(unit.PoolIndex)].RequestUnit(nullptr, false, false).Get();
         if (!enemy) {
             engine::Log::Error("WavesHandler: pool " + std::to_string(unit.PoolIndex) + " gave no unit to restore.");
             if (SpawnGroup* group = Group(unit.GroupIndex)) --group->SpawnCount;
