@@ -92,6 +92,7 @@ std::optional<TimePoint> Read(std::string_view text) {
     if (!Digits(text, pos, 2, h) || !Expect(text, pos, ':') || !Digits(text, pos, 2, mi) || !Expect(text, pos, ':') ||
         !Digits(text, pos, 2, s))
         return std::nullopt;
+    if (y < kFirstYear || y > kLastYear) return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return std::nullopt;
     int64_t nanos = 0;
     if (pos < text.size() && text[pos] == '.') {
