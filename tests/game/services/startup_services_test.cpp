@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "services/StartupServices.h"
 #include "services/ads/AdSdkInitializer.h"
+#include "services/ads/OrlumAdsManager.h"
 #include "services/ads/AttributionManager.h"
 #include "services/ads/SocialSdkManager.h"
 #include "services/analytics/AnalyticsManager.h"
@@ -48,6 +49,9 @@ TEST_F(StartupServicesTest, CarriesEveryServiceWithTheServersDefaults) {
     ASSERT_NE(root->GetComponentInChildren<AdSdkInitializer>(), nullptr);
     ASSERT_NE(root->GetComponentInChildren<AttributionManager>(), nullptr);
     ASSERT_NE(root->GetComponentInChildren<SocialSdkManager>(), nullptr);
+    OrlumAdsManager* ads = root->GetComponentInChildren<OrlumAdsManager>();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->BannerAdUnit(), root->GetComponentInChildren<AdSdkInitializer>()->bannerAdUnitAndroid);
     ASSERT_NE(root->GetComponentInChildren<DateTimeManager>(), nullptr);
     RemoteConfigHandler* handler = root->GetComponentInChildren<RemoteConfigHandler>();
     ASSERT_NE(handler, nullptr);
