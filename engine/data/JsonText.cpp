@@ -49,7 +49,9 @@ public:
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) {
         const std::string where = LineAndColumn(text_, position);
         if (ex.id == 406) {
-            error_ = "holds a number too large to be read ('" + token + "') at " + where;
+            // Where the number starts: the parser's position is just past it.
+            const size_t start = position >= token.size() ? position - token.size() + 1 : 1;
+            error_ = "holds a number too large to be read ('" + token + "') at " + LineAndColumn(text_, start);
         } else {
             std::string what = ex.what();
             // The library's text repeats its own position; keep only the description.

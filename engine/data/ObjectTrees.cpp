@@ -52,6 +52,45 @@ void ApplyObjectHeader(GameObject* o, const Json& node, LoadContext& ctx) {
     }
 }
 
+// A node's optional text member ("name", a component's "type", "template"): empty when absent;
+// a value of another type is reported under its key and read as absent.
+std::string TextMember(const Json& node, const char* key, LoadContext& ctx) {
+    auto it = node.find(key);
+    if (it == node.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    LoadContext::Scope s(ctx, key);
+    ctx.Error("expected text, found " + DescribeJsonType(*it));
+    return {};
+}
+
+// The objects being built, across nested templates: how deep the hierarchy is, and which
+// templates are open, so a template that includes itself is stopped and named with its chain.
+struct BuildStack {
+    int depth = 0;
+    std::vector<std::string> templates;
+};
+BuildStack& Building() {
+    static BuildStack stack;
+    return stack;
+}
+
+class DepthGuard {
+public:
+    DepthGuard() { ++Building().depth; }
+    ~DepthGuard() { --Building().depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// Builds a template's tree with the template marked open, so it cannot include itself.
+std::vector<GameObject*> BuildTemplate(const Template* t, Transform* parent) {
+    std::vector<std::string>& open = Building().templates;
+    open.push_back(t->Path());
+    auto roots = BuildObjects(t->Tree()["root"], t->File(), parent, false);
+    open.pop_back();
+    return roots;
+}
+
 }  // namespace
 
 static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& ctx);
@@ -64,14 +103,25 @@ static void BuildComponents(GameObject* o, const Json& list, LoadContext& ctx) {
     }
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& entry = list[i];
-        std::string typeName = entry.is_object() ? entry.value("type", "") : "";
+        const bool typed = entry.is_object() && entry.contains("type") && entry["type"].is_string();
+        std::string typeName = typed ? entry["type"].get<std::string>() : "";
         LoadContext::Scope s(ctx, "[" + (typeName.empty() ? std::to_string(i) : typeName) + "]");
+        if (!entry.is_object()) {
+            ctx.Error("expected a component object, found " + DescribeJsonType(entry));
+            continue;
+        }
+        if (entry.contains("type") && !typed) {
+            LoadContext::Scope ts(ctx, "type");
+            ctx.Error("expected a component type name, found " + DescribeJsonType(entry["type"]));
+            continue;
+        }
         if (typeName.empty()) {
             ctx.Error("a component needs a \"type\"");
             continue;
         }
         const TypeInfo* type = Registry::Find(typeName);
-        if (!type || type->Kind() != TypeKind::Component || type->IsAbstract()) {
+        // The engine's component base is for deriving; placed bare it would do nothing.
+        if (!type || type->Kind() != TypeKind::Component || type->IsAbstract() || type == Registry::Of<Component>()) {
             ctx.Error("\"" + typeName + "\" is not a known component type; the component is left out");
             continue;
         }
@@ -98,11 +148,18 @@ static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& c
         ctx.Error("expected an object node, found " + DescribeJsonType(node));
         return nullptr;
     }
-    std::string name = node.value("name", "");
+    std::string name = TextMember(node, "name", ctx);
+    if (Building().depth >= kMaxObjectDepth) {
+        LoadContext::Scope s(ctx, name.empty() ? "(object)" : name);
+        ctx.Error("objects are nested deeper than " + std::to_string(kMaxObjectDepth) +
+                  " levels; the deeper ones are left out");
+        return nullptr;
+    }
+    DepthGuard depth;
     World* world = World::Current();
     GameObject* o = nullptr;
     if (node.contains("template")) {
-        std::string path = node["template"].is_string() ? node["template"].get<std::string>() : "";
+        std::string path = TextMember(node, "template", ctx);
         LoadContext::Scope s(ctx, name.empty() ? "(" + path + ")" : name);
         Template* t = nullptr;
         if (!Resources::IsSafePath(path)) {
@@ -112,7 +169,14 @@ static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& c
             if (!t) ctx.Error("no template at \"" + path + "\"");
         }
         if (!t) return nullptr;
-        auto built = BuildObjects(t->Tree()["root"], t->File(), parent, false);
+        std::vector<std::string>& open = Building().templates;
+        if (std::find(open.begin(), open.end(), path) != open.end()) {
+            std::string chain;
+            for (auto it = std::find(open.begin(), open.end(), path); it != open.end(); ++it) chain += *it + " -> ";
+            ctx.Error("the template \"" + path + "\" includes itself (" + chain + path + "); it is left out");
+            return nullptr;
+        }
+        auto built = BuildTemplate(t, parent);
         if (built.empty()) return nullptr;
         o = built[0];
         if (!name.empty()) o->SetName(name);
@@ -166,7 +230,7 @@ GameObject* Instantiate(const Template* original, Transform* parent) {
         Log::Error("Instantiate was given no template.");
         return nullptr;
     }
-    auto roots = BuildObjects(original->Tree()["root"], original->File(), parent, false);
+    auto roots = BuildTemplate(original, parent);
     if (roots.empty()) return nullptr;
     World::Current()->Activate(roots[0]);
     return roots[0];
@@ -177,7 +241,7 @@ GameObject* Instantiate(const Template* original, Vector3 position, Quaternion r
         Log::Error("Instantiate was given no template.");
         return nullptr;
     }
-    auto roots = BuildObjects(original->Tree()["root"], original->File(), parent, false);
+    auto roots = BuildTemplate(original, parent);
     if (roots.empty()) return nullptr;
     roots[0]->GetTransform()->SetPosition(position);
     roots[0]->GetTransform()->SetRotation(rotation);

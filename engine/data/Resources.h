@@ -86,6 +86,10 @@ GameObject* Instantiate(const Template* original, Vector3 position, Quaternion r
 // the copy, references outside stay as they are).
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 
+// How deep objects may nest in one build, nested templates included. Deeper objects are reported
+// and left out, so no file can overflow the stack of the recursive build.
+inline constexpr int kMaxObjectDepth = 128;
+
 // Builds scene objects from JSON object nodes into the world without waking them; `file` names
 // the source in messages. Used by templates and by the scene loader.
 std::vector<GameObject*> BuildObjects(const nlohmann::json& nodes, const std::string& file, Transform* parent,

@@ -18,8 +18,8 @@ TEST(JsonText, BrokenTextsSayWhatAndWhere) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"{\"a\": 1e999}", "holds a number too large to be read ('1e999') at line 1, column 11"},
-        {"{\n  \"a\": -1e400\n}", "holds a number too large to be read ('-1e400') at line 2, column 13"},
+        {"{\"a\": 1e999}", "holds a number too large to be read ('1e999') at line 1, column 7"},
+        {"{\n  \"a\": -1e400\n}", "holds a number too large to be read ('-1e400') at line 2, column 8"},
         {"{\"a\": 1,,}", "is not valid JSON at line 1, column 9: syntax error while parsing object key - unexpected ','; "
                          "expected string literal"},
         {"", "is not valid JSON at line 1, column 1: syntax error while parsing value - unexpected end of input; "
