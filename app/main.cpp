@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/data/Registry.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/present/FramePacer.h"
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
     if (cl.help) {
         std::printf("%s", app::Usage().c_str());
         return 0;
+    }
+    // Every registered type is checked before anything loads; a fault stops the game here.
+    if (!engine::Registry::Validate()) {
+        std::fprintf(stderr, "arena-heroes: the type registry failed its start-up check:\n");
+        for (auto& f : engine::Registry::Faults()) std::fprintf(stderr, "  %s\n", f.c_str());
+        return 1;
     }
     if (!engine::ApplyPlatformSwitches({cl.consent, cl.adFill, cl.remoteConfig, cl.analytics}, error)) {
         std::fprintf(stderr, "arena-heroes: %s\n%s", error.c_str(), app::Usage().c_str());

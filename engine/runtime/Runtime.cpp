@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/core/Application.h"
 #include "engine/core/Launch.h"
@@ -18,11 +19,16 @@ Runtime* g_runtime = nullptr;
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    // A registry that fails its check would load data against a wrong schema: refuse to run.
+    if (!Registry::Validate()) {
+        std::string message = "The type registry failed its start-up check:";
+        for (auto& f : Registry::Faults()) message += "\n  " + f;
+        throw std::runtime_error(message);
+    }
     Time::Install(&clock_);
     world_ = std::make_unique<World>();
     routines_ = std::make_unique<RoutineScheduler>();
     g_runtime = this;
-    Registry::Validate();
     Random::InitState(options_.seed);
     if (!options_.dataDir.empty()) {
         Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());

@@ -103,6 +103,5 @@ ENGINE_REGISTER(ScriptableFloatsEquationLink) {
         .Field("experience", &L::experience, "experience gathered towards the next level")
         .Field("moveRemainderToNextLvl", &L::moveRemainderToNextLvl, "carry experience past a level-up")
         .Field("linkingEquation", &L::linkingEquation, "experience needed from level L-1 to L, at L")
-        .Field("OnLevelUp", &L::OnLevelUp)
         .Event("OnLevelUp", &L::OnLevelUp);
 }
