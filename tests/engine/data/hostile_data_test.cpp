@@ -40,7 +40,6 @@ ENGINE_REGISTER(Probe) {
         .Field("speed", &Probe::speed)
         .Field("kind", &Probe::kind)
         .Field("title", &Probe::title)
-        .Field("OnHit", &Probe::OnHit)
         .Event("OnHit", &Probe::OnHit)
         .Method("Take", &Probe::Take);
 }
