@@ -65,14 +65,19 @@ void Runtime::RunHooks(FramePhase phase) {
     }
 }
 
-void Runtime::Launch(const std::string& firstSceneFile) {
+bool Runtime::Launch(const std::string& firstSceneFile) {
+    // The hooks before the first load see which scene opens (level progression takes a level
+    // scene opened directly as the opened level).
+    SceneManager::AnnounceFirstScene(firstSceneFile);
     LaunchHooks::Run(LaunchStage::SubsystemRegistration);
     LaunchHooks::Run(LaunchStage::AfterCodeLoaded);
     LaunchHooks::Run(LaunchStage::BeforeSplashScreen);
     LaunchHooks::Run(LaunchStage::BeforeSceneLoad);
-    if (!firstSceneFile.empty()) SceneManager::LoadSceneFileNow(firstSceneFile);
-    else if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
+    bool loaded = false;
+    if (!firstSceneFile.empty()) loaded = SceneManager::LoadSceneFileNow(firstSceneFile);
+    else if (SceneManager::SceneCountInBuildSettings() > 0) loaded = SceneManager::LoadSceneNow(0);
     LaunchHooks::Run(LaunchStage::AfterSceneLoad);
+    return loaded;
 }
 
 void Runtime::Frame(double realDelta) {
