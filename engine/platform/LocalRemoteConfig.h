@@ -43,7 +43,8 @@ public:
     // Whole seconds of wall-clock time (UTC) the cache is measured in; tests may replace it.
     std::function<double()> clock;
 
-private:
+    // What the "server" answers: the override file when there is one inside `saveDir`, else the
+    // values file; read on a worker (public for the loaders' fuzz target).
     struct ServerAnswer {
         bool ok = false;
         std::string error;
@@ -52,6 +53,8 @@ private:
     };
     static ServerAnswer ReadServer(const std::string& saveDir, const std::string& overridePath,
                                    const std::string& valuesPath);
+
+private:
     void Finish(FetchResult result, std::map<std::string, std::string> values, std::function<void(FetchResult)> done);
 
     std::unique_ptr<RemoteConfigSettings> settings_;
