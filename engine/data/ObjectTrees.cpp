@@ -68,6 +68,7 @@ std::string TextMember(const Json& node, const char* key, LoadContext& ctx) {
 struct BuildStack {
     int depth = 0;
     std::vector<std::string> templates;
+    int quiet = 0;  // inside builds of templates already checked
 };
 BuildStack& Building() {
     static BuildStack stack;
@@ -82,12 +83,15 @@ public:
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-// Builds a template's tree with the template marked open, so it cannot include itself.
+// Builds a template's tree with the template marked open, so it cannot include itself. A tree
+// checked at its load builds quietly: its problems were reported then.
 std::vector<GameObject*> BuildTemplate(const Template* t, Transform* parent) {
-    std::vector<std::string>& open = Building().templates;
-    open.push_back(t->Path());
+    BuildStack& b = Building();
+    b.templates.push_back(t->Path());
+    if (t->Checked()) ++b.quiet;
     auto roots = BuildObjects(t->Tree()["root"], t->File(), parent, false);
-    open.pop_back();
+    if (t->Checked()) --b.quiet;
+    b.templates.pop_back();
     return roots;
 }
 
@@ -215,6 +219,7 @@ std::vector<GameObject*> BuildObjects(const Json& nodes, const std::string& file
         return roots;
     }
     LoadContext ctx(file);
+    ctx.quiet = Building().quiet > 0;
     if (nodes.is_array()) {
         for (const Json& n : nodes)
             if (GameObject* o = BuildNode(n, parent, ctx)) roots.push_back(o);
@@ -223,6 +228,18 @@ std::vector<GameObject*> BuildObjects(const Json& nodes, const std::string& file
     }
     ctx.ResolveDeferred(roots, sceneMode);
     return roots;
+}
+
+void CheckTemplate(Template* t) {
+    World* world = World::Current();
+    if (!t || t->Checked() || !world) return;
+    // The check reports, whatever build it happens inside (a quiet one included).
+    BuildStack& b = Building();
+    const int quiet = b.quiet;
+    b.quiet = 0;
+    for (GameObject* o : BuildTemplate(t, nullptr)) world->DiscardDormant(o);
+    b.quiet = quiet;
+    t->SetChecked();
 }
 
 GameObject* Instantiate(const Template* original, Transform* parent) {

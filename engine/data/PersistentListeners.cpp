@@ -44,7 +44,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
         if (!component.empty()) {
             Component* c = go->GetComponent(component);
             if (!c) {
-                Log::Error(where + ": the object \"" + go->Name() + "\" has no component " + component);
+                ctx.ErrorAt(where, "the object \"" + go->Name() + "\" has no component " + component);
                 return;
             }
             target = c;
@@ -66,7 +66,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
         m = t->FindMethod(method);
     }
     if (!m) {
-        Log::Error(where + ": no method \"" + method + "\" on " + target->ToString());
+        ctx.ErrorAt(where, "no method \"" + method + "\" on " + target->ToString());
         return;
     }
     PersistentListener l;
@@ -76,13 +76,13 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
     if (l.useEventArgument) {
         auto args = event.ArgumentTypes();
         if (args.empty() || args[0] != m->argumentType) {
-            Log::Error(where + ": " + m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
+            ctx.ErrorAt(where, m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
                        ", which the event does not pass");
             return;
         }
     } else if (m->argumentType != ValueType::None) {
         if (!entry.contains("argument")) {
-            Log::Error(where + ": " + m->owner + "." + method + " needs an argument");
+            ctx.ErrorAt(where, m->owner + "." + method + " needs an argument");
             return;
         }
         const Json& a = entry["argument"];
@@ -91,7 +91,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
                 if (Asset* asset = LoadAssetForField(a.get<std::string>(), ctx)) l.argument = Handle<Object>(asset);
             }
         } else if (!ConvertArgument(a, m->argumentType, l.argument)) {
-            Log::Error(where + ": " + m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
+            ctx.ErrorAt(where, m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
                        ", found " + DescribeJsonType(a));
             return;
         }

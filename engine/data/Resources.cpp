@@ -104,8 +104,10 @@ static Asset* LoadFromFile(const std::string& path, const fs::path& file, bool i
         t->SetName(name);
         t->SetTree(j);
         t->SetFile(DisplayPath(file));
-        Asset* raw = Resources::Add(path, std::move(t));
+        Template* raw = t.get();
+        Resources::Add(path, std::move(t));
         raw->OnEnable();
+        CheckTemplate(raw);
         return raw;
     }
     LoadContext ctx(DisplayPath(file));

@@ -26,6 +26,7 @@ public:
     Kind kind = Kind::B;
     std::string title = "t";
     Event<int> OnHit;
+    Handle<Template> spawn;
     void Take(int) {}
 };
 
@@ -40,6 +41,7 @@ ENGINE_REGISTER(Probe) {
         .Field("speed", &Probe::speed)
         .Field("kind", &Probe::kind)
         .Field("title", &Probe::title)
+        .Field("spawn", &Probe::spawn)
         .Event("OnHit", &Probe::OnHit)
         .Method("Take", &Probe::Take);
 }
@@ -162,4 +164,24 @@ TEST_F(HostileData, ScenesAndTheBuildListSayWhatIsWrongWithTheFile) {
         EXPECT_FALSE(SceneManager::LoadBuildList(rt.DataDir().string())) << text;
         EXPECT_TRUE(log.Contains(LogLevel::Error, message)) << text;
     }
+}
+
+TEST_F(HostileData, TemplatesAreCheckedWhenTheSceneThatRefersToThemLoads) {
+    // Only referred to by a field, never placed: its problems still show as the scene loads, once.
+    rt.WriteResource("Spawned.template.json", R"({"root": {"name": "Imp", "components": [{"type": "Hostile.Ghost"}]}})");
+    rt.WriteData("scenes/Arena.scene.json",
+                 R"({"objects": [{"name": "Spawner", "components": [{"type": "Hostile.Probe", "spawn": "Spawned"}]}]})");
+    SceneManager::SetBuildList(rt.DataDir().string(), {"scenes/Arena.scene.json"});
+    ASSERT_TRUE(SceneManager::LoadSceneFileNow("scenes/Arena.scene.json"));
+    const std::string message = "Spawned.template.json: Imp/components[Hostile.Ghost]: \"Hostile.Ghost\" is not a known "
+                                "component type; the component is left out";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, message));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(rt.World().Roots().size(), 1u) << "the check leaves nothing in the world";
+
+    Probe* spawner = rt.World().FindObjectOfType<Probe>();
+    ASSERT_NE(spawner, nullptr);
+    GameObject* imp = Instantiate(spawner->spawn.Get());
+    ASSERT_NE(imp, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "its first use repeats nothing";
 }
