@@ -11,7 +11,7 @@ namespace app {
 std::string Usage() {
     return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
            "       arena-heroes --check-data [--data-dir DIR]   (checks every data file, prints each problem)\n"
-           "       [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
+           "       [--schema [TYPE]] [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
            "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
 }
 
@@ -67,6 +67,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.checkData = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--schema") {
+            out.schema = true;
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) out.schemaType = argv[++i];
         } else if (a == "--frames") {
             long long n;
             if (!value(v) || !ParseNumber(v, 0, 1LL << 40, n)) {

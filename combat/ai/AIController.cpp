@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "combat/health/HealthyTarget.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
 #include "engine/core/Log.h"
+#include "kit/core/SmallBehaviours.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/enemies/Enemy.h"
+#include "level/run/CameraShaker.h"
+#include "level/run/LevelManager.h"  // its accessors need the classes above complete
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
 
@@ -419,8 +428,20 @@ void StatesLayer::FixedTick() {
 
 // ---- controller --------------------------------------------------------------------------------
 
+::SmartEnemy* AIController::SmartEnemy() const { return smartEnemy.Get(); }
+NavCharacterMotor* AIController::NavMotor() const { return navMotor.Get(); }
+AnimationClipEventRedirector* AIController::AnimEventRedirector() const { return animEventRedirector.Get(); }
+::HealthyTarget* AIController::Healthy() const { return healthy.Get(); }
+NorvoKit::Healthy* AIController::PlayerHealthy() const { return playerHealthy.Get(); }
+
 void AIController::Awake() {
+    smartEnemy = engine::Handle<::SmartEnemy>(GetComponent<::SmartEnemy>());
+    navMotor = engine::Handle<NavCharacterMotor>(GetComponent<NavCharacterMotor>());
+    if (engine::Animator* animator = myAnimator.Get())
+        animEventRedirector = engine::Handle<AnimationClipEventRedirector>(animator->GetComponent<AnimationClipEventRedirector>());
+    healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
+    playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());
     for (size_t i = 0; i < layers.size(); ++i) layers[i].Initialize(this, static_cast<int>(i));
     if (debugEnabled) engine::Log::Info("AI Controller is Initialized", GetGameObject());
 }
