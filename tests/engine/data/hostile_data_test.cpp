@@ -21,7 +21,7 @@ enum class Kind { A = 0, B = 2 };
 class Probe : public Component {
 public:
     int count = 5;
-    uint8_t small = 1;
+    unsigned small = 1;
     float speed = 1;
     Kind kind = Kind::B;
     std::string title = "t";
@@ -71,8 +71,10 @@ TEST_F(HostileData, EachBadValueIsReportedWithItsPlaceAndKeepsItsDefault) {
          "R/components[Hostile.Probe]/count: expected a whole number from -2147483648 to 2147483647, found the number 1e+300"},
         {R"({"name": "R", "components": [{"type": "Hostile.Probe", "count": 2.5}]})",
          "R/components[Hostile.Probe]/count: expected a whole number from -2147483648 to 2147483647, found the number 2.5"},
-        {R"({"name": "R", "components": [{"type": "Hostile.Probe", "small": 256}]})",
-         "R/components[Hostile.Probe]/small: expected a whole number from 0 to 255, found the number 256"},
+        {R"({"name": "R", "components": [{"type": "Hostile.Probe", "small": 4294967296}]})",
+         "R/components[Hostile.Probe]/small: expected a whole number from 0 to 4294967295, found the number 4294967296"},
+        {R"({"name": "R", "components": [{"type": "Hostile.Probe", "small": -1}]})",
+         "R/components[Hostile.Probe]/small: expected a whole number from 0 to 4294967295, found the number -1"},
         {R"({"name": "R", "components": [{"type": "Hostile.Probe", "speed": -1e39}]})",
          "R/components[Hostile.Probe]/speed: the number -1e+39 is too large"},
         {R"({"name": "R", "components": [{"type": "Hostile.Probe", "kind": 1}]})",
