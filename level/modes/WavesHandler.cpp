@@ -346,7 +346,9 @@ engine::Routine WavesHandler::WaveRoutine(float timeElapsed) {
         highestRestored = std::max(highestRestored, index);
         for (size_t b = 0; b < group->SpawnBursts.size(); ++b) {
             const SpawnBurst& burst = group->SpawnBursts[b];
-            if (burst.SpawnDelay < group->Timer) continue;
+            // A burst spawns as soon as its group's timer reaches its delay (a delay-0 burst in the
+            // frame its group starts, while the timer still reads 0), so one at the timer is done.
+            if (burst.SpawnDelay <= group->Timer) continue;
             int qty = 0;
             for (const SpawnedData& spawned : burst.Spawned) qty += spawned.Qty;
             spawnedCounter += qty;

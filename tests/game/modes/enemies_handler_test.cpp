@@ -72,6 +72,15 @@ TEST_F(WavesTest, TheLastKillWhileTheHeroIsDownEndsTheWaveOnReviveWithoutTheShot
     EXPECT_EQ(d->CurrentWaveIndex(), 1);
     EXPECT_FALSE(d->IsShotPlaying());
     EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    // A death and revive during the next wave's start delay (nothing counted yet) skips nothing.
+    rt.Frames(2);
+    ASSERT_EQ(d->spawnedCounter, 0);
+    Hero()->TakeDamage(1000, false, false);
+    rt.Frames(1);
+    Hero()->Respawn();
+    EXPECT_EQ(d->CurrentWaveIndex(), 1);
+    EXPECT_FALSE(d->IsComplete());
 }
 
 TEST_F(WavesTest, ThrownUnitsJoinTheWaveOnlyWhenTheirSpawnerDies) {
