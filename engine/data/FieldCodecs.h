@@ -8,6 +8,7 @@
 //   Vector2/Vector3: [x, y(, z)]       Quaternion: [x, y, z] Euler degrees or [x, y, z, w]
 //   Color: [r, g, b(, a)] in 0..1 or "#RRGGBB(AA)"
 //   std::vector<T>: array of T         registered plain data types: an object of their fields
+//   std::optional<T>: a T, or null; a key left out stays empty (so "absent" differs from "[]")
 //   Handle<asset type>: the asset's path in the resource store, or null
 //   Handle<Object>: an asset's path, or {"object": path, "component": type} for a scene object
 //   Handle<GameObject or component>: the object's path inside the same template or scene
@@ -15,6 +16,7 @@
 //              ("target" may be {"asset": path}; "useEventArgument": true passes the event's own)
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -200,6 +202,23 @@ struct FieldCodec<std::vector<T>> {
             else a.push_back(FieldCodec<T>::Write(e, ctx));
         }
         return a;
+    }
+};
+
+// A value that may be absent: null (or a key left out) leaves it empty.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+    static void Read(const Json& j, std::optional<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        T value{};
+        FieldCodec<T>::Read(j, value, ctx);
+        v = std::move(value);
+    }
+    static Json Write(const std::optional<T>& v, SaveContext& ctx) {
+        return v ? FieldCodec<T>::Write(*v, ctx) : Json();
     }
 };
 
