@@ -28,12 +28,10 @@
 #include "engine/platform/HeaderBiddingSdk.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/panels/UIElement.h"
 
 class AdSdkInitializer;
 class LevelManager;
-namespace engine {
-class UIElementGroup;
-}
 
 class OrlumAdsManager : public engine::Component {
 public:
