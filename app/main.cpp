@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/data/Registry.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/present/FramePacer.h"
@@ -32,6 +34,49 @@ bool Capture(engine::Presenter& presenter, const engine::World& world, const std
     return true;
 }
 
+// The scene file `--scene NAME` opens, relative to the data folder.
+std::string SceneFile(const std::string& name) { return "scenes/" + name + ".scene.json"; }
+
+// The data folder with its build list, the scene asked for and a writable save folder (made when
+// absent); false with the first thing missing described in `missing`.
+bool CheckFolders(const app::CommandLine& cl, std::string& missing) {
+    std::error_code ec;
+    const fs::path data = cl.dataDir;
+    if (!fs::is_directory(data, ec)) {
+        missing = "the data folder " + cl.dataDir + " does not exist";
+        return false;
+    }
+    if (!fs::is_regular_file(data / "build.json", ec)) {
+        missing = "the data folder " + cl.dataDir + " has no build list (build.json)";
+        return false;
+    }
+    if (!cl.scene.empty()) {
+        const bool plainName = cl.scene.find_first_of("/\\") == std::string::npos && cl.scene != "." && cl.scene != "..";
+        if (!plainName || !fs::is_regular_file(data / SceneFile(cl.scene), ec)) {
+            missing = "there is no scene named " + cl.scene + " (no " + SceneFile(cl.scene) + " in " + cl.dataDir + ")";
+            return false;
+        }
+    }
+    fs::create_directories(cl.saveDir, ec);
+    if (ec || !fs::is_directory(cl.saveDir)) {
+        missing = "cannot create the save folder " + cl.saveDir + (ec ? ": " + ec.message() : std::string());
+        return false;
+    }
+    // Writing is tried, not guessed from permission bits: a read-only mount refuses even root.
+    const fs::path probe = fs::path(cl.saveDir) / ".arena-heroes-write-test";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out) {
+            missing = "the save folder " + cl.saveDir + " is not writable";
+            return false;
+        }
+    }
+    fs::remove(probe, ec);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,14 +90,21 @@ int main(int argc, char** argv) {
         std::printf("%s", app::Usage().c_str());
         return 0;
     }
+    // Every registered type is checked before anything loads; a fault stops the game here.
+    if (!engine::Registry::Validate()) {
+        std::fprintf(stderr, "arena-heroes: the type registry failed its start-up check:\n");
+        for (auto& f : engine::Registry::Faults()) std::fprintf(stderr, "  %s\n", f.c_str());
+        return 1;
+    }
     if (!engine::ApplyPlatformSwitches({cl.consent, cl.adFill, cl.remoteConfig, cl.analytics}, error)) {
         std::fprintf(stderr, "arena-heroes: %s\n%s", error.c_str(), app::Usage().c_str());
         return 2;
     }
-    std::error_code ec;
-    fs::create_directories(cl.saveDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "arena-heroes: cannot create the save folder %s: %s\n", cl.saveDir.c_str(), ec.message().c_str());
+    // A run without its content, its first scene or a place to keep progress does not start:
+    // one line names what is missing and the exit status says it failed.
+    std::string missing;
+    if (!CheckFolders(cl, missing)) {
+        std::fprintf(stderr, "arena-heroes: %s\n", missing.c_str());
         return 1;
     }
     engine::Log::SetFile((fs::path(cl.saveDir) / "arena-heroes.log").string());
@@ -85,7 +137,12 @@ int main(int argc, char** argv) {
     options.seed = cl.seed;
     engine::Runtime runtime(options);
     engine::SceneManager::LoadBuildList(cl.dataDir);
-    runtime.Launch(cl.scene.empty() ? std::string() : "scenes/" + cl.scene + ".scene.json");
+    if (!runtime.Launch(cl.scene.empty() ? std::string() : SceneFile(cl.scene))) {
+        std::fprintf(stderr, "arena-heroes: the first scene could not be loaded; the reason is in %s\n",
+                     (fs::path(cl.saveDir) / "arena-heroes.log").string().c_str());
+        engine::PlayerPrefs::Close();
+        return 1;
+    }
 
     int status = 0;
     if (cl.headless) {

@@ -57,7 +57,7 @@ ENGINE_REGISTER(NorvoKit::AI::CharacterCustomBehaviour) {
     type.Name("NorvoKit.AI.CharacterCustomBehaviour")
         .Base<engine::Asset>()
         .Field("updateMethod", &B::updateMethod, "when the state ticks it")
-        .Field("onExecuted", &B::onExecuted)
-        .Field("onCompleted", &B::onCompleted)
-        .Field("onTerminated", &B::onTerminated);
+        .Event("onExecuted", &B::onExecuted)
+        .Event("onCompleted", &B::onCompleted)
+        .Event("onTerminated", &B::onTerminated);
 }

@@ -87,6 +87,6 @@ ENGINE_REGISTER(NorvoKit::AI::CustomStateCondition) {
     type.Name("NorvoKit.AI.CustomStateCondition")
         .Base<engine::Asset>()
         .Field("updateMethod", &C::updateMethod, "when the transition ticks it")
-        .Field("OnFulfilled", &C::OnFulfilled)
-        .Field("OnUnFulfilled", &C::OnUnFulfilled);
+        .Event("OnFulfilled", &C::OnFulfilled)
+        .Event("OnUnFulfilled", &C::OnUnFulfilled);
 }

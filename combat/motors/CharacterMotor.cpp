@@ -316,8 +316,6 @@ ENGINE_REGISTER(NorvoKit::CharacterMotor) {
         .Field("innerNavMeshAreaMask", &T::innerNavMeshAreaMask)
         .Field("bothNavMeshAreaMask", &T::bothNavMeshAreaMask)
         .Field("pushBackEasing", &T::pushBackEasing)
-        .Field("OnStartedMoving", &T::OnStartedMoving)
-        .Field("OnStoppedMoving", &T::OnStoppedMoving)
         .Event("OnStartedMoving", &T::OnStartedMoving)
         .Event("OnStoppedMoving", &T::OnStoppedMoving)
         .Method("ResetMovementSpeedMultiplier", &T::ResetMovementSpeedMultiplier)

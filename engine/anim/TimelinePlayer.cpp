@@ -54,8 +54,6 @@ ENGINE_REGISTER(engine::TimelinePlayer) {
         .Field("timeline", &engine::TimelinePlayer::timeline, "timeline asset path")
         .Field("playOnAwake", &engine::TimelinePlayer::playOnAwake)
         .Field("unscaledTime", &engine::TimelinePlayer::unscaledTime)
-        .Field("played", &engine::TimelinePlayer::played)
-        .Field("stopped", &engine::TimelinePlayer::stopped)
         .Event("played", &engine::TimelinePlayer::played)
         .Event("stopped", &engine::TimelinePlayer::stopped)
         .Method("Play", &engine::TimelinePlayer::Play)

@@ -10,7 +10,7 @@
 //     ENGINE_REGISTER(Spinner) {
 //         type.Name("Demo.Spinner").Base<engine::Component>()
 //             .Field("speed", &Spinner::speed, "degrees per second")
-//             .Event("OnTurn", &Spinner::OnTurn)
+//             .Event("OnTurn", &Spinner::OnTurn)   // by name, and its designer-wired listeners
 //             .Method("Reverse", &Spinner::Reverse);
 //     }
 
@@ -37,11 +37,26 @@ using Json = nlohmann::json;
 
 enum class TypeKind { Object, Component, Asset, Struct };
 
+class TypeInfo;
+template <class T>
+class ClassBuilder;
+
+namespace detail {
+struct TypeTable;
+template <class T>
+void FillType(TypeInfo& info, void (*define)(ClassBuilder<T>&));
+}  // namespace detail
+
 // A field as the loader sees it: reads from and writes to JSON on an instance (passed as void*
 // pointing at the registered type itself).
 struct FieldInfo {
     std::string name;
     std::string help;
+    // The designer-wired listener list of an event: declared by ClassBuilder::Event, which
+    // registers the event by name and this field together.
+    bool ofEvent = false;
+    // The field's C++ type is an event (a plain data type's listener list is such a field).
+    bool eventType = false;
     std::function<void(void* instance, const Json& value, LoadContext& ctx)> read;
     std::function<Json(const void* instance, SaveContext& ctx)> write;
 };
@@ -94,7 +109,10 @@ public:
 
 private:
     friend class Registry;
+    friend struct TypeInfoAccess;
     template <class T> friend class ClassBuilder;
+    template <class T>
+    friend void detail::FillType(TypeInfo& info, void (*define)(ClassBuilder<T>&));
 
     std::string name_;
     std::type_index cppType_ = typeid(void);
@@ -111,8 +129,12 @@ private:
     std::vector<EventInfo> events_;
 };
 
-template <class T>
-class ClassBuilder;
+// The registry's own access to a type's links (its check sets the base).
+struct TypeInfoAccess {
+    static void SetBase(TypeInfo& t, const TypeInfo* base) { t.base_ = base; }
+    static std::type_index BaseCppType(const TypeInfo& t) { return t.baseCppType_; }
+    static std::type_index CppType(const TypeInfo& t) { return t.cppType_; }
+};
 
 // A read/write codec for one field type; specialised in FieldCodecs.h.
 template <class T, class Enable = void>
@@ -134,10 +156,14 @@ public:
     }
     static std::vector<const TypeInfo*> All();
 
-    // Links bases and checks every type: a missing name or base, a duplicate type name, a
-    // duplicate member name along a chain. Logs each fault as "Type.member: ..." and returns
-    // whether all is well. Runs once at start-up; later calls re-check.
+    // Links bases and checks every type: a missing name or base, a duplicate type name, a member
+    // name declared twice anywhere along a chain (fields, events and methods each, and an event
+    // against a field), an event of a component or asset declared as a plain field. Logs each
+    // fault as "Type.member: ..." and returns whether all is well. The answer is kept until more
+    // types register: a failed check stays failed. The runtime refuses to start on a failure.
     static bool Validate();
+    // The faults the last check found, one message each (empty when it passed).
+    static const std::vector<std::string>& Faults();
 
     // Enum names for the loader (an enum field accepts its number or its name).
     template <class E>
@@ -147,6 +173,30 @@ public:
 private:
     static TypeInfo& NewType(std::type_index type);
     static void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int>> values);
+};
+
+// Types registered apart from the game's registry and checked the same way; bases outside the
+// set are found in the game's registry. Tests of the check register deliberately faulty types here.
+class TypeSet {
+public:
+    TypeSet();
+    ~TypeSet();
+    TypeSet(const TypeSet&) = delete;
+    TypeSet& operator=(const TypeSet&) = delete;
+
+    template <class T>
+    TypeSet& Add(void (*define)(ClassBuilder<T>&)) {
+        detail::FillType<T>(NewType(typeid(T)), define);
+        return *this;
+    }
+    // The same check as Registry::Validate, remembered the same way.
+    bool Validate();
+    const std::vector<std::string>& Faults() const;
+    const TypeInfo* Find(std::string_view name) const;
+
+private:
+    TypeInfo& NewType(std::type_index type);
+    std::unique_ptr<detail::TypeTable> table_;
 };
 
 template <class T>
@@ -181,11 +231,15 @@ public:
         f.write = [member](const void* inst, SaveContext& ctx) {
             return FieldCodec<F>::Write(static_cast<const T*>(inst)->*member, ctx);
         };
+        f.eventType = std::is_base_of_v<EventBase, F>;
         info_.fields_.push_back(std::move(f));
         return *this;
     }
+    // An event by name, and the field of the same name that holds its designer-wired listeners.
     template <class... A>
-    ClassBuilder& Event(std::string name, engine::Event<A...> T::*member) {
+    ClassBuilder& Event(std::string name, engine::Event<A...> T::*member, std::string help = {}) {
+        Field(name, member, std::move(help));
+        info_.fields_.back().ofEvent = true;
         EventInfo e;
         e.name = std::move(name);
         if constexpr ((IsValueType<A>() && ...)) e.argumentTypes = {ValueTypeOf<A>()...};
@@ -230,8 +284,7 @@ constexpr TypeKind KindOf() {
 }  // namespace detail
 
 template <class T>
-bool Registry::Add(void (*define)(ClassBuilder<T>&)) {
-    TypeInfo& info = NewType(typeid(T));
+void detail::FillType(TypeInfo& info, void (*define)(ClassBuilder<T>&)) {
     info.cppType_ = typeid(T);
     info.kind_ = detail::KindOf<T>();
     if constexpr (std::is_base_of_v<Object, T>) {
@@ -250,6 +303,11 @@ bool Registry::Add(void (*define)(ClassBuilder<T>&)) {
     ClassBuilder<T> builder(info);
     define(builder);
     for (auto& m : info.methods_) m.owner = info.name_;
+}
+
+template <class T>
+bool Registry::Add(void (*define)(ClassBuilder<T>&)) {
+    detail::FillType<T>(NewType(typeid(T)), define);
     return true;
 }
 

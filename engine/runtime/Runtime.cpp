@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/core/Application.h"
 #include "engine/core/Launch.h"
@@ -18,11 +19,16 @@ Runtime* g_runtime = nullptr;
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    // A registry that fails its check would load data against a wrong schema: refuse to run.
+    if (!Registry::Validate()) {
+        std::string message = "The type registry failed its start-up check:";
+        for (auto& f : Registry::Faults()) message += "\n  " + f;
+        throw std::runtime_error(message);
+    }
     Time::Install(&clock_);
     world_ = std::make_unique<World>();
     routines_ = std::make_unique<RoutineScheduler>();
     g_runtime = this;
-    Registry::Validate();
     Random::InitState(options_.seed);
     if (!options_.dataDir.empty()) {
         Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());
@@ -59,14 +65,19 @@ void Runtime::RunHooks(FramePhase phase) {
     }
 }
 
-void Runtime::Launch(const std::string& firstSceneFile) {
+bool Runtime::Launch(const std::string& firstSceneFile) {
+    // The hooks before the first load see which scene opens (level progression takes a level
+    // scene opened directly as the opened level).
+    SceneManager::AnnounceFirstScene(firstSceneFile);
     LaunchHooks::Run(LaunchStage::SubsystemRegistration);
     LaunchHooks::Run(LaunchStage::AfterCodeLoaded);
     LaunchHooks::Run(LaunchStage::BeforeSplashScreen);
     LaunchHooks::Run(LaunchStage::BeforeSceneLoad);
-    if (!firstSceneFile.empty()) SceneManager::LoadSceneFileNow(firstSceneFile);
-    else if (SceneManager::SceneCountInBuildSettings() > 0) SceneManager::LoadSceneNow(0);
+    bool loaded = false;
+    if (!firstSceneFile.empty()) loaded = SceneManager::LoadSceneFileNow(firstSceneFile);
+    else if (SceneManager::SceneCountInBuildSettings() > 0) loaded = SceneManager::LoadSceneNow(0);
     LaunchHooks::Run(LaunchStage::AfterSceneLoad);
+    return loaded;
 }
 
 void Runtime::Frame(double realDelta) {

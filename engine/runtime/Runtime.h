@@ -58,8 +58,8 @@ public:
     Input& GetInput() { return input_; }
 
     // Runs the launch stages and loads build index 0 (when the build has scenes), or the given
-    // scene file (relative to the data folder) in its place.
-    void Launch(const std::string& firstSceneFile = {});
+    // scene file (relative to the data folder) in its place. False when no first scene loaded.
+    bool Launch(const std::string& firstSceneFile = {});
     // One frame that took `realDelta` seconds of real time.
     void Frame(double realDelta);
     // Headless: `count` frames of the fixed delta.

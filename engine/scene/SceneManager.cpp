@@ -27,6 +27,7 @@ struct State {
     std::string dataDir;
     std::vector<std::string> paths;
     Scene active;
+    Scene announced;  // the first scene, reported before it loads (id 0)
     int nextId = 1;
     int loaded = 0;
     std::vector<Pending> pending;
@@ -93,6 +94,15 @@ void Activate(int index, const nlohmann::json& objects, const std::string& file)
     world->Activate(roots, true);
     ++S().loaded;
     SceneManager::sceneLoaded.Invoke(scene);
+}
+
+// The build index of a scene file given by its path in the data folder: a file of the build list
+// keeps its index however it is opened; -1 for a file outside it.
+int BuildIndexOfFile(std::string_view relativePath) {
+    const fs::path wanted = fs::path(relativePath).lexically_normal();
+    for (size_t i = 0; i < S().paths.size(); ++i)
+        if (fs::path(S().paths[i]).lexically_normal() == wanted) return static_cast<int>(i);
+    return -1;
 }
 
 bool ValidIndex(int index, const char* what) {
@@ -198,7 +208,16 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     return LoadSceneAsync(index);
 }
 
+void SceneManager::AnnounceFirstScene(std::string_view relativePath) {
+    Scene scene;
+    scene.buildIndex = relativePath.empty() ? (SceneCountInBuildSettings() > 0 ? 0 : -1) : BuildIndexOfFile(relativePath);
+    scene.name = scene.buildIndex >= 0 ? SceneName(S().paths[static_cast<size_t>(scene.buildIndex)])
+                                       : SceneName(std::string(relativePath));
+    S().announced = scene;
+}
+
 bool SceneManager::LoadSceneNow(int buildIndex) {
+    S().announced = Scene{};
     if (!ValidIndex(buildIndex, "LoadScene")) return false;
     nlohmann::json objects;
     std::string file;
@@ -214,6 +233,7 @@ void SceneManager::LoadSceneFile(std::string_view relativePath) {
     }
     Pending p;
     p.load = std::make_shared<SceneLoad>();
+    p.load->buildIndex = BuildIndexOfFile(relativePath);
     p.read = ReadSceneFile(std::string(relativePath), p.objects, p.file);
     if (!p.read) return;
     p.load->progress = 0.9f;
@@ -221,6 +241,7 @@ void SceneManager::LoadSceneFile(std::string_view relativePath) {
 }
 
 bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
+    S().announced = Scene{};
     if (!Resources::IsSafePath(relativePath)) {
         Log::Error("The scene path \"" + std::string(relativePath) + "\" is refused: it must stay inside the data folder.");
         return false;
@@ -228,11 +249,11 @@ bool SceneManager::LoadSceneFileNow(std::string_view relativePath) {
     nlohmann::json objects;
     std::string file;
     if (!ReadSceneFile(std::string(relativePath), objects, file)) return false;
-    Activate(-1, objects, file);
+    Activate(BuildIndexOfFile(relativePath), objects, file);
     return true;
 }
 
-Scene SceneManager::GetActiveScene() { return S().active; }
+Scene SceneManager::GetActiveScene() { return S().active.IsValid() ? S().active : S().announced; }
 int SceneManager::ScenesLoaded() { return S().loaded; }
 
 void SceneManager::ProcessPending() {
@@ -270,6 +291,7 @@ void SceneManager::ProcessPending() {
 
 void SceneManager::Reset() {
     S().active = Scene{};
+    S().announced = Scene{};
     S().pending.clear();
     S().loaded = 0;
     sceneLoaded.RemoveAllListeners();

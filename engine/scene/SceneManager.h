@@ -47,12 +47,17 @@ public:
     static std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
     // Loads at once (the app's first scene).
     static bool LoadSceneNow(int buildIndex);
-    // Replaces the current scene with a scene file outside the build list at the end of this frame
-    // (demo and test scenes; build index -1).
+    // Replaces the current scene with a scene file given by its path at the end of this frame.
+    // A file of the build list keeps its build index; any other (demo and test scenes) gets -1.
     static void LoadSceneFile(std::string_view relativePath);
-    // Loads a scene file outside the build list at once (demo and test scenes; build index -1).
+    // Loads a scene file given by its path at once (the app's --scene); build index as above.
     static bool LoadSceneFileNow(std::string_view relativePath);
 
+    // Names the scene the launch is about to open (a path in the data folder; empty for build
+    // index 0), so launch hooks that run before it loads see its name and build index. The next
+    // immediate load ends the announcement.
+    static void AnnounceFirstScene(std::string_view relativePath);
+    // The loaded scene; before the first load, the announced one (id 0: none of its objects exist).
     static Scene GetActiveScene();
     static int ScenesLoaded();
 

@@ -7,8 +7,7 @@ namespace engine {
 ENGINE_REGISTER(Button) {
     type.Name("UI.Button")
         .Base<Selectable>()
-        .Field("onClick", &Button::onClick, "listeners called on a click")
-        .Event("onClick", &Button::onClick)
+        .Event("onClick", &Button::onClick, "listeners called on a click")
         .Method("Press", &Button::Press);
 }
 

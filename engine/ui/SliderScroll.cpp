@@ -189,7 +189,6 @@ ENGINE_REGISTER(engine::Slider) {
         .Field("direction", &engine::Slider::direction)
         .Field("fillRect", &engine::Slider::fillRect)
         .Field("handleRect", &engine::Slider::handleRect)
-        .Field("onValueChanged", &engine::Slider::onValueChanged)
         .Event("onValueChanged", &engine::Slider::onValueChanged)
         .Method("SetValue", &engine::Slider::SetValue);
 }
@@ -203,8 +202,6 @@ ENGINE_REGISTER(engine::ScrollRect) {
         .Field("vertical", &engine::ScrollRect::vertical)
         .Field("inertia", &engine::ScrollRect::inertia)
         .Field("decelerationRate", &engine::ScrollRect::decelerationRate, "velocity kept per second")
-        .Field("OnBeginDrag", &engine::ScrollRect::OnBeginDragEvent)
-        .Field("OnEndDrag", &engine::ScrollRect::OnEndDragEvent)
         .Event("onValueChanged", &engine::ScrollRect::onValueChanged)
         .Event("OnBeginDrag", &engine::ScrollRect::OnBeginDragEvent)
         .Event("OnEndDrag", &engine::ScrollRect::OnEndDragEvent)

@@ -154,9 +154,6 @@ engine::Routine NorvoAudioSource::FadeOutStop(float duration) {
 ENGINE_REGISTER(NorvoKit::NorvoAudioSource) {
     type.Name("NorvoKit.NorvoAudioSource")
         .Base<engine::Component>()
-        .Field("OnCompleted", &NorvoKit::NorvoAudioSource::OnCompleted)
-        .Field("OnStopped", &NorvoKit::NorvoAudioSource::OnStopped)
-        .Field("OnStartedStopping", &NorvoKit::NorvoAudioSource::OnStartedStopping)
         .Event("OnCompleted", &NorvoKit::NorvoAudioSource::OnCompleted)
         .Event("OnStopped", &NorvoKit::NorvoAudioSource::OnStopped)
         .Event("OnStartedStopping", &NorvoKit::NorvoAudioSource::OnStartedStopping);

@@ -14,7 +14,6 @@ void ResettableAsset::ResetData() {
 ENGINE_REGISTER(NorvoKit::ResettableAsset) {
     type.Name("NorvoKit.ResettableAsset")
         .Base<engine::Asset>()
-        .Field("OnSavedDataReset", &NorvoKit::ResettableAsset::OnSavedDataReset)
         .Event("OnSavedDataReset", &NorvoKit::ResettableAsset::OnSavedDataReset)
         .Method("ResetData", &NorvoKit::ResettableAsset::ResetData);
 }

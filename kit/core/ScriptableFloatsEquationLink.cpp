@@ -1,5 +1,8 @@
 #include "kit/core/ScriptableFloatsEquationLink.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 #include "engine/text/Format.h"
@@ -47,16 +50,58 @@ int ScriptableFloatsEquationLink::GetRequiredExpTo(int targetLevel) const {
 }
 
 int ScriptableFloatsEquationLink::PredictLevel(float totalPoints) const {
-    int next = Mathf::RoundHalfEven(level->GetValue() + 1);
-    int result = Mathf::RoundHalfEven(level->GetValue());
-    for (int need = GetRequiredExpAt(next); totalPoints >= static_cast<float>(need); need = GetRequiredExpAt(next)) {
-        if (!moveRemainderToNextLvl) return next;
-        if (need <= 0) break;  // a need that uses nothing up would predict for ever
-        totalPoints -= static_cast<float>(need);
-        result = next;
-        ++next;
+    const int current = Mathf::RoundHalfEven(level->GetValue());
+    const int next = Mathf::RoundHalfEven(level->GetValue() + 1);
+    if (!moveRemainderToNextLvl) {
+        const int need = GetRequiredExpAt(next);
+        return next <= LevelLimit() && totalPoints >= static_cast<float>(need) ? next : current;
     }
-    return result;
+    const int reached = Carry(next - 1, static_cast<double>(totalPoints)).level;
+    return reached == next - 1 ? current : reached;
+}
+
+int ScriptableFloatsEquationLink::LevelLimit() const {
+    int limit = kMaxLevel;
+    if (level && level->IsCapped()) limit = std::min(limit, Mathf::FloorToInt(level->GetCap()));
+    return limit;
+}
+
+ScriptableFloatsEquationLink::CarryResult ScriptableFloatsEquationLink::Carry(int fromLevel, double exp) const {
+    // Works in whole levels held in 64 bits and experience held in a double, so a huge amount
+    // next to a small need still counts down. Needs are taken in runs: the curve only ever rises
+    // or only ever falls for levels of 1 and up, so when the need at level L+k equals the need at
+    // L+1, every level between needs the same, and the whole run is paid in one step.
+    const std::int64_t limit = LevelLimit();
+    std::int64_t lvl = fromLevel;
+    while (lvl < limit) {
+        const int need = GetRequiredExpAt(static_cast<int>(lvl + 1));
+        if (need <= 0 || exp < static_cast<double>(need)) break;
+        const std::int64_t affordable = std::min<std::int64_t>(
+            limit - lvl, static_cast<std::int64_t>(std::min(exp / need, static_cast<double>(kMaxLevel))));
+        std::int64_t run = 1;
+        if (lvl + 1 >= 1) {
+            // Gallop to a run length whose last level still needs the same, then bisect.
+            std::int64_t good = 1, bad = affordable + 1;
+            for (std::int64_t probe = 2; probe <= affordable; probe *= 2) {
+                if (GetRequiredExpAt(static_cast<int>(lvl + probe)) != need) {
+                    bad = probe;
+                    break;
+                }
+                good = probe;
+            }
+            while (bad - good > 1) {
+                const std::int64_t mid = good + (bad - good) / 2;
+                if (GetRequiredExpAt(static_cast<int>(lvl + mid)) == need) good = mid;
+                else bad = mid;
+            }
+            run = good;
+        }
+        // Every pass gains at least one level, so the carry ends by the level limit even where
+        // the experience is too large for the subtraction to change it.
+        exp -= static_cast<double>(run) * need;
+        lvl += run;
+    }
+    return {static_cast<int>(lvl), exp};
 }
 
 void ScriptableFloatsEquationLink::ReportBadNeed(int atLevel, int need) const {
@@ -69,25 +114,23 @@ void ScriptableFloatsEquationLink::ReportBadNeed(int atLevel, int need) const {
 
 void ScriptableFloatsEquationLink::OnExperienceChanged(bool hidden) {
     if (!level || !experience) return;
-    int need = GetRequiredExp();
-    float exp = experience->GetValue();
     const int current = Mathf::RoundHalfEven(level->GetValue());
+    if (current >= LevelLimit()) return;  // the top level takes no more levels
+    const int need = GetRequiredExp();
+    float exp = experience->GetValue();
     if (exp < static_cast<float>(need)) return;
     if (need <= 0) {
         // Nothing would ever be used up: keep the level and the experience as they are.
         ReportBadNeed(current + 1, need);
         return;
     }
-    int gained = 0;
+    int gained = 1;
     if (moveRemainderToNextLvl) {
-        do {
-            exp -= static_cast<float>(need);
-            need = GetRequiredExpAt(current + 2 + gained);
-            ++gained;
-        } while (need > 0 && exp >= static_cast<float>(need));
-        // A need of 0 or less stops the carry; the nested change below reports it.
+        // A need of 0 or less further up stops the carry; the nested change below reports it.
+        const CarryResult carried = Carry(current, static_cast<double>(exp));
+        gained = carried.level - current;
+        exp = static_cast<float>(carried.remainder);
     } else {
-        gained = 1;
         exp = 0;
     }
     level->Add(static_cast<float>(gained), false);
@@ -103,6 +146,5 @@ ENGINE_REGISTER(ScriptableFloatsEquationLink) {
         .Field("experience", &L::experience, "experience gathered towards the next level")
         .Field("moveRemainderToNextLvl", &L::moveRemainderToNextLvl, "carry experience past a level-up")
         .Field("linkingEquation", &L::linkingEquation, "experience needed from level L-1 to L, at L")
-        .Field("OnLevelUp", &L::OnLevelUp)
         .Event("OnLevelUp", &L::OnLevelUp);
 }

@@ -3,7 +3,9 @@
 // needed to go from level L-1 to L is the linking equation at L (rounded half to even); whenever
 // the experience reaches the next need, the level rises (several at once when the remainder is
 // carried) and OnLevelUp is raised once. A need of 0 or less would never use experience up, so
-// carrying stops there with an error instead of looping for ever.
+// carrying stops there with an error instead of looping for ever. The level never passes the level
+// number's cap when it has one, nor 16 777 216 (the largest whole number a float level counts by
+// ones); at the top level the experience is kept as it is.
 
 #include "engine/core/Event.h"
 #include "engine/data/Asset.h"
@@ -41,7 +43,19 @@ public:
     // The level-up step, run on every experience change with its hidden flag.
     void OnExperienceChanged(bool hidden);
 
+    // The highest level a float level number counts to by ones.
+    static constexpr int kMaxLevel = 1 << 24;
+
 private:
+    struct CarryResult {
+        int level;
+        double remainder;
+    };
+    // Spends exp on the needs above fromLevel while it covers them; stops at a need of 0 or less
+    // and at LevelLimit(). Ends after a handful of steps per distinct need, however large exp is.
+    CarryResult Carry(int fromLevel, double exp) const;
+    // The level cap of the level number when it has one, else kMaxLevel.
+    int LevelLimit() const;
     void StopListening();
     void ReportBadNeed(int atLevel, int need) const;
     engine::Handle<NorvoKit::ScriptableFloat> listenedTo_;

@@ -228,10 +228,6 @@ ENGINE_REGISTER(NorvoKit::SceneManagement::SceneTransition) {
     using T = NorvoKit::SceneManagement::SceneTransition;
     type.Name("NorvoKit.SceneManagement.SceneTransition")
         .Base<engine::Component>()
-        .Field("OnInStarted", &T::OnInStarted)
-        .Field("OnInFinished", &T::OnInFinished)
-        .Field("OnOutStarted", &T::OnOutStarted)
-        .Field("OnOutFinished", &T::OnOutFinished)
         .Event("OnInStarted", &T::OnInStarted)
         .Event("OnInFinished", &T::OnInFinished)
         .Event("OnOutStarted", &T::OnOutStarted)

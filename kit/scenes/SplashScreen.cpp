@@ -90,7 +90,6 @@ ENGINE_REGISTER(NorvoKit::SplashScreen) {
         .Field("barSpeed", &T::barSpeed, "bar units per second; 0.001 or less shows the raw load progress")
         .Field("loadSceneOnFinish", &T::loadSceneOnFinish, "open the scene once it is ready")
         .Field("loadOpenedScene", &T::loadOpenedScene, "load the level held open by level progression")
-        .Field("OnReadyToOpen", &T::OnReadyToOpen)
         .Event("OnReadyToOpen", &T::OnReadyToOpen)
         .Method("OpenIfLoaded", &T::OpenIfLoaded);
 }

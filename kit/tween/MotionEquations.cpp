@@ -16,6 +16,9 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kAsinOne = 1.5707964f;
 
 float Pow(float base, int power) { return std::pow(base, static_cast<float>(power)); }
+
+// The spring's period, 1 - magnitude, kept above 0 for a magnitude set straight on a field.
+float ElasticPeriod(float m) { return 1.0f - std::min(m, EasingEquationsParameters::MaxElasticityPower); }
 }  // namespace
 
 float MotionEquations::EaseIn(float t, int power) { return Pow(t, power); }
@@ -44,7 +47,7 @@ float MotionEquations::EaseInOutBack(float t, float m) {
 
 float MotionEquations::EaseInElastic(float t, float m) {
     if (t == 0.0f || t == 1.0f) return t;
-    const float q = 1.0f - m;
+    const float q = ElasticPeriod(m);
     const float s = q / kTwoPi * kAsinOne;
     const float a = t - 1.0f;
     return -(std::pow(2.0f, 10.0f * a) * std::sin((a - s) * kTwoPi / q));
@@ -52,14 +55,14 @@ float MotionEquations::EaseInElastic(float t, float m) {
 
 float MotionEquations::EaseOutElastic(float t, float m) {
     if (t == 0.0f || t == 1.0f) return t;
-    const float q = 1.0f - m;
+    const float q = ElasticPeriod(m);
     const float s = q / kTwoPi * kAsinOne;
     return std::pow(2.0f, -10.0f * t) * std::sin((t - s) * kTwoPi / q) + 1.0f;
 }
 
 float MotionEquations::EaseInOutElastic(float t, float m) {
     if (t == 0.0f || t == 1.0f) return t;
-    const float q = 1.0f - m;
+    const float q = ElasticPeriod(m);
     const float s = q / kTwoPi * kAsinOne;
     const float a = 2.0f * t - 1.0f;
     if (2.0f * t < 1.0f) return -0.5f * (std::pow(2.0f, 10.0f * a) * std::sin((a - s) * kTwoPi / q));

@@ -48,12 +48,16 @@ struct EasingEquationsParameters {
         EaseInOutBackParameters() = default;
         explicit EaseInOutBackParameters(float power) : BackPower(power) {}
     };
+    // The largest ElasticityPower the elastic curves accept (a period of 0.01).
+    static constexpr float MaxElasticityPower = 0.99f;
     // The elastic family's oscillation: its period is 1 - ElasticityPower, so the value must stay
-    // below 1 (data that says otherwise is clamped when it loads, with a warning).
+    // below 1. A larger one is clamped to MaxElasticityPower wherever it is made: by this
+    // constructor in code, and with a warning when data loads.
     struct EaseInOutElasticParameters {
         float ElasticityPower = 0.5f;
         EaseInOutElasticParameters() = default;
-        explicit EaseInOutElasticParameters(float power) : ElasticityPower(power) {}
+        explicit EaseInOutElasticParameters(float power)
+            : ElasticityPower(power < MaxElasticityPower ? power : MaxElasticityPower) {}
     };
 
     CustomParameters Custom;
@@ -69,9 +73,6 @@ struct EasingEquationsParameters {
     EasingEquationsParameters(CustomParameters custom, EaseInOutParameters easeInOut, EaseInOutBackParameters back,
                               EaseInOutElasticParameters elastic)
         : Custom(std::move(custom)), EaseInOut(easeInOut), EaseInOutBack(back), EaseInOutElastic(elastic) {}
-
-    // The largest ElasticityPower the elastic curves accept (a period of 0.01).
-    static constexpr float MaxElasticityPower = 0.99f;
 };
 
 // A curve choice with its parameters, as designers set it on components and data assets.
@@ -97,7 +98,7 @@ public:
     static float EaseInBack(float t, float magnitude);
     static float EaseOutBack(float t, float magnitude);
     static float EaseInOutBack(float t, float magnitude);
-    // Springy curves; the period is 1 - magnitude.
+    // Springy curves; the period is 1 - magnitude, with magnitude held at MaxElasticityPower.
     static float EaseInElastic(float t, float magnitude);
     static float EaseOutElastic(float t, float magnitude);
     static float EaseInOutElastic(float t, float magnitude);

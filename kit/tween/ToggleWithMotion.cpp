@@ -28,7 +28,6 @@ ENGINE_REGISTER(NorvoKit::UI::ToggleWithMotion) {
         .Field("defaultValue", &T::defaultValue)
         .Field("checkMarkRTR", &T::checkMarkRTR, "the check mark's slide: place 0 off, place 1 on")
         .Field("onUIE", &T::onUIE, "the UI element shown while on")
-        .Field("OnValueChanged", &T::OnValueChanged)
         .Event("OnValueChanged", &T::OnValueChanged)
         .Method("Switch", &T::Switch);
 }

@@ -3,9 +3,6 @@
 ENGINE_REGISTER(AttackBehaviourListener) {
     type.Name("AttackBehaviourListener")
         .Base<engine::Component>()
-        .Field("OnAttackStart", &AttackBehaviourListener::OnAttackStart)
-        .Field("OnSendAttackDamage", &AttackBehaviourListener::OnSendAttackDamage)
-        .Field("OnEndAttack", &AttackBehaviourListener::OnEndAttack)
         .Event("OnAttackStart", &AttackBehaviourListener::OnAttackStart)
         .Event("OnSendAttackDamage", &AttackBehaviourListener::OnSendAttackDamage)
         .Event("OnEndAttack", &AttackBehaviourListener::OnEndAttack);

@@ -5,6 +5,7 @@
 #include "engine/platform/ConsentModule.h"
 #include "engine/platform/PlatformIds.h"
 #include "kit/core/QHelper.h"
+#include "kit/scenes/game/SplashScreen.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ void AdSdkInitializer::OnAdSdkInitialized(engine::AdSdkConfiguration configurati
 
 engine::Routine AdSdkInitializer::InitializingGDPR(engine::ConsentDialogState state) {
     co_await engine::NextFrame{};
+    // The consent dialog would cover the studio logo: it opens once the logo has played.
+    engine::WaitUntil logoPlayed([] { return !SplashScreen::IsLogoPlaying(); });
+    co_await logoPlayed;
     engine::ConsentModule* consent = engine::ConsentModule::Current();
     engine::AdMediationSdk* sdk = engine::AdMediationSdk::Current();
     if (!consent || !sdk) {

@@ -49,6 +49,5 @@ void AnalyticsManager::LogEventToBackEnd(const std::string& name,
 ENGINE_REGISTER(AnalyticsManager) {
     type.Name("AnalyticsManager")
         .Base<engine::Component>()
-        .Field("OnBackEndDepCheckComplete", &AnalyticsManager::OnBackEndDepCheckComplete)
         .Event("OnBackEndDepCheckComplete", &AnalyticsManager::OnBackEndDepCheckComplete);
 }

@@ -38,6 +38,5 @@ std::string RemoteConfigFetcher::GetVariable(const std::string& variableName, co
 ENGINE_REGISTER(RemoteConfigFetcher) {
     type.Name("RemoteConfigFetcher")
         .Base<engine::Component>()
-        .Field("OnConfigFetched", &RemoteConfigFetcher::OnConfigFetched)
         .Event("OnConfigFetched", &RemoteConfigFetcher::OnConfigFetched);
 }

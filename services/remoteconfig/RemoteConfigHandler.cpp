@@ -247,6 +247,5 @@ ENGINE_REGISTER(RemoteConfigHandler) {
         .Field("stringConfigs", &RemoteConfigHandler::stringConfigs, "text keys and their defaults")
         .Field("floatConfigs", &RemoteConfigHandler::floatConfigs, "number keys and their defaults")
         .Field("intConfigs", &RemoteConfigHandler::intConfigs, "whole-number keys and their defaults")
-        .Field("OnRemoteConfigsFetched", &RemoteConfigHandler::OnRemoteConfigsFetched)
         .Event("OnRemoteConfigsFetched", &RemoteConfigHandler::OnRemoteConfigsFetched);
 }

@@ -18,7 +18,29 @@
 #include "kit/scenes/game/LogoManager.h"
 #include "services/remoteconfig/RemoteConfigHandler.h"
 
-void SplashScreen::Start() { StartRoutine(MainRoutine()); }
+namespace {
+// Splash screens whose logo is on screen (one in the game; a count so a second one in a test
+// cannot clear the first one's).
+int logosPlaying = 0;
+}  // namespace
+
+void SplashScreen::Start() {
+    logoPlaying_ = true;
+    ++logosPlaying;
+    StartRoutine(MainRoutine());
+}
+
+// A splash switched off or gone mid-logo no longer holds the dialog back.
+void SplashScreen::OnDisable() { EndLogo(); }
+void SplashScreen::OnDestroy() { EndLogo(); }
+
+void SplashScreen::EndLogo() {
+    if (!logoPlaying_) return;
+    logoPlaying_ = false;
+    --logosPlaying;
+}
+
+bool SplashScreen::IsLogoPlaying() { return logosPlaying > 0; }
 
 void SplashScreen::OnAdSdkInitialized(engine::AdSdkConfiguration) { adSdkInitialized = true; }
 
@@ -51,6 +73,7 @@ engine::Routine SplashScreen::MainRoutine() {
     float logoWait = logoAnimationClip.length;
     if (LogoManager* logos = logoManager.Get()) logoWait += logos->secondLogoLength;
     co_await NorvoKit::Yielders::GetWaitForSeconds(logoWait);
+    EndLogo();
 
     // The launch services: each answers through a flag the gate below polls.
     if (engine::AdMediationSdk* sdk = engine::AdMediationSdk::Current()) {
@@ -89,10 +112,16 @@ engine::Routine SplashScreen::MainRoutine() {
     } while (value < 1);
     if (engine::Slider* s = loadingSlider.Get()) s->SetValue(1);
 
-    // The gate, bounded by real time so a stuck service cannot keep the game here.
-    const double gateOpenedAt = engine::Time::RealtimeAsDouble();
+    // The gate, bounded by real time so a stuck service cannot keep the game here. Time with the
+    // consent dialog on screen does not count: the player is reading it, and the scene must not
+    // open under it.
+    double waited = 0;
+    double last = engine::Time::RealtimeAsDouble();
     while (!ServicesReady()) {
-        if (engine::Time::RealtimeAsDouble() - gateOpenedAt >= servicesTimeOut) {
+        const double now = engine::Time::RealtimeAsDouble();
+        if (!IsConsentDialogActive()) waited += now - last;
+        last = now;
+        if (waited >= servicesTimeOut) {
             LogMissingServices();
             break;
         }

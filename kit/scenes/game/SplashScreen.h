@@ -9,8 +9,11 @@
 //
 // A launch service that never answers does not keep the game here: after servicesTimeOut seconds
 // of real time at the gate the splash logs which service was missing and opens the scene anyway;
-// the services go on in the background. With no transition registered the loaded scene is
-// activated at once.
+// the services go on in the background. A player reading the consent dialog is not a service that
+// failed: the time-out only runs while the dialog is off screen, so the splash never carries the
+// dialog into the next scene. While the logo plays, IsLogoPlaying() holds the consent dialog back
+// (the ad SDK start-up waits for it), so the logo is seen before the dialog covers it. With no
+// transition registered the loaded scene is activated at once.
 
 #include <memory>
 #include <vector>
@@ -62,6 +65,8 @@ public:
     bool remoteConfigsFetched = false;
 
     void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     // The tap-to-play prompt: opens the loaded scene once, through the active transition.
     void OpenNextSceneIfLoaded();
@@ -72,8 +77,14 @@ public:
 
     // True while the consent dialog is on screen.
     static bool IsConsentDialogActive();
+    // True while a splash's studio logo is on screen (from the splash's first frame to the end of
+    // its logo wait): the consent dialog waits for it.
+    static bool IsLogoPlaying();
 
 private:
+    void EndLogo();
+    bool logoPlaying_ = false;
+
     engine::Routine MainRoutine();
     engine::Routine RevolverRoutine();
     bool ServicesReady() const;

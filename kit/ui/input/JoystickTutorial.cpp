@@ -28,8 +28,6 @@ ENGINE_REGISTER(JoystickTutorial) {
     type.Name("JoystickTutorial")
         .Base<engine::Component>()
         .Field("joystickUIEG", &JoystickTutorial::joystickUIEG, "the hint's group of the panel package")
-        .Field("OnShow", &JoystickTutorial::OnShow)
-        .Field("OnHide", &JoystickTutorial::OnHide)
         .Event("OnShow", &JoystickTutorial::OnShow)
         .Event("OnHide", &JoystickTutorial::OnHide)
         .Method("Show", &JoystickTutorial::Show)

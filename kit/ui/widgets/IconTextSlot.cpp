@@ -1,6 +1,8 @@
 #include "kit/ui/widgets/IconTextSlot.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -50,13 +52,21 @@ bool ParseWhole(const std::string& text, T& out) {
 void IconTextSlot::AddAmount(int addedAmount) {
     engine::Text* t = amount.Get();
     int value = 0;
-    if (t && ParseWhole(t->text, value)) t->SetText(std::to_string(value + addedAmount));
+    // Summed wide and held at the int's limits, so a huge amount never wraps to a negative text.
+    if (t && ParseWhole(t->text, value)) {
+        const long long sum = static_cast<long long>(value) + addedAmount;
+        t->SetText(std::to_string(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    }
 }
 
 void IconTextSlot::AddAmount(float addedAmount) {
     engine::Text* t = amount.Get();
     float value = 0;
-    if (t && ParseWhole(t->text, value)) t->SetText(engine::ToString(value + addedAmount));
+    // Held at the float's finite limits: an overflow shows the largest amount, not "inf".
+    if (t && ParseWhole(t->text, value)) {
+        const float sum = std::clamp(value + addedAmount, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+        t->SetText(engine::ToString(sum));
+    }
 }
 
 void IconTextSlot::Animate() {

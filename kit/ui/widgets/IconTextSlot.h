@@ -24,7 +24,8 @@ public:
     // Sets the sprite, switching the icon's object on when it was off.
     void SetIcon(const std::string& iconImg);
     void SetAmount(const std::string& newAmount);
-    // Adds to the amount shown when the text reads as a number; other text stays as it is.
+    // Adds to the amount shown when the text reads as a number, held at the number type's
+    // limits; other text stays as it is.
     void AddAmount(int addedAmount);
     void AddAmount(float addedAmount);
     // Plays the animation when there is one.

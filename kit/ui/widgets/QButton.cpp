@@ -10,9 +10,8 @@ namespace NorvoKit::UI {
 ENGINE_REGISTER(NorvoKit::UI::QButton) {
     type.Name("NorvoKit.UI.QButton")
         .Base<NorvoKit::UI::QSelectable>()
-        .Field("onClick", &QButton::m_OnClick, "listeners called on a click")
         .Field("m_OnClickSFX", &QButton::m_OnClickSFX, "the click sound; no clip plays nothing")
-        .Event("onClick", &QButton::m_OnClick)
+        .Event("onClick", &QButton::m_OnClick, "listeners called on a click")
         .Method("Press", &QButton::Press);
 }
 

@@ -19,8 +19,6 @@ ENGINE_REGISTER(QUtilities::TabGroup) {
         .Base<engine::Component>()
         .Field("tabs", &TabGroup::tabs)
         .Field("defaultTabIndex", &TabGroup::defaultTabIndex, "the tab open at start; below 0 keeps the active index")
-        .Field("OnTabOpened", &TabGroup::OnTabOpened)
-        .Field("OnTabClosed", &TabGroup::OnTabClosed)
         .Event("OnTabOpened", &TabGroup::OnTabOpened)
         .Event("OnTabClosed", &TabGroup::OnTabClosed)
         .Method("OpenTab", &TabGroup::OpenTab)

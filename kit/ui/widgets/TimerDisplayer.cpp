@@ -1,6 +1,9 @@
 #include "kit/ui/widgets/TimerDisplayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/data/Registry.h"
 #include "engine/text/Format.h"
@@ -73,24 +76,20 @@ void TimerDisplayer::Update() {
 }
 
 void TimerDisplayer::UpdateTime(double totalSeconds) {
+    // One rounding step decides the second shown (down while counting up, up while counting
+    // down); the split into hours, minutes and seconds is then whole-number arithmetic, so a
+    // whole-second total always shows itself.
+    const double whole = timerIsCountingDown ? std::ceil(totalSeconds) : std::floor(totalSeconds);
     if (timerType == TimerTypes::HoursMinutesSeconds) {
-        double hours = std::floor(totalSeconds / 3600);
-        const double m = (totalSeconds / 3600 - hours) * 60;
-        double minutes = std::floor(m);
-        double seconds = timerIsCountingDown ? std::ceil((m - minutes) * 60) : std::floor((m - minutes) * 60);
-        if (seconds >= 60) {
-            seconds -= 60;
-            minutes += 1;
-        }
-        if (minutes >= 60) {
-            minutes -= 60;
-            hours += 1;
-        }
-        if (engine::Text* txt = timeTXT.Get())
-            txt->SetText(engine::Format("{0:00}:{1:00}:{2:00}", static_cast<int>(hours), static_cast<int>(minutes),
-                                        static_cast<int>(seconds)));
+        // A time past zero shows zero; hours beyond any real timer are held where they fit.
+        constexpr double kLongest = 3600.0 * std::numeric_limits<int>::max();
+        const auto shown = static_cast<std::int64_t>(std::isnan(whole) ? 0.0 : std::clamp(whole, 0.0, kLongest));
+        const auto hours = static_cast<int>(shown / 3600);
+        const auto minutes = static_cast<int>(shown % 3600 / 60);
+        const auto seconds = static_cast<int>(shown % 60);
+        if (engine::Text* txt = timeTXT.Get()) txt->SetText(engine::Format("{0:00}:{1:00}:{2:00}", hours, minutes, seconds));
     }
-    lastUpdatedTotalSeconds = timerIsCountingDown ? std::ceil(totalSeconds) : std::floor(totalSeconds);
+    lastUpdatedTotalSeconds = whole;
 }
 
 }  // namespace NorvoKit

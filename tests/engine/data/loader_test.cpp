@@ -72,8 +72,6 @@ ENGINE_REGISTER(Mover) {
         .Field("target", &Mover::target)
         .Field("partner", &Mover::partner)
         .Field("anything", &Mover::anything)
-        .Field("OnHit", &Mover::OnHit)
-        .Field("OnDone", &Mover::OnDone)
         .Event("OnHit", &Mover::OnHit)
         .Event("OnDone", &Mover::OnDone)
         .Method("Receive", &Mover::Receive)

@@ -17,6 +17,8 @@
 #include "engine/ui/Screen.h"
 #include "kit/progression/ProgressManager.h"
 #include "kit/scenes/NorvoSceneManager.h"
+#include "kit/scenes/game/SplashScreen.h"
+#include "engine/time/Time.h"
 #include "tests/kit/core/KitFixture.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +103,40 @@ TEST_F(SplashLaunch, ReachesHomeAfterTheTimeOutWhenTheAdSdkNeverStarts) {
     EXPECT_GE(FramesUntilHome(4 * 60), 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
                              "Splash: the launch services were not ready after 10 s (the ad SDK has not started)"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// A first launch with the dialog left open, as a player who reads it: the studio logo plays
+// first, then the dialog opens over the loading panel, and the splash waits for the answer however
+// long it takes, well past its ten-second time-out.
+TEST_F(SplashLaunch, TheLogoPlaysBeforeTheConsentDialogAndNoTimeOutRunsWhileItWaits) {
+    std::string error;
+    ASSERT_TRUE(engine::ApplyPlatformSwitches({"open", "", "", ""}, error)) << error;
+    Launch(ARENA_SOURCE_DATA_DIR);
+    engine::ConsentModule* consent = engine::ConsentModule::Current();
+    double openedAt = -1;
+    bool logoShownAtOpening = true;
+    consent->Opened.AddListener([&] {
+        openedAt = engine::Time::TimeAsDouble();
+        engine::GameObject* logo = engine::World::Current()->Find("Canvas/Logo");
+        logoShownAtOpening = logo && logo->ActiveInHierarchy();
+    });
+    runtime->RunFrames(60);
+    EXPECT_TRUE(SplashScreen::IsLogoPlaying());
+    EXPECT_FALSE(consent->IsActive()) << "the ad SDK is up after half a second, but the logo is on screen";
+    for (int i = 0; i < 5 * 60 && !consent->IsActive(); ++i) runtime->RunFrames(1);
+    ASSERT_TRUE(consent->IsActive());
+    EXPECT_GE(openedAt, 1.5) << "the shipped logo lasts 1.5 s";
+    EXPECT_FALSE(logoShownAtOpening) << "the dialog never covers the logo";
+
+    runtime->RunFrames(20 * 60);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash") << "no time-out while the dialog waits";
+    EXPECT_TRUE(consent->IsActive());
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "Splash:"));
+
+    consent->Accept();
+    EXPECT_GE(FramesUntilHome(2 * 60), 0);
+    EXPECT_FALSE(consent->IsActive()) << "the home scene opens without the dialog";
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

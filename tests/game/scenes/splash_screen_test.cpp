@@ -82,16 +82,23 @@ TEST_F(SplashTest, ServicesReadyEarlyOpenTheReadyDelayAfterTheBar) {
 }
 
 // A service that never answers no longer holds the game: after the time-out of real time the
-// splash names what was missing and opens the scene; the consent dialog stays up over it.
-TEST_F(SplashTest, TimesOutAndNamesTheMissingServices) {
+// splash names what was missing and opens the scene. The time-out does not run while the consent
+// dialog waits for the player, so the dialog is never carried into the next scene.
+TEST_F(SplashTest, TimesOutAndNamesTheMissingServicesButNeverOverTheConsentDialog) {
     StartPlatform(R"("neverInitializes": true)");
     MakeRemoteConfig();  // never answers
     engine::AdMediationSdk::Current()->InitializeSdk({});
-    engine::ConsentModule::Current()->Initialize(engine::ConsentUserStatus::Applies);
+    engine::ConsentModule* consent = engine::ConsentModule::Current();
+    consent->Initialize(engine::ConsentUserStatus::Applies);
     LoadSplash(R"("servicesTimeOut": 2)");
-    rt.Frames(30 + 2 + 110);
-    EXPECT_EQ(Active(), "Splash") << "still inside the time-out";
+    rt.Frames(30 + 2 + 600);
+    EXPECT_EQ(Active(), "Splash") << "ten seconds with the dialog open count for nothing";
+    EXPECT_TRUE(consent->IsActive());
     EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "Splash:"));
+
+    consent->Accept();
+    rt.Frames(110);
+    EXPECT_EQ(Active(), "Splash") << "still inside the time-out once the dialog closed";
     int frames = FramesUntilHome(60);
     EXPECT_GE(frames, 10);
     EXPECT_LE(frames, 35);
@@ -99,10 +106,8 @@ TEST_F(SplashTest, TimesOutAndNamesTheMissingServices) {
     for (auto& e : log.Entries())
         if (e.level == engine::LogLevel::Warning && e.message.starts_with("Splash:")) warnings.push_back(e.message);
     EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Splash: the launch services were not ready after 2 s (the ad SDK has not started, the "
-                            "consent dialog is still open, remote config has not arrived); opening the next scene "
-                            "without them"}));
-    EXPECT_TRUE(engine::ConsentModule::Current()->IsActive()) << "the services carry on";
+                            "Splash: the launch services were not ready after 2 s (the ad SDK has not started, remote "
+                            "config has not arrived); opening the next scene without them"}));
 }
 
 // Without a remote-config handler the splash reports it and the time-out still lets the game in.

@@ -1,3 +1,7 @@
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "kit/core/FloatChange.h"
 #include "kit/core/ScriptableFloatsEquationLink.h"
 #include "tests/kit/core/KitFixture.h"
@@ -208,4 +212,67 @@ TEST_F(EquationLink, ARequirementOfZeroOrLessStopsTheCarryWithAnError) {
     EXPECT_FLOAT_EQ(exp->GetValue(), 50);
     EXPECT_EQ(levelUps, 1);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "The experience needed for level 3 is 0"));
+}
+
+namespace {
+
+// The plain carry, one level at a time in wide types: the reference for huge amounts.
+std::pair<std::int64_t, double> CarryOneByOne(const ScriptableFloatsEquationLink& link, std::int64_t lvl, double exp,
+                                              std::int64_t limit) {
+    while (lvl < limit) {
+        const int need = link.GetRequiredExpAt(static_cast<int>(lvl + 1));
+        if (need <= 0 || exp < need) break;
+        exp -= need;
+        ++lvl;
+    }
+    return {lvl, exp};
+}
+
+}  // namespace
+
+TEST_F(EquationLink, HugeExperienceNextToASmallNeedEndsAtTheRightLevel) {
+    Equation limited = Curve(0, D::Increasing, 50, 1);
+    limited.isLimited = true;
+    limited.limitValue = 1000;  // 50 L up to level 20, then 1000 for every level
+    constexpr std::int64_t top = ScriptableFloatsEquationLink::kMaxLevel;
+    constexpr float largest = std::numeric_limits<float>::max();
+    struct Case {
+        const char* name;
+        Equation curve;
+        float experience;
+        float cap;                // 0: the level number has no cap
+        std::int64_t wantLevel;   // 0: the one-by-one carry says
+        double wantExperience;
+    } cases[] = {
+        {"need 1, 30 million", Curve(1, D::None, 0, 1), 30'000'000.0f, 0, top, 30'000'000.0 - (top - 1)},
+        {"need 100, a billion", Curve(100, D::None, 0, 1), 1e9f, 0, 10'000'001, 0},
+        {"need 100, a few billion", Curve(100, D::None, 0, 1), 3e9f, 0, top, 3e9 - 100.0 * (top - 1)},
+        {"largest float", Curve(1, D::None, 0, 1), largest, 0, top, largest},
+        {"rising need", Curve(0, D::Increasing, 50, 1), 3e9f, 0, 0, 0},
+        {"rising then flat need", limited, 1e9f, 0, 0, 0},
+        {"capped level", Curve(0, D::Increasing, 50, 1), 1e9f, 30, 30, 1e9 - 50.0 * (30 * 31 / 2 - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.linkingEquation = c.curve;
+        level->capped = c.cap > 0;
+        level->cap = c.cap;
+        level->Set(1);
+        exp->Set(0);
+        levelUps = 0;
+        const std::int64_t limit = c.cap > 0 ? static_cast<std::int64_t>(c.cap) : top;
+        const auto [wantLevel, wantExp] = c.wantLevel > 0 ? std::pair{c.wantLevel, c.wantExperience}
+                                                          : CarryOneByOne(link, 1, c.experience, limit);
+        EXPECT_EQ(link.PredictLevel(c.experience), wantLevel);
+
+        exp->Set(c.experience);
+        EXPECT_FLOAT_EQ(level->GetValue(), static_cast<float>(wantLevel));
+        EXPECT_FLOAT_EQ(exp->GetValue(), static_cast<float>(wantExp));
+        EXPECT_EQ(levelUps, 1);
+
+        exp->Add(5000);
+        if (wantLevel == limit) {
+            EXPECT_FLOAT_EQ(level->GetValue(), static_cast<float>(limit)) << "the top level stays";
+        }
+    }
 }

@@ -229,6 +229,30 @@ TEST_F(Progression, SplashAutoLoadAndLevelsStartedDirectly) {
     EXPECT_EQ(ActiveIndex(), 3) << "latest level 2";
 }
 
+TEST_F(Progression, ALevelSceneOpenedByItsFileIsALevelStart) {
+    // As `--scene Level2` opens it: by file, through the whole launch.
+    Build(5);
+    rt.WriteResource("Norvo Settings/Progress Manager.asset.json",
+                     R"({"type": "NorvoKit.ProgressManagerSettings", "Enabled": true, "Level1IndexInBuild": 2})");
+    ASSERT_TRUE(rt.Rt().Launch("scenes/Level2.scene.json"));
+    EXPECT_EQ(ActiveIndex(), 3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Level2");
+    EXPECT_THAT(events, ElementsAre("started"));
+    EXPECT_EQ(P::openedLevelNumber, 2);
+    EXPECT_THAT(SavedNumbers(), ElementsAre(-100, 2, 2)) << "opened and last opened are written";
+
+    // A later load by file keeps its index too; a file outside the build has none.
+    engine::SceneManager::LoadSceneFile("scenes/./Level3.scene.json");
+    rt.Frames(1);
+    EXPECT_EQ(ActiveIndex(), 4);
+    EXPECT_THAT(events, ElementsAre("started", "started"));
+    rt.WriteData("scenes/Demo.scene.json", R"({"objects": []})");
+    engine::SceneManager::LoadSceneFile("scenes/Demo.scene.json");
+    rt.Frames(1);
+    EXPECT_EQ(ActiveIndex(), -1);
+    EXPECT_THAT(events, ElementsAre("started", "started"));
+}
+
 TEST_F(Progression, ActivateBasedOnLevelSwitchesOnOnlyTheOpenedLevelsTargets) {
     Build(5);
     Launch(R"("Level1IndexInBuild": 2)");

@@ -49,6 +49,26 @@ TEST(Easing, KnownValuesAndUnclampedTime) {
                     0.125f);
 }
 
+TEST(Easing, ElasticityOfOneOrMoreBuiltInCodeIsClampedLikeData) {
+    const EasingEquationsParameters::EaseInOutElasticParameters clampedByData(EasingEquationsParameters::MaxElasticityPower);
+    for (float power : {1.0f, 1.5f, 40.0f}) {
+        SCOPED_TRACE(power);
+        const EasingEquationsParameters p{EasingEquationsParameters::EaseInOutElasticParameters(power)};
+        EXPECT_FLOAT_EQ(p.EaseInOutElastic.ElasticityPower, EasingEquationsParameters::MaxElasticityPower);
+        EasingEquationsParameters setOnTheField;
+        setOnTheField.EaseInOutElastic.ElasticityPower = power;
+        for (MotionType type : {MotionType::EaseInElastic, MotionType::EaseOutElastic, MotionType::EaseInOutElastic}) {
+            for (float t : {0.1f, 0.5f, 0.9f}) {
+                const float want = MotionEquations::GetEaseFloat(t, type, EasingEquationsParameters(clampedByData));
+                ASSERT_TRUE(std::isfinite(want));
+                EXPECT_FLOAT_EQ(MotionEquations::GetEaseFloat(t, type, p), want);
+                EXPECT_FLOAT_EQ(MotionEquations::GetEaseFloat(t, type, setOnTheField), want);
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(EasingEquationsParameters::EaseInOutElasticParameters(0.3f).ElasticityPower, 0.3f) << "below 1 stays";
+}
+
 TEST(Easing, BezierClampsTimeAndPassesThroughItsEnds) {
     const engine::Vector3 a{0, 0, 0}, b{1, 2, 0}, c{2, 0, 4};
     const auto at = [&](float t) { return QBezier::GetPointOnQuadraticCurve(t, a, b, c); };

@@ -1,6 +1,9 @@
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "kit/ui/widgets/IconTextSlot.h"
+#include "engine/text/Format.h"
 #include "engine/ui/Screen.h"
 #include "kit/ui/widgets/LayoutGroupBGFitter.h"
 #include "kit/ui/widgets/SafeAreaManager.h"
@@ -34,6 +37,37 @@ TEST_F(SmallWidgets, TimerTextRoundsTowardTheWayTheTimerRuns) {
     display->timerType = NorvoKit::TimerDisplayer::TimerTypes::Seconds;
     display->UpdateTime(12.5);
     EXPECT_EQ(text->text, "01:02:03") << "only the hours form writes text";
+}
+
+TEST_F(SmallWidgets, TimerTextShowsEverySecondOfTwoHoursExactly) {
+    engine::GameObject* root = Build(Canvas(R"([{"name": "Time", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"},
+        {"type": "NorvoKit.TimerDisplayer", "timeTXT": "Time"}]}])"));
+    auto* display = At<NorvoKit::TimerDisplayer>(root, "Time");
+    auto* text = At<engine::Text>(root, "Time");
+    const auto reference = [](int total) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", total / 3600, total / 60 % 60, total % 60);
+        return std::string(buf);
+    };
+    int wrong = 0;
+    for (bool countdown : {false, true}) {
+        display->timerIsCountingDown = countdown;
+        for (int s = 0; s <= 2 * 3600 && wrong < 5; ++s) {
+            // A whole second shows itself; a quarter past it shows it counting up, the next counting down.
+            for (double offset : {0.0, 0.25}) {
+                display->UpdateTime(s + offset);
+                const int want = countdown && offset > 0 ? s + 1 : s;
+                if (text->text != reference(want)) {
+                    ADD_FAILURE() << (countdown ? "down " : "up ") << s + offset << " s shows " << text->text;
+                    ++wrong;
+                }
+                if (display->lastUpdatedTotalSeconds != want) ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    display->UpdateTime(-3);
+    EXPECT_EQ(text->text, "00:00:00") << "a time past zero shows zero";
 }
 
 TEST_F(SmallWidgets, TimerDisplayFollowsPauseAndEnd) {
@@ -73,6 +107,31 @@ TEST_F(SmallWidgets, AddAmountOnlyAddsToNumbers) {
     slot->SetAmount("1.5");
     slot->AddAmount(0.25f);
     EXPECT_EQ(slot->amount->text, "1.75");
+}
+
+TEST_F(SmallWidgets, AddAmountHoldsAtTheNumbersLimits) {
+    engine::GameObject* root = Build(Canvas(R"([{"name": "Slot", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"},
+        {"type": "IconTextSlot", "amount": "Slot"}]}])"));
+    auto* slot = At<IconTextSlot>(root, "Slot");
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        std::string text;
+        int added;
+        std::string want;
+    } cases[] = {
+        {"2147483000", 1000, std::to_string(kMax)},
+        {std::to_string(kMax), kMax, std::to_string(kMax)},
+        {"-2147483000", -1000, std::to_string(kMin)},
+        {std::to_string(kMax), kMin, "-1"},
+    };
+    for (const Case& c : cases) {
+        slot->SetAmount(c.text);
+        slot->AddAmount(c.added);
+        EXPECT_EQ(slot->amount->text, c.want) << c.text << " + " << c.added;
+    }
+    slot->SetAmount("3e38");
+    slot->AddAmount(3e38f);
+    EXPECT_EQ(slot->amount->text, engine::ToString(std::numeric_limits<float>::max())) << "no inf";
 }
 
 TEST_F(SmallWidgets, FitterCountsASpacingForAnInactiveFirstChild) {
