@@ -12,7 +12,6 @@ ENGINE_REGISTER(NorvoKit::Quests::EventTrigger) {
     using T = NorvoKit::Quests::EventTrigger;
     type.Name("NorvoKit.Quests.EventTrigger")
         .Base<engine::Asset>()
-        .Field("OnTriggered", &T::OnTriggered)
         .Event("OnTriggered", &T::OnTriggered)
         .Method("TriggerEvent", &T::TriggerEvent)
         .Method("TriggerEvent_TEST", &T::TriggerEvent_TEST);

@@ -676,11 +676,8 @@ ENGINE_REGISTER(OrlumAdsManager) {
         .Field("intesrtitialAlertDuration", &A::intesrtitialAlertDuration, "seconds before the interstitial at which the alert fires")
         .Field("alertedInterstitialRequireDisplayer", &A::alertedInterstitialRequireDisplayer,
                "a displayer (the supply crate) shows the due interstitial")
-        .Field("OnInterstitialAlert", &A::OnInterstitialAlert)
         .Event("OnInterstitialAlert", &A::OnInterstitialAlert)
-        .Field("OnAlertedInterstitialShown", &A::OnAlertedInterstitialShown)
         .Event("OnAlertedInterstitialShown", &A::OnAlertedInterstitialShown)
-        .Field("OnInterstitialAlertAborted", &A::OnInterstitialAlertAborted)
         .Event("OnInterstitialAlertAborted", &A::OnInterstitialAlertAborted)
         .Field("activationKey", &A::activationKey, "preference key of the ads setting")
         .Field("adSdkInitializer", &A::adSdkInitializer, "the start-up object holding the ad unit ids")
