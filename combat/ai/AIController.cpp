@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "combat/health/HealthyTarget.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
 #include "engine/core/Log.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/run/CameraShaker.h"
+#include "level/run/LevelManager.h"  // its accessors need the classes above complete
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
 
@@ -419,8 +426,15 @@ void StatesLayer::FixedTick() {
 
 // ---- controller --------------------------------------------------------------------------------
 
+NavCharacterMotor* AIController::NavMotor() const { return navMotor.Get(); }
+::HealthyTarget* AIController::Healthy() const { return healthy.Get(); }
+NorvoKit::Healthy* AIController::PlayerHealthy() const { return playerHealthy.Get(); }
+
 void AIController::Awake() {
+    navMotor = engine::Handle<NavCharacterMotor>(GetComponent<NavCharacterMotor>());
+    healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
+    playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());
     for (size_t i = 0; i < layers.size(); ++i) layers[i].Initialize(this, static_cast<int>(i));
     if (debugEnabled) engine::Log::Info("AI Controller is Initialized", GetGameObject());
 }

@@ -23,6 +23,12 @@
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 
+class HealthyTarget;
+namespace NorvoKit {
+class Healthy;
+class NavCharacterMotor;
+}  // namespace NorvoKit
+
 namespace NorvoKit::AI {
 
 class StatesLayer;
@@ -211,10 +217,18 @@ public:
     bool activeOnEnable = true;
     bool debugEnabled = false;
     Blackboard _blackboard;  // the global blackboard
-    engine::Handle<engine::Collider> myCollider;  // found at creation
+    // Found at creation on the enemy's object.
+    engine::Handle<NavCharacterMotor> navMotor;
+    engine::Handle<::HealthyTarget> healthy;
+    engine::Handle<engine::Collider> myCollider;
     bool isActivated = false;
+    // The hero's health, from the level hub at creation.
+    engine::Handle<NorvoKit::Healthy> playerHealthy;
 
     engine::Animator* MyAnimator() const { return myAnimator.Get(); }
+    NavCharacterMotor* NavMotor() const;
+    ::HealthyTarget* Healthy() const;
+    NorvoKit::Healthy* PlayerHealthy() const;
     bool DebugEnabled() const { return debugEnabled; }
     bool IsActivated() const { return isActivated; }
 

@@ -120,12 +120,15 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
 void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float duration, bool ignoreResistance) {
     const engine::Vector3 target = PushBackTarget(pusherPos, pushPower, ignoreResistance);
     engine::Handle<CharacterMotor> self(this);
-    QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration)
-        ->SetEasingType(pushBackEasing)
+    // The knock-back runs on the character itself, so it ends with it.
+    QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
+    if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
+    pushBackTween->Stop();
+    pushBackTween->SetEasingType(pushBackEasing);
+    QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration, host)
         ->SetOnUpdated([self] {
             if (CharacterMotor* m = self.Get()) m->OnPushedTo(m->GetTransform()->Position());
         });
-    pushBackTween->Play();
 }
 
 void CharacterMotor::PushBackImmediate(engine::Vector3 pusherPos, float pushPower, bool ignoreResistance) {

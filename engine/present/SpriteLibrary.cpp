@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -21,19 +24,20 @@ SpriteId SpriteLibrary::Find(const std::string& name) const {
     return {};
 }
 
-SpriteId SpriteLibrary::Load(const std::string& path) {
-    if (SpriteId existing = Find(path); existing.IsValid()) return existing;
+namespace {
+// Reads a BMP file into RGBA pixels; false (with a logged reason) when it cannot.
+bool ReadBmp(const std::string& path, Image& out) {
     // SDL's BMP reader works without the video subsystem.
     SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
     if (!loaded) {
         Log::Warning("Sprite: cannot load " + path + ": " + SDL_GetError());
-        return {};
+        return false;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
         Log::Warning("Sprite: cannot convert " + path + ": " + SDL_GetError());
-        return {};
+        return false;
     }
     Image image(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
@@ -44,7 +48,34 @@ SpriteId SpriteLibrary::Load(const std::string& path) {
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    out = std::move(image);
+    return true;
+}
+}  // namespace
+
+SpriteId SpriteLibrary::Load(const std::string& path) {
+    if (SpriteId existing = Find(path); existing.IsValid()) return existing;
+    Image image;
+    if (!ReadBmp(path, image)) return {};
     return Create(path, std::move(image));
+}
+
+int SpriteLibrary::LoadFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 0;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".bmp") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int loaded = 0;
+    for (const fs::path& file : files) {
+        Image image;
+        if (!ReadBmp(file.string(), image)) continue;
+        Create(file.stem().string(), std::move(image));
+        ++loaded;
+    }
+    return loaded;
 }
 
 SpriteId SpriteLibrary::Create(const std::string& name, Image image) {

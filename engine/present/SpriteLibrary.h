@@ -26,6 +26,10 @@ class SpriteLibrary {
 public:
     // Loads a BMP file; the sprite's name is the path. Loading a path again returns the same id.
     SpriteId Load(const std::string& path);
+    // Loads every BMP file of a folder (not its subfolders), each named after its file without
+    // the extension ("data/sprites/Coin.bmp" is "Coin"), replacing a sprite of that name. Returns
+    // how many were loaded; a missing folder loads none and says nothing.
+    int LoadFolder(const std::string& folder);
     // Registers (or replaces, keeping the id) the sprite with this name.
     SpriteId Create(const std::string& name, Image image);
     // The sprite with this name, or an invalid id.

@@ -9,6 +9,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/TrailRenderer.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshDisplay.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/WorldDrawer.h"
 
@@ -115,6 +116,29 @@ void DrawParticles(const World& world, const CameraProjection& p, DrawList& out)
     }
 }
 
+// Meshes as translucent filled triangles over the shapes (a field of view sweeping the ground).
+void DrawMeshes(const World& world, const CameraProjection& p, DrawList& out) {
+    std::vector<MeshDisplay*> meshes = world.FindObjectsOfType<MeshDisplay>();
+    std::erase_if(meshes, [](MeshDisplay* m) { return !m->Enabled() || m->mesh.Triangles().empty(); });
+    std::stable_sort(meshes.begin(), meshes.end(),
+                     [](MeshDisplay* a, MeshDisplay* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const MeshDisplay* m : meshes) {
+        const Transform* t = m->GetTransform();
+        const std::vector<Vector3>& v = m->mesh.Vertices();
+        const std::vector<int>& tri = m->mesh.Triangles();
+        for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+            Vector2 pts[3];
+            bool visible = true;
+            for (int k = 0; k < 3; ++k) {
+                Projected c = Project(p, t->TransformPoint(v[static_cast<size_t>(tri[i + static_cast<size_t>(k)])]));
+                visible = visible && c.depth > p.nearClip;
+                pts[k] = c.screen;
+            }
+            if (visible) out.Polygon(pts, m->color);
+        }
+    }
+}
+
 }  // namespace
 
 int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& out) {
@@ -168,6 +192,7 @@ int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& 
         }
         ++drawn;
     }
+    DrawMeshes(world, p, out);
     DrawLines(world, p, out);
     DrawTrails(world, p, out);
     DrawParticles(world, p, out);
@@ -189,6 +214,13 @@ int DrawWorld(const World& world, const Camera* camera, int w, int h, DrawList& 
 }
 
 }  // namespace engine
+
+ENGINE_REGISTER(engine::MeshDisplay) {
+    type.Name("Engine.MeshDisplay")
+        .Base<engine::Component>()
+        .Field("color", &engine::MeshDisplay::color, "fill colour of the triangles")
+        .Field("sortingOrder", &engine::MeshDisplay::sortingOrder, "higher draws later");
+}
 
 ENGINE_REGISTER(engine::Camera) {
     type.Name("Engine.Camera")

@@ -12,6 +12,8 @@
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/present/SpriteLibrary.h"
+#include "engine/ui/UiResources.h"
 
 namespace engine {
 namespace {
@@ -32,6 +34,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     Random::InitState(options_.seed);
     if (!options_.dataDir.empty()) {
         Resources::SetRoot((std::filesystem::path(options_.dataDir) / "resources").string());
+        // The icons and other drawn images, by file name (data/sprites/Coin.bmp is "Coin").
+        UiResources::Sprites().LoadFolder((std::filesystem::path(options_.dataDir) / "sprites").string());
     }
     if (!options_.saveDir.empty()) Application::SetPersistentDataPath(options_.saveDir);
     Application::SetPlaying(true);

@@ -15,21 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "combat/health/Healthy.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "kit/core/ScriptableFloat.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/run/CameraShaker.h"
 #include "level/run/RunState.h"
-
-class CameraShaker;
-class CharacterAttacker;
-class Player;
-namespace NorvoKit {
-class Healthy;
-class Joystick;
-class PlayerMotor;
-}  // namespace NorvoKit
 
 class LevelManager : public engine::Component {
 public:

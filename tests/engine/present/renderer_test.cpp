@@ -251,6 +251,22 @@ TEST(SpriteLibraryTest, LoadsBmpAndWarnsOnAMissingFile) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sprite: cannot load missing/hero.bmp"));
 }
 
+// The shipped icons load by file name, with their transparency, and other files are ignored.
+TEST(SpriteLibraryTest, LoadsAFolderOfIconsByName) {
+    SpriteLibrary sprites;
+    EXPECT_EQ(sprites.LoadFolder("missing/sprites"), 0);
+    const std::string folder = std::string(ARENA_SOURCE_DATA_DIR) + "/sprites";
+    EXPECT_GE(sprites.LoadFolder(folder), 9);
+    for (const char* name : {"Coin", "Gem", "Skull", "RedSkull", "HeroMedal", "HeroShard", "ArenaKey", "Health", "Scrap"}) {
+        SpriteId id = sprites.Find(name);
+        ASSERT_TRUE(id.IsValid()) << name;
+        const Image* icon = sprites.GetImage(id);
+        EXPECT_EQ(icon->At(0, 0).a, 0) << name << ": the corners are transparent";
+        EXPECT_EQ(icon->At(icon->Width() / 2, icon->Height() / 2).a, 255) << name << ": the middle is opaque";
+    }
+    EXPECT_FALSE(sprites.Find(folder + "/Coin.bmp").IsValid()) << "named by file name, not path";
+}
+
 TEST(WindowTest, NoDisplayFailsWithAReason) {
     if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is available";
     SpriteLibrary sprites;

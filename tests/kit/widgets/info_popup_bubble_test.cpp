@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,9 @@ protected:
         engine::Screen::SetSize(540, 960);
         CopyGameData(rt, "resources/Widgets/ItemInfoBubble.template.json");
         CopyGameData(rt, "resources/GlobalManagers.template.json");
+        // The templates the global managers' other pools hold.
+        for (const auto& unit : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Loot/Units"))
+            CopyGameData(rt, "resources/Loot/Units/" + unit.path().filename().string());
         managers = engine::Instantiate(engine::Resources::LoadTemplate("GlobalManagers"));
         // A slot, 100 x 100, placed by the test.
         slots = Build(Canvas(R"([{"name": "Slot", "components": [{"type": "UI.RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],

@@ -111,7 +111,9 @@ protected:
         Json controller = controllerFields;
         controller["type"] = "NorvoKit.AI.AIController";
         controller["layers"] = Json::array({layer});
-        Json tree = {{"root", {{"name", "Enemy"}, {"components", Json::array({controller})}}}};
+        Json components = extraComponents;
+        components.push_back(controller);
+        Json tree = {{"root", {{"name", "Enemy"}, {"components", components}}}};
         std::string path = "AI/Enemy" + std::to_string(++enemies_);
         rt.WriteResource(path + ".template.json", tree.dump());
         engine::GameObject* o = engine::Instantiate(engine::Resources::LoadTemplate(path));
@@ -134,6 +136,8 @@ protected:
 
     test::TestRuntime rt;
     engine::LogCapture log;
+    // Components placed before the controller on every enemy made afterwards.
+    Json extraComponents = Json::array();
 
 private:
     void Write(const std::string& path, const Json& j) {

@@ -1,4 +1,11 @@
 #include "combat/ai/SeekCustomBehaviour.h"
+#include "combat/health/HealthyTarget.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/run/CameraShaker.h"
+#include "level/run/LevelManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "tests/game/combat/ai/AIFixture.h"
@@ -105,4 +112,21 @@ TEST(AIConditions, CompareValueByRelation) {
     EXPECT_TRUE(a.IsFulfilled());
     a.OnValueChanged(false);
     EXPECT_FALSE(a.IsFulfilled());
+}
+
+TEST_F(AITest, TheControllerFindsItsEnemysPartsAndTheHerosHealthAtCreation) {
+    engine::GameObject* hero = engine::GameObject::Create("Hero");
+    auto* heroHealth = hero->AddComponent<HealthyTarget>();
+    LevelManager::playerHealthy = engine::Handle<NorvoKit::Healthy>(heroHealth);
+    extraComponents = Json::array({{{"type", "HealthyTarget"}, {"flashOnDamage", false}},
+                                   {{"type", "NorvoKit.NavCharacterMotor"}},
+                                   {{"type", "Engine.SphereCollider"}}});
+    AIController* c = Enemy(Json::array({State("Idle", {Step("A")})}));
+    LevelManager::playerHealthy.Reset();
+    EXPECT_EQ(c->Healthy(), c->GetComponent<HealthyTarget>());
+    EXPECT_NE(c->Healthy(), nullptr);
+    EXPECT_EQ(c->NavMotor(), c->GetComponent<NorvoKit::NavCharacterMotor>());
+    EXPECT_NE(c->NavMotor(), nullptr);
+    EXPECT_NE(c->myCollider.Get(), nullptr);
+    EXPECT_EQ(c->PlayerHealthy(), heroHealth);
 }

@@ -1,0 +1,207 @@
+// arena-icongen: draws the game's icons (loot kinds, currencies; later badges and avatars) from
+// shapes and colours and writes them as 32-bit BMP files with alpha into a folder, default
+// data/sprites. The engine registers every BMP of that folder as a sprite named after the file
+// (Coin.bmp is the sprite "Coin"). Each icon is a list of shapes painted in order, sampled 4x4 per
+// pixel for smooth edges, so the output is the same on every run.
+//
+// Usage: arena-icongen [output-folder]
+// To add an icon: add an entry to Icons() below and run the tool again.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 0;
+};
+
+Rgba Hex(uint32_t rgb, double a = 1) {
+    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, a};
+}
+
+// A shape: whether a point (in icon units, 0..1 across, y down) is inside.
+using Inside = std::function<bool(double x, double y)>;
+
+struct Layer {
+    Inside inside;
+    Rgba colour;
+};
+
+Inside Circle(double cx, double cy, double r) {
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Inside Ring(double cx, double cy, double inner, double outer) {
+    return [=](double x, double y) {
+        double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d <= outer * outer && d >= inner * inner;
+    };
+}
+Inside Box(double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+}
+// A thick segment with round ends.
+Inside Stroke(double ax, double ay, double bx, double by, double halfWidth) {
+    return [=](double x, double y) {
+        double vx = bx - ax, vy = by - ay;
+        double t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+        double dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+        return dx * dx + dy * dy <= halfWidth * halfWidth;
+    };
+}
+Inside Polygon(std::vector<std::pair<double, double>> points) {
+    return [points](double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            auto [xi, yi] = points[i];
+            auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+    };
+}
+// A regular star or polygon around (cx, cy): `points` tips alternating between two radii.
+Inside Star(double cx, double cy, int points, double outer, double inner, double turn = 0) {
+    std::vector<std::pair<double, double>> p;
+    for (int i = 0; i < points * 2; ++i) {
+        double r = i % 2 == 0 ? outer : inner;
+        double a = turn + kPi * i / points - kPi / 2;
+        p.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return Polygon(p);
+}
+Inside Heart(double cx, double cy, double s) {
+    return [=](double x, double y) {
+        double u = (x - cx) / s, v = -(y - cy) / s + 0.15;  // v up
+        double q = u * u + v * v - 0.35;
+        return q * q * q - u * u * v * v * v <= 0;
+    };
+}
+
+struct Icon {
+    std::string name;
+    std::vector<Layer> layers;
+};
+
+std::vector<Icon> Icons() {
+    const Rgba outline = Hex(0x2B2B35);
+    return {
+        {"Coin", {{Circle(0.5, 0.5, 0.46), outline}, {Circle(0.5, 0.5, 0.41), Hex(0xF2B233)},
+                  {Ring(0.5, 0.5, 0.28, 0.33), Hex(0xC98A12)}, {Box(0.44, 0.3, 0.56, 0.7), Hex(0xFFE07A)}}},
+        {"Gem", {{Polygon({{0.5, 0.04}, {0.92, 0.38}, {0.5, 0.96}, {0.08, 0.38}}), outline},
+                 {Polygon({{0.5, 0.1}, {0.85, 0.39}, {0.5, 0.89}, {0.15, 0.39}}), Hex(0x35C7E8)},
+                 {Polygon({{0.5, 0.1}, {0.85, 0.39}, {0.5, 0.39}}), Hex(0x9BEBFA)},
+                 {Polygon({{0.15, 0.39}, {0.5, 0.39}, {0.5, 0.89}}), Hex(0x1E8FB0)}}},
+        {"Skull", {{Circle(0.5, 0.42, 0.38), outline}, {Box(0.3, 0.55, 0.7, 0.9), outline},
+                   {Circle(0.5, 0.42, 0.33), Hex(0xF1EFE6)}, {Box(0.35, 0.55, 0.65, 0.85), Hex(0xF1EFE6)},
+                   {Circle(0.37, 0.44, 0.09), outline}, {Circle(0.63, 0.44, 0.09), outline},
+                   {Polygon({{0.5, 0.55}, {0.45, 0.65}, {0.55, 0.65}}), outline},
+                   {Box(0.44, 0.72, 0.47, 0.85), outline}, {Box(0.53, 0.72, 0.56, 0.85), outline}}},
+        {"RedSkull", {{Circle(0.5, 0.42, 0.38), outline}, {Box(0.3, 0.55, 0.7, 0.9), outline},
+                      {Circle(0.5, 0.42, 0.33), Hex(0xE0413C)}, {Box(0.35, 0.55, 0.65, 0.85), Hex(0xE0413C)},
+                      {Circle(0.37, 0.44, 0.09), outline}, {Circle(0.63, 0.44, 0.09), outline},
+                      {Polygon({{0.5, 0.55}, {0.45, 0.65}, {0.55, 0.65}}), outline},
+                      {Box(0.44, 0.72, 0.47, 0.85), outline}, {Box(0.53, 0.72, 0.56, 0.85), outline}}},
+        {"HeroMedal", {{Polygon({{0.28, 0.02}, {0.46, 0.02}, {0.6, 0.45}, {0.42, 0.45}}), Hex(0x3F6FD8)},
+                       {Polygon({{0.72, 0.02}, {0.54, 0.02}, {0.4, 0.45}, {0.58, 0.45}}), Hex(0xD8453F)},
+                       {Circle(0.5, 0.64, 0.32), outline}, {Circle(0.5, 0.64, 0.27), Hex(0xF2B233)},
+                       {Star(0.5, 0.65, 5, 0.19, 0.08), Hex(0xFFF1B0)}}},
+        {"HeroShard", {{Polygon({{0.5, 0.02}, {0.82, 0.45}, {0.6, 0.98}, {0.22, 0.6}}), outline},
+                       {Polygon({{0.5, 0.09}, {0.76, 0.45}, {0.58, 0.9}, {0.28, 0.58}}), Hex(0x8E5BE8)},
+                       {Polygon({{0.5, 0.09}, {0.76, 0.45}, {0.5, 0.45}}), Hex(0xC6A8FF)}}},
+        {"ArenaKey", {{Ring(0.33, 0.33, 0.1, 0.26), outline}, {Stroke(0.44, 0.44, 0.86, 0.86, 0.09), outline},
+                      {Ring(0.33, 0.33, 0.14, 0.21), Hex(0xE8C547)}, {Stroke(0.44, 0.44, 0.84, 0.84, 0.05), Hex(0xE8C547)},
+                      {Stroke(0.7, 0.7, 0.6, 0.8, 0.05), Hex(0xE8C547)}, {Stroke(0.8, 0.8, 0.7, 0.9, 0.05), Hex(0xE8C547)}}},
+        {"Health", {{Heart(0.5, 0.52, 0.5), outline}, {Heart(0.5, 0.52, 0.42), Hex(0xE8364F)},
+                    {Box(0.44, 0.32, 0.56, 0.64), Hex(0xFFFFFF)}, {Box(0.34, 0.42, 0.66, 0.54), Hex(0xFFFFFF)}}},
+        {"Scrap", {{Star(0.5, 0.5, 8, 0.46, 0.36, kPi / 8), outline}, {Star(0.5, 0.5, 8, 0.41, 0.31, kPi / 8), Hex(0x9AA3AE)},
+                   {Circle(0.5, 0.5, 0.14), outline}}},
+    };
+}
+
+void Blend(Rgba& dst, const Rgba& src) {
+    double a = src.a + dst.a * (1 - src.a);
+    if (a <= 0) {
+        dst = {};
+        return;
+    }
+    dst.r = (src.r * src.a + dst.r * dst.a * (1 - src.a)) / a;
+    dst.g = (src.g * src.a + dst.g * dst.a * (1 - src.a)) / a;
+    dst.b = (src.b * src.a + dst.b * dst.a * (1 - src.a)) / a;
+    dst.a = a;
+}
+
+// Paints the icon: each pixel averages 4x4 samples of the layered shapes.
+std::vector<uint8_t> Paint(const Icon& icon) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(kSize) * kSize * 4);
+    for (int py = 0; py < kSize; ++py)
+        for (int px = 0; px < kSize; ++px) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    double x = (px + (sx + 0.5) / 4) / kSize, y = (py + (sy + 0.5) / 4) / kSize;
+                    Rgba c;
+                    for (const Layer& l : icon.layers)
+                        if (l.inside(x, y)) Blend(c, l.colour);
+                    r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
+                }
+            uint8_t* p = &rgba[(static_cast<size_t>(py) * kSize + px) * 4];
+            auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+            p[0] = byte(a > 0 ? r / a : 0), p[1] = byte(a > 0 ? g / a : 0), p[2] = byte(a > 0 ? b / a : 0), p[3] = byte(a / 16);
+        }
+    return rgba;
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(v & 0xFF), out.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
+}
+
+// A 32-bit BMP with a version 4 header carrying the alpha mask, rows bottom-up.
+bool WriteBmp(const std::string& path, const std::vector<uint8_t>& rgba) {
+    const uint32_t headerSize = 14 + 108, pixelBytes = kSize * kSize * 4;
+    std::vector<uint8_t> out;
+    out.push_back('B'), out.push_back('M');
+    Put32(out, headerSize + pixelBytes), Put32(out, 0), Put32(out, headerSize);
+    Put32(out, 108), Put32(out, kSize), Put32(out, kSize), Put16(out, 1), Put16(out, 32);
+    Put32(out, 3 /* bit fields */), Put32(out, pixelBytes), Put32(out, 2835), Put32(out, 2835), Put32(out, 0), Put32(out, 0);
+    Put32(out, 0x00FF0000), Put32(out, 0x0000FF00), Put32(out, 0x000000FF), Put32(out, 0xFF000000);
+    Put32(out, 0x73524742 /* sRGB */);
+    for (int i = 0; i < 12; ++i) Put32(out, 0);  // colour space end points and gamma
+    for (int y = kSize - 1; y >= 0; --y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + x) * 4];
+            out.push_back(p[2]), out.push_back(p[1]), out.push_back(p[0]), out.push_back(p[3]);
+        }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "data/sprites";
+    int written = 0;
+    for (const Icon& icon : Icons()) {
+        std::string path = dir + "/" + icon.name + ".bmp";
+        if (!WriteBmp(path, Paint(icon))) {
+            std::fprintf(stderr, "arena-icongen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    std::printf("arena-icongen: %d icons written to %s\n", written, dir.c_str());
+    return 0;
+}
