@@ -7,7 +7,9 @@
 #include "combat/hero/Player.h"
 #include "combat/motors/CharacterMotor.h"
 #include "engine/core/Log.h"
+#include "kit/core/SmallBehaviours.h"
 #include "kit/ui/input/Joystick.h"
+#include "level/enemies/Enemy.h"
 #include "level/run/CameraShaker.h"
 #include "level/run/LevelManager.h"  // its accessors need the classes above complete
 #include "engine/core/Random.h"
@@ -426,12 +428,17 @@ void StatesLayer::FixedTick() {
 
 // ---- controller --------------------------------------------------------------------------------
 
+::SmartEnemy* AIController::SmartEnemy() const { return smartEnemy.Get(); }
 NavCharacterMotor* AIController::NavMotor() const { return navMotor.Get(); }
+AnimationClipEventRedirector* AIController::AnimEventRedirector() const { return animEventRedirector.Get(); }
 ::HealthyTarget* AIController::Healthy() const { return healthy.Get(); }
 NorvoKit::Healthy* AIController::PlayerHealthy() const { return playerHealthy.Get(); }
 
 void AIController::Awake() {
+    smartEnemy = engine::Handle<::SmartEnemy>(GetComponent<::SmartEnemy>());
     navMotor = engine::Handle<NavCharacterMotor>(GetComponent<NavCharacterMotor>());
+    if (engine::Animator* animator = myAnimator.Get())
+        animEventRedirector = engine::Handle<AnimationClipEventRedirector>(animator->GetComponent<AnimationClipEventRedirector>());
     healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
     playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());

@@ -24,7 +24,9 @@
 #include "engine/physics/Collider.h"
 
 class HealthyTarget;
+class SmartEnemy;
 namespace NorvoKit {
+class AnimationClipEventRedirector;
 class Healthy;
 class NavCharacterMotor;
 }  // namespace NorvoKit
@@ -217,8 +219,10 @@ public:
     bool activeOnEnable = true;
     bool debugEnabled = false;
     Blackboard _blackboard;  // the global blackboard
-    // Found at creation on the enemy's object.
+    // Found at creation on the enemy's object (the redirector on the animator's).
+    engine::Handle<::SmartEnemy> smartEnemy;
     engine::Handle<NavCharacterMotor> navMotor;
+    engine::Handle<AnimationClipEventRedirector> animEventRedirector;
     engine::Handle<::HealthyTarget> healthy;
     engine::Handle<engine::Collider> myCollider;
     bool isActivated = false;
@@ -226,7 +230,9 @@ public:
     engine::Handle<NorvoKit::Healthy> playerHealthy;
 
     engine::Animator* MyAnimator() const { return myAnimator.Get(); }
+    ::SmartEnemy* SmartEnemy() const;
     NavCharacterMotor* NavMotor() const;
+    AnimationClipEventRedirector* AnimEventRedirector() const;
     ::HealthyTarget* Healthy() const;
     NorvoKit::Healthy* PlayerHealthy() const;
     bool DebugEnabled() const { return debugEnabled; }

@@ -39,6 +39,11 @@ float Healthbar::HealthFraction(int health) const {
 void Healthbar::Initialize(Healthy* health, int maxHP, int curHP) {
     // One death listener per health, however often the bar is initialised (each revive and reset
     // of a pooled enemy initialises it again).
+    // A bar left without its health to follow follows the one that feeds it, so heals refill it.
+    if (health && !healthy) {
+        healthy = engine::Handle<Healthy>(health);
+        if (IsActiveAndEnabled()) OnEnable();
+    }
     if (health && deathSource_.Get() != health) {
         if (Healthy* old = deathSource_.Get()) old->OnDeath.RemoveListener(this, &Healthbar::OnHealthDied);
         health->OnDeath.AddListener(this, &Healthbar::OnHealthDied);

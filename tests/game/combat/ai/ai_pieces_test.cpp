@@ -5,6 +5,7 @@
 #include "combat/motors/CharacterMotor.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/run/CameraShaker.h"
+#include "level/enemies/Enemy.h"
 #include "level/run/LevelManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -120,8 +121,11 @@ TEST_F(AITest, TheControllerFindsItsEnemysPartsAndTheHerosHealthAtCreation) {
     LevelManager::playerHealthy = engine::Handle<NorvoKit::Healthy>(heroHealth);
     extraComponents = Json::array({{{"type", "HealthyTarget"}, {"flashOnDamage", false}},
                                    {{"type", "NorvoKit.NavCharacterMotor"}},
-                                   {{"type", "Engine.SphereCollider"}}});
-    AIController* c = Enemy(Json::array({State("Idle", {Step("A")})}));
+                                   {{"type", "Engine.SphereCollider"}},
+                                   {{"type", "Engine.Animator"}},
+                                   {{"type", "NorvoKit.AnimationClipEventRedirector"}},
+                                   {{"type", "SmartEnemy"}}});
+    AIController* c = Enemy(Json::array({State("Idle", {Step("A")})}), Json::array(), {{"myAnimator", ""}});
     LevelManager::playerHealthy.Reset();
     EXPECT_EQ(c->Healthy(), c->GetComponent<HealthyTarget>());
     EXPECT_NE(c->Healthy(), nullptr);
@@ -129,4 +133,7 @@ TEST_F(AITest, TheControllerFindsItsEnemysPartsAndTheHerosHealthAtCreation) {
     EXPECT_NE(c->NavMotor(), nullptr);
     EXPECT_NE(c->myCollider.Get(), nullptr);
     EXPECT_EQ(c->PlayerHealthy(), heroHealth);
+    EXPECT_EQ(c->SmartEnemy(), c->GetComponent<SmartEnemy>());
+    EXPECT_NE(c->SmartEnemy(), nullptr);
+    EXPECT_NE(c->AnimEventRedirector(), nullptr) << "on the animator's object";
 }

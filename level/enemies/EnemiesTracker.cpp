@@ -1,0 +1,105 @@
+#include "level/enemies/EnemiesTracker.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "combat/health/Healthy.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
+#include "engine/data/Registry.h"
+#include "engine/time/Time.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/run/CameraShaker.h"
+#include "level/run/LevelManager.h"  // its accessors need the classes above complete
+
+engine::Handle<EnemiesTracker> EnemiesTracker::Instance;
+EnemyEvent EnemiesTracker::OnSpawnedUnitRegistered;
+std::vector<engine::Handle<Enemy>> EnemiesTracker::spawnedUnits;
+std::unordered_map<engine::ObjectId, float, EnemiesTracker::IdHash> EnemiesTracker::unitsSqrDistances;
+std::unordered_map<engine::ObjectId, engine::Handle<Enemy>, EnemiesTracker::IdHash> EnemiesTracker::spawnedUnitEnemies;
+
+namespace {
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The sort's scratch list, kept so a sort allocates nothing once it has grown.
+std::vector<std::pair<float, engine::Handle<Enemy>>>& Scratch() {
+    static std::vector<std::pair<float, engine::Handle<Enemy>>> s;
+    return s;
+}
+}  // namespace
+
+void EnemiesTracker::RegisterLiveEnemy(Enemy* enemy) {
+    if (!enemy || IsRegistered(enemy)) return;
+    spawnedUnits.emplace_back(enemy);
+    unitsSqrDistances[enemy->Id()] = kInfinity;
+    if (engine::GameObject* o = enemy->GetGameObject()) spawnedUnitEnemies[o->Id()] = engine::Handle<Enemy>(enemy);
+}
+
+void EnemiesTracker::UnregisterLiveEnemy(Enemy* enemy) {
+    if (!enemy || !IsRegistered(enemy)) return;
+    const engine::ObjectId id = enemy->Id();
+    std::erase_if(spawnedUnits, [id](const engine::Handle<Enemy>& h) { return h.Id() == id; });
+    unitsSqrDistances.erase(id);
+    std::erase_if(spawnedUnitEnemies, [id](const auto& entry) { return entry.second.Id() == id; });
+}
+
+void EnemiesTracker::UnregisterAllLiveEnemy() {
+    spawnedUnits.clear();
+    unitsSqrDistances.clear();
+    spawnedUnitEnemies.clear();
+}
+
+bool EnemiesTracker::IsRegistered(const Enemy* enemy) { return enemy && unitsSqrDistances.count(enemy->Id()) != 0; }
+
+float EnemiesTracker::SqrDistanceOf(const Enemy* enemy) {
+    if (!enemy) return kInfinity;
+    auto it = unitsSqrDistances.find(enemy->Id());
+    return it == unitsSqrDistances.end() ? kInfinity : it->second;
+}
+
+Enemy* EnemiesTracker::EnemyOf(const engine::GameObject* object) {
+    if (!object) return nullptr;
+    auto it = spawnedUnitEnemies.find(object->Id());
+    return it == spawnedUnitEnemies.end() ? nullptr : it->second.Get();
+}
+
+void EnemiesTracker::Sort(engine::Vector3 heroPosition) {
+    auto& scratch = Scratch();
+    scratch.clear();
+    for (const engine::Handle<Enemy>& h : spawnedUnits) {
+        Enemy* enemy = h.Get();
+        if (!enemy) {
+            unitsSqrDistances.erase(h.Id());
+            continue;  // destroyed without unregistering
+        }
+        const float d2 = (enemy->GetTransform()->Position() - heroPosition).SqrMagnitude();
+        unitsSqrDistances[h.Id()] = d2;
+        scratch.emplace_back(d2, h);
+    }
+    if (scratch.size() != spawnedUnits.size())
+        std::erase_if(spawnedUnitEnemies, [](const auto& entry) { return !entry.second.Get(); });
+    std::sort(scratch.begin(), scratch.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    spawnedUnits.resize(scratch.size());
+    for (size_t i = 0; i < scratch.size(); ++i) spawnedUnits[i] = scratch[i].second;
+}
+
+void EnemiesTracker::Awake() {
+    Instance = engine::Handle<EnemiesTracker>(this);
+    UnregisterAllLiveEnemy();
+}
+
+void EnemiesTracker::Start() {
+    playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());
+    nextSortTime = engine::Time::TimeSinceStart() + sortingInterval;
+}
+
+void EnemiesTracker::Update() {
+    NorvoKit::Healthy* hero = playerHealthy.Get();
+    if (!hero || hero->IsDead()) return;
+    const float now = engine::Time::TimeSinceStart();
+    if (now <= nextSortTime) return;
+    Sort(hero->GetTransform()->Position());
+    nextSortTime = now + sortingInterval;
+}
+
+ENGINE_REGISTER(EnemiesTracker) { type.Name("EnemiesTracker").Base<engine::Component>(); }
