@@ -123,6 +123,13 @@ protected:
         return engine::World::Current()->Find("Startup/Canvas/NotReady")->GetComponent<engine::UIElementGroup>();
     }
     std::vector<std::string> LinesOf(const std::string& file) const { return test::TestRuntime::Lines(rt.SaveDir() / file); }
+    // The lines of a JSON-lines file of the save folder whose `key` is `value`.
+    std::vector<std::string> LinesWith(const std::string& file, const std::string& key, const std::string& value) const {
+        std::vector<std::string> out;
+        for (auto& line : LinesOf(file))
+            if (line.find("\"" + key + "\":\"" + value + "\"") != std::string::npos) out.push_back(line);
+        return out;
+    }
     int CountLines(const std::string& text) const {
         int n = 0;
         for (auto& e : log.Entries()) n += e.message.find(text) != std::string::npos;

@@ -138,7 +138,7 @@ TEST_F(AdsTest, ARewardedAdShownRewardsThenClosesWithTheGamePausedMeanwhile) {
                                                "rv hidden"}));
     EXPECT_FALSE(Paused()) << "the ads request is released on close";
     EXPECT_FALSE(NotReadyPanel()->IsVisible());
-    auto publisher = LinesOf("publisher.jsonl");
+    auto publisher = LinesWith("publisher.jsonl", "kind", "rewarded");
     ASSERT_GE(publisher.size(), 3u);
     auto show = nlohmann::json::parse(publisher[0]);
     EXPECT_EQ(show["event"], "show");
@@ -160,7 +160,7 @@ TEST_F(AdsTest, NoRewardedAdReadyShowsThePanelAndEndsAtOnce) {
     EXPECT_TRUE(NotReadyPanel()->IsVisible());
     EXPECT_FALSE(Paused());
     ads->ShowRewardedAd("extra_drones");  // absent callbacks are skipped
-    auto publisher = LinesOf("publisher.jsonl");
+    auto publisher = LinesWith("publisher.jsonl", "kind", "rewarded");
     ASSERT_EQ(publisher.size(), 2u) << "the show report goes out even with no ad";
     EXPECT_EQ(nlohmann::json::parse(publisher[0])["placement"], "extra_drones");
 }
@@ -435,12 +435,12 @@ TEST_F(AdsTest, RevenueGoesToTheBackEndOnlyAfterItsCheckAndToAttribution) {
     Boot({}, With(kNoBidder, "AnalyticsSettings", "\"checkDelay\": 0.1"));
     ASSERT_TRUE(Ready());
     EnterLevel();  // the banner pays revenue once shown
-    ASSERT_TRUE(rt.RunUntil([&] { return !LinesOf("analytics.jsonl").empty(); }));
-    auto record = nlohmann::ordered_json::parse(LinesOf("analytics.jsonl").back());
+    ASSERT_TRUE(rt.RunUntil([&] { return !LinesWith("analytics.jsonl", "event", "ad_impression").empty(); }));
+    auto record = nlohmann::ordered_json::parse(LinesWith("analytics.jsonl", "event", "ad_impression").back());
     EXPECT_EQ(record["event"], "ad_impression");
     EXPECT_EQ(record["parameters"].dump(),
               R"({"ad_platform":"Local Mediation","ad_source":"Test Network","ad_unit_name":"4123456789abcdef","ad_format":"BANNER","value":0.02,"currency":"USD"})");
-    auto attribution = LinesOf("attribution.jsonl");
+    auto attribution = LinesWith("attribution.jsonl", "kind", "adRevenue");
     ASSERT_FALSE(attribution.empty());
     auto revenue = nlohmann::json::parse(attribution.back());
     EXPECT_EQ(revenue["kind"], "adRevenue");
