@@ -1,5 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,39 @@ struct Pending {
     std::string file;
     bool read = false;
     bool failed = false;
+    // A background load's templates, read ahead of activation a few a frame: the load's progress
+    // counts the scene file and each of them.
+    std::vector<std::string> templates;
+    size_t templatesRead = 0;
 };
+
+// Templates a background load reads per frame after the scene file.
+constexpr size_t kTemplatesPerFrame = 2;
+
+// Adds every template path named in a tree of object nodes that is not listed yet. Unsafe or
+// missing paths are left out: activation reports them with the object they belong to.
+void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_array()) {
+        for (const auto& n : node) CollectTemplates(n, out);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        const std::string path = t->get<std::string>();
+        if (Resources::IsSafePath(path) && Resources::Exists(path) && std::find(out.begin(), out.end(), path) == out.end())
+            out.push_back(path);
+    }
+    if (auto c = node.find("children"); c != node.end()) CollectTemplates(*c, out);
+}
+
+// The background load's progress: 0.9 once the file and every template are read.
+void UpdateProgress(Pending& p) {
+    const size_t steps = 1 + p.templates.size();
+    const size_t done = (p.read ? 1 : 0) + p.templatesRead;
+    // Exactly 0.9 once everything is read: waiting loads compare against it.
+    const float progress = done >= steps ? 0.9f : 0.9f * static_cast<float>(done) / static_cast<float>(steps);
+    p.load->progress = std::max(p.load->progress, progress);
+}
 
 struct State {
     std::string dataDir;
@@ -263,10 +296,27 @@ void SceneManager::ProcessPending() {
     for (size_t i = 0; i < pending.size();) {
         Pending& p = pending[i];
         if (!p.read && !p.failed) {
-            // The background read: done this frame, activation from the next one.
+            // The background read: the scene file this frame, then its templates a few a frame;
+            // activation comes the frame after the last of them.
             p.read = ReadScene(p.load->buildIndex, p.objects, p.file);
             p.failed = !p.read;
-            p.load->progress = 0.9f;
+            if (p.read) CollectTemplates(p.objects, p.templates);
+            if (p.read) UpdateProgress(p);
+            else p.load->progress = 0.9f;
+            ++i;
+            continue;
+        }
+        if (!p.failed && p.templatesRead < p.templates.size()) {
+            for (size_t n = 0; n < kTemplatesPerFrame && p.templatesRead < p.templates.size(); ++n) {
+                // The store keeps what it reads, so activation finds the template at once; a
+                // template's own templates join the list.
+                if (Template* t = Resources::LoadTemplate(p.templates[p.templatesRead])) {
+                    const nlohmann::json& tree = t->Tree();
+                    if (auto root = tree.find("root"); root != tree.end()) CollectTemplates(*root, p.templates);
+                }
+                ++p.templatesRead;
+            }
+            UpdateProgress(p);
             ++i;
             continue;
         }

@@ -1,8 +1,10 @@
 #pragma once
 // Scenes by build index. The build list (data/build.json) maps indices to scene files: 0 the
 // splash, 1 the home scene, then the levels. Loading a scene replaces the current one at the end
-// of the frame (objects that survive loads stay); a background load reads the scene, holds at
-// progress 0.9 while activation is not allowed, then activates it.
+// of the frame (objects that survive loads stay); a background load reads the scene file, then
+// the templates it places (two a frame, nested ones included) so activation finds them read, with
+// its progress counting those steps up to 0.9; it holds there while activation is not allowed,
+// then activates the scene.
 //
 // Scene file (data/scenes/Home.scene.json):
 //     { "objects": [ { "name": "Camera", "components": [ ... ], "children": [ ... ] } ] }
@@ -25,7 +27,7 @@ struct Scene {
 // A background scene load.
 struct SceneLoad {
     int buildIndex = -1;
-    float progress = 0;                // 0.9 once read, 1 once active
+    float progress = 0;                // up to 0.9 as the file and its templates are read, 1 once active
     bool isDone = false;
     bool allowSceneActivation = true;  // false holds the load at 0.9
     Event<> completed;

@@ -1,12 +1,18 @@
 #include "kit/ui/screens/KitDemos.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/data/Registry.h"
 #include "engine/loc/GameLocalization.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/EventSystem.h"
 #include "kit/core/TimeMachine.h"
 #include "kit/progression/ProgressManager.h"
+#include "engine/time/Time.h"
+#include "kit/ui/input/Joystick.h"
 
 namespace NorvoKit::Demos {
 
@@ -58,6 +64,44 @@ void CameraFollow::Start() {
 
 void CameraFollow::LateUpdate() {
     if (engine::Transform* t = target.Get()) GetTransform()->SetPosition(t->Position() + offset);
+}
+
+ENGINE_REGISTER(NorvoKit::Demos::JoystickMover) {
+    type.Name("NorvoKit.Demos.JoystickMover")
+        .Base<engine::Component>()
+        .Field("joystick", &JoystickMover::joystick, "the scene's joystick when empty")
+        .Field("speed", &JoystickMover::speed, "units per second at full stick")
+        .Field("area", &JoystickMover::area, "half extents of the walkable ground around the start; 0 for none");
+}
+
+void JoystickMover::OnEnable() {
+    if (!joystick)
+        if (engine::World* world = engine::World::Current()) joystick = world->FindObjectOfType<Joystick>();
+    if (Joystick* j = joystick.Get()) {
+        listenedTo_ = joystick;
+        listener_ = j->OnValueChange.AddListener(this, &JoystickMover::OnStick);
+    }
+    if (!hasOrigin_) {
+        origin_ = GetTransform()->Position();
+        hasOrigin_ = true;
+    }
+}
+
+void JoystickMover::OnDisable() {
+    if (Joystick* j = listenedTo_.Get()) j->OnValueChange.RemoveListener(listener_);
+    listenedTo_ = {};
+    listener_ = 0;
+    stick_ = {};
+}
+
+void JoystickMover::Update() {
+    if (stick_.SqrMagnitude() < 1e-8f) return;
+    engine::Transform* t = GetTransform();
+    engine::Vector3 p = t->Position() + engine::Vector3{stick_.x, 0, stick_.y} * (speed * engine::Time::DeltaTime());
+    if (area.x > 0) p.x = std::clamp(p.x, origin_.x - area.x, origin_.x + area.x);
+    if (area.y > 0) p.z = std::clamp(p.z, origin_.z - area.y, origin_.z + area.y);
+    t->SetPosition(p);
+    t->SetRotation(engine::Quaternion::Euler({0, std::atan2(stick_.x, stick_.y) * 57.29578f, 0}));
 }
 
 }  // namespace NorvoKit::Demos

@@ -3,7 +3,10 @@
 //   LevelManager - titles the scene with the opened level and completes or fails it from buttons
 //   TMDemo       - number keys request slow motion from the time-scale arbiter and take it back
 //   CameraFollow - keeps its object at a fixed offset from a target, after every other update
+//   JoystickMover - walks its object over the ground the way the on-screen stick points
 
+#include "engine/core/Event.h"
+#include "engine/math/Vector.h"
 #include "engine/ui/Text.h"
 #include "kit/core/LocalizedString.h"
 
@@ -36,6 +39,36 @@ public:
 
     void Start() override;
     void LateUpdate() override;
+};
+
+}  // namespace NorvoKit::Demos
+
+namespace NorvoKit {
+class Joystick;
+}
+
+namespace NorvoKit::Demos {
+
+// The tutorial demo's hero: while the stick is held it walks at `speed` units per second of game
+// time in the stick's direction (screen up is away from the camera), turns to face where it goes,
+// and stays inside `area` (half extents on the ground around where it started; 0 for no limit).
+class JoystickMover : public engine::Component {
+public:
+    engine::Handle<Joystick> joystick;  // the scene's joystick when empty
+    float speed = 5;
+    engine::Vector2 area;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void OnStick(engine::Vector3 value) { stick_ = value; }
+    engine::Handle<Joystick> listenedTo_;
+    engine::ListenerId listener_ = 0;
+    engine::Vector3 stick_;
+    engine::Vector3 origin_;
+    bool hasOrigin_ = false;
 };
 
 }  // namespace NorvoKit::Demos

@@ -79,6 +79,34 @@ TEST_F(Scenes, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Home");
 }
 
+TEST_F(Scenes, BackgroundLoadProgressCountsTheFileAndTheTemplatesItPlaces) {
+    // Four templates (one nested in another, one placed twice): the file, then two a frame.
+    rt.WriteResource("Rig/Hub.template.json", R"({"root": {"name": "Hub", "children": [{"template": "Rig/Camera"}]}})");
+    rt.WriteResource("Rig/Camera.template.json", R"({"root": {"name": "Camera"}})");
+    rt.WriteResource("Rig/Floor.template.json", R"({"root": {"name": "Floor"}})");
+    rt.WriteResource("Rig/Hud.template.json", R"({"root": {"name": "Hud"}})");
+    rt.WriteData("scenes/Home.scene.json", R"({"objects": [{"template": "Rig/Hub"}, {"template": "Rig/Floor"},
+        {"name": "Ui", "children": [{"template": "Rig/Hud"}, {"template": "Rig/Floor", "name": "Floor2"}]}]})");
+    ASSERT_TRUE(SceneManager::LoadSceneNow(0));
+    auto load = SceneManager::LoadSceneAsync(1);
+    load->allowSceneActivation = false;
+    std::vector<float> progress;
+    for (int i = 0; i < 5; ++i) {
+        rt.Frames(1);
+        progress.push_back(load->progress);
+    }
+    // Read: 1 of 4 steps (three templates known); two read, the nested camera found: 3 of 5; all 5.
+    EXPECT_NEAR(progress[0], 0.9f * 1 / 4, 1e-6f);
+    EXPECT_NEAR(progress[1], 0.9f * 3 / 5, 1e-6f);
+    EXPECT_EQ(progress[2], 0.9f) << "exactly: a waiting load compares against it";
+    EXPECT_EQ(progress[4], 0.9f);
+    load->allowSceneActivation = true;
+    rt.Frames(1);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Home");
+    EXPECT_NE(World::Current()->Find("Hub/Camera"), nullptr);
+    EXPECT_NE(World::Current()->Find("Ui/Floor2"), nullptr);
+}
+
 TEST_F(Scenes, BadIndicesAndMissingFilesAreReported) {
     LogCapture log;
     SceneManager::LoadScene(7);

@@ -300,3 +300,19 @@ TEST_F(EventSystemTest, AScriptedPressGoesThroughTheEventSystemToOnClick) {
     rt.Frames(1);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted press: no button on the object at \"UI/Menu/Panel\"."));
 }
+
+TEST_F(EventSystemTest, AShortcutKeyPressesItsButtonOnceWhenItGoesDown) {
+    GameObject* root = BuildScene(CanvasJson("Menu", 0, R"({"name": "Back", "components": [{"type": "UI.RectTransform"},
+        {"type": "UI.Image"}, {"type": "UI.Button", "shortcutKey": "Escape",
+         "onClick": [{"target": "", "method": "Clicked", "argument": "Back"}]}]})"));
+    Send(InputEvent::KeyDown(Key::Escape));
+    EXPECT_EQ(Clicks(), Events{"clicked Back"});
+    rt.Frames(3);
+    EXPECT_EQ(Clicks(), Events{"clicked Back"}) << "a held key presses once";
+    Send(InputEvent::KeyUp(Key::Escape));
+    Send(InputEvent::KeyDown(Key::Enter));
+    EXPECT_EQ(Clicks(), Events{"clicked Back"}) << "another key does nothing";
+    At<Button>(root, "Menu/Back")->SetInteractable(false);
+    Send(InputEvent::KeyDown(Key::Escape));
+    EXPECT_EQ(Clicks(), Events{"clicked Back"}) << "a button that cannot be pressed ignores its key";
+}

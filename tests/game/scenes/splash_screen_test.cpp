@@ -81,6 +81,38 @@ TEST_F(SplashTest, ServicesReadyEarlyOpenTheReadyDelayAfterTheBar) {
     EXPECT_LE(frames, 30 + 15 + 4);
 }
 
+// The bar follows the background load: a home scene placing five templates is read over several
+// frames, and the bar shows each step of it (the load's progress mapped from [0, 0.9] to [0, 1]).
+// Six steps also make sure the read-out load stands at exactly 0.9, or the bar would never fill.
+TEST_F(SplashTest, TheLoadingBarFollowsTheLoad) {
+    std::string placed;
+    for (int i = 0; i < 5; ++i) {
+        rt.WriteResource("Home/Part" + std::to_string(i) + ".template.json", R"({"root": {"name": "Part"}})");
+        placed += std::string(i ? ", " : "") + R"({"template": "Home/Part)" + std::to_string(i) + "\"}";
+    }
+    rt.WriteData("scenes/Home.scene.json", R"({"objects": [)" + placed + "]}");
+    StartPlatform(R"("consentDialogState": "DoesNotApply")");
+    AnswerRemoteConfig(MakeRemoteConfig());
+    engine::AdMediationSdk::Current()->InitializeSdk({});
+    engine::ConsentModule::Current()->Initialize(engine::ConsentUserStatus::DoesNotApply);
+    LoadSplash();
+    auto* bar = engine::World::Current()->Find("Canvas/Loading/Bar")->GetComponent<engine::Slider>();
+    std::vector<float> shown;
+    for (int i = 0; i < 60; ++i) {
+        rt.Frames(1);
+        if (Active() != "Splash") break;  // the splash and its bar are gone
+        if (splash->asyncOp && (shown.empty() || shown.back() != bar->Value())) shown.push_back(bar->Value());
+    }
+    // The file (1 of 6 steps), then two templates a frame: 3, 5 and 6 of 6.
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_FLOAT_EQ(shown[0], 0);
+    EXPECT_NEAR(shown[1], 1.0f / 6, 1e-5f);
+    EXPECT_NEAR(shown[2], 3.0f / 6, 1e-5f);
+    EXPECT_NEAR(shown[3], 5.0f / 6, 1e-5f);
+    EXPECT_EQ(shown[4], 1);
+    EXPECT_EQ(Active(), "Home");
+}
+
 // A service that never answers no longer holds the game: after the time-out of real time the
 // splash names what was missing and opens the scene. The time-out does not run while the consent
 // dialog waits for the player, so the dialog is never carried into the next scene.

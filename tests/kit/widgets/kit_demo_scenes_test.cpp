@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/panels/UIElement.h"
 #include "kit/ui/widgets/PagedScrollRect.h"
@@ -94,16 +95,62 @@ TEST_F(KitDemoScenes, WidgetsDemoTurnsPagesAndTabsFromItsButtons) {
 
 }  // namespace
 
-// The developer menu opens each kit demo scene from its button, as a player's tap would.
-TEST(DevMenu, EachButtonOpensItsDemoScene) {
+// The developer menu opens the home scene, each level and each kit demo scene from its button,
+// as a player's tap would (scrolling the list to it); every demo comes back to the menu through
+// its back button, and one through Escape.
+TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
     test::ShippedGame game;
     engine::LogCapture log;
     engine::Runtime& rt = game.Rt();
     engine::ScriptedInput& script = game.script;
-    rt.Launch("scenes/DevMenu.scene.json");
+    ASSERT_TRUE(rt.Launch("scenes/DevMenu.scene.json"));
     rt.RunFrames(2);
-    engine::ScheduleButtonPress(script, rt.FramesRun(), "Canvas/List/TutorialDemo", 1, 0);
-    rt.RunFrames(3);
-    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "TutorialDemo");
+    struct Entry {
+        const char* button;
+        const char* scene;
+        int buildIndex;
+    } entries[] = {
+        {"Home", "Home", 1}, {"Level1", "Level1", 2}, {"Level2", "Level2", 3}, {"Level3", "Level3", 4},
+        {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
+        {"KitLevelWinScreen", "KitLevelWinScreen", -1}, {"KitLevelWonScreen", "KitLevelWonScreen", -1},
+        {"KitLevelLoseScreen", "KitLevelLoseScreen", -1}, {"KitDemoLevelManager", "KitDemoLevelManager", -1},
+        {"KitTMDemo", "KitTMDemo", -1}, {"KitCameraFollow", "KitCameraFollow", -1},
+    };
+    const auto active = [] { return engine::SceneManager::GetActiveScene(); };
+    bool escapeTried = false;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.button);
+        if (active().name != "DevMenu") {
+            ASSERT_TRUE(engine::SceneManager::LoadSceneFileNow("scenes/DevMenu.scene.json"));
+            rt.RunFrames(2);
+        }
+        // Drag the list until the button is inside its viewport.
+        engine::World* world = engine::World::Current();
+        auto* viewport = world->Find("Canvas/List")->GetComponent<engine::RectTransform>();
+        auto* button = world->Find(std::string("Canvas/List/Content/") + e.button)->GetComponent<engine::RectTransform>();
+        for (int drags = 0; drags < 6; ++drags) {
+            engine::Canvas::UpdateAll();
+            const float y = button->ScreenCenter().y;
+            const engine::Rect view = viewport->ScreenRect();
+            if (y > view.y + 40 && y < view.y + view.height - 40) break;
+            const float push = y < view.y + 40 ? 300.0f : -300.0f;  // up reveals what is below
+            const engine::Vector2 from{270, view.y + view.height * 0.5f - push * 0.5f};
+            script.Drag(rt.FramesRun(), from, {from.x, from.y + push}, 12);
+            rt.RunFrames(60);
+        }
+        engine::ScheduleButtonPress(script, rt.FramesRun(), std::string("Canvas/List/Content/") + e.button, 1, 0);
+        rt.RunFrames(4);
+        EXPECT_EQ(active().name, e.scene);
+        EXPECT_EQ(active().buildIndex, e.buildIndex);
+        if (e.buildIndex >= 0) continue;
+        if (!escapeTried) {
+            script.PressKey(rt.FramesRun(), engine::Key::Escape);
+            escapeTried = true;
+        } else {
+            engine::ScheduleButtonPress(script, rt.FramesRun(), "BackToDevMenu/Back", 1, 0);
+        }
+        rt.RunFrames(4);
+        EXPECT_EQ(active().name, "DevMenu") << "back from " << e.scene;
+    }
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
