@@ -693,9 +693,5 @@ ENGINE_REGISTER(OrlumAdsManager) {
         .Method("SetAdBreakVisibility", &A::SetAdBreakVisibility)
         .Method("SetAllowInterstitials", static_cast<void (A::*)(bool)>(&A::SetAllowInterstitials))
         .Method("ResetAlertedInterstitialTimer", &A::ResetAlertedInterstitialTimer)
-        .Method("AportInterstitialAlertIfFired", &A::AportInterstitialAlertIfFired)
-        .Method("ShowTestRewardedAd", &A::ShowTestRewardedAd)
-        .Method("ShowAdBreak", &A::ShowAdBreak)
-        .Method("HideAdBreak", &A::HideAdBreak)
-        .Method("ShowTestCrossPromo", &A::ShowTestCrossPromo);
+        .Method("AportInterstitialAlertIfFired", &A::AportInterstitialAlertIfFired);
 }

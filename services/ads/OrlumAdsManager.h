@@ -157,11 +157,6 @@ public:
 
     // The delay before the next load after `retries` failures in a row: 2^min(6, retries) seconds.
     static float RetryDelay(int retries);
-    // The developer menu's buttons.
-    void ShowTestRewardedAd() { ShowRewardedAd("test"); }
-    void ShowAdBreak() { SetAdBreakVisibility(true); }
-    void HideAdBreak() { SetAdBreakVisibility(false); }
-    void ShowTestCrossPromo() { ShowCrossPromoAd(10, 30, 80, 25, 0); }
 
 private:
     engine::Routine Starting();

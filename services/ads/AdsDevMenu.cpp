@@ -1,0 +1,46 @@
+#include "services/ads/AdsDevMenu.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/Registry.h"
+#include "engine/data/Resources.h"
+#include "services/StartupServices.h"
+#include "services/ads/OrlumAdsManager.h"
+
+namespace {
+OrlumAdsManager* Ads() {
+    OrlumAdsManager* ads = OrlumAdsManager::Instance.Get();
+    if (!ads) engine::Log::Warning("Developer menu: there is no ad service");
+    return ads;
+}
+}  // namespace
+
+void AdsDevMenu::Awake() {
+    if (StartupServices::Instance || OrlumAdsManager::Instance) return;
+    if (engine::Template* startup = engine::Resources::LoadTemplate("StartupServices")) engine::Instantiate(startup);
+}
+
+void AdsDevMenu::ShowTestRewardedAd() {
+    if (OrlumAdsManager* ads = Ads()) ads->ShowRewardedAd("test");
+}
+void AdsDevMenu::ShowAdBreak() {
+    if (OrlumAdsManager* ads = Ads()) ads->SetAdBreakVisibility(true);
+}
+void AdsDevMenu::HideAdBreak() {
+    if (OrlumAdsManager* ads = Ads()) ads->SetAdBreakVisibility(false);
+}
+void AdsDevMenu::ShowCrossPromo() {
+    if (OrlumAdsManager* ads = Ads()) ads->ShowCrossPromoAd(10, 30, 80, 25, 0);
+}
+void AdsDevMenu::HideCrossPromo() {
+    if (OrlumAdsManager* ads = Ads()) ads->HideCrossPromoAd();
+}
+
+ENGINE_REGISTER(AdsDevMenu) {
+    type.Name("AdsDevMenu")
+        .Base<engine::Component>()
+        .Method("ShowTestRewardedAd", &AdsDevMenu::ShowTestRewardedAd)
+        .Method("ShowAdBreak", &AdsDevMenu::ShowAdBreak)
+        .Method("HideAdBreak", &AdsDevMenu::HideAdBreak)
+        .Method("ShowCrossPromo", &AdsDevMenu::ShowCrossPromo)
+        .Method("HideCrossPromo", &AdsDevMenu::HideCrossPromo);
+}
