@@ -10,7 +10,7 @@ namespace app {
 
 std::string Usage() {
     return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
-           "       [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
+           "       [--schema [TYPE]] [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
            "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
 }
 
@@ -64,6 +64,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--schema") {
+            out.schema = true;
+            if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) out.schemaType = argv[++i];
         } else if (a == "--frames") {
             long long n;
             if (!value(v) || !ParseNumber(v, 0, 1LL << 40, n)) {

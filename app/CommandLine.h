@@ -9,6 +9,8 @@ namespace app {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool schema = false;     // --schema [TYPE]: print the registered types (or one) and exit
+    std::string schemaType;
     int frames = -1;        // stop after this many frames; -1 runs until quit
     uint64_t seed = 0;      // 0 on the command line is a seed too; unset takes the clock
     bool seedGiven = false;

@@ -96,6 +96,15 @@ int main(int argc, char** argv) {
         for (auto& f : engine::Registry::Faults()) std::fprintf(stderr, "  %s\n", f.c_str());
         return 1;
     }
+    if (cl.schema) {
+        std::string text;
+        if (!engine::Registry::Schema(cl.schemaType, text)) {
+            std::fprintf(stderr, "arena-heroes: %s\n", text.c_str());
+            return 2;
+        }
+        std::printf("%s", text.c_str());
+        return 0;
+    }
     if (!engine::ApplyPlatformSwitches({cl.consent, cl.adFill, cl.remoteConfig, cl.analytics}, error)) {
         std::fprintf(stderr, "arena-heroes: %s\n%s", error.c_str(), app::Usage().c_str());
         return 2;

@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/anim/AnimationCurve.h"
 
 #include <algorithm>
@@ -165,3 +166,5 @@ AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, const std::stri
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::AnimationCurve, "AnimationCurve {keys}")

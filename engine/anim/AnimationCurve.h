@@ -3,6 +3,7 @@
 // segments. Tweens, easing presets, damage falloffs and effect sizes read it; outside the keyed
 // range the curve clamps, loops or ping-pongs, each end on its own.
 
+#include "engine/data/FieldType.h"
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -69,3 +70,5 @@ struct FieldCodec<AnimationCurve, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::AnimationCurve)

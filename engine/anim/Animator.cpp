@@ -59,6 +59,7 @@ void Animator::Awake() {
 }
 
 void Animator::Bind() {
+    resolved_.clear();
     RuntimeAnimatorController* c = controller.Get();
     if (!c) {
         runtime_.SetController(nullptr);
@@ -92,17 +93,29 @@ void Animator::Advance(float deltaTime) {
                 dynamic_cast<AnimatorLookAtReceiver*>(c)->OnAnimatorLookAt(layer);
 }
 
-void Animator::Dispatch(const AnimationEvent& e) {
+const Animator::ResolvedEvent& Animator::Resolve(const std::string& functionName) {
     GameObject* object = GetGameObject();
-    if (!object) return;
-    // Resolve first, then call: a method may add or destroy components of the object.
-    std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls;
+    // Components added or removed since the names were resolved: resolve again.
+    if (object->Components().size() != resolvedComponentCount_) {
+        resolved_.clear();
+        resolvedComponentCount_ = object->Components().size();
+    }
+    auto [it, added] = resolved_.try_emplace(functionName);
+    if (!added) return it->second;
     for (auto& c : object->Components()) {
         if (c->IsDestroyed()) continue;
         const TypeInfo* type = c->Type();
-        const MethodInfo* m = type ? type->FindMethod(e.functionName) : nullptr;
-        if (m) calls.emplace_back(c.get(), m);
+        if (const MethodInfo* m = type ? type->FindMethod(functionName) : nullptr)
+            it->second.calls.emplace_back(Handle<Component>(c.get()), m);
     }
+    return it->second;
+}
+
+void Animator::Dispatch(const AnimationEvent& e) {
+    GameObject* object = GetGameObject();
+    if (!object) return;
+    // Resolved once per name and binding; copied, as a method may add or destroy components.
+    const std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls = Resolve(e.functionName).calls;
     if (calls.empty()) {
         if (unanswered_.insert(e.functionName).second)
             Log::Warning(object->Name() + ": the animation event \"" + e.functionName +
@@ -111,7 +124,7 @@ void Animator::Dispatch(const AnimationEvent& e) {
     }
     for (auto& [h, m] : calls) {
         Component* c = h.Get();
-        if (!c) continue;
+        if (!c || c->IsDestroyed()) continue;
         Value argument;
         switch (m->argumentType) {
             case ValueType::None: break;
@@ -124,7 +137,7 @@ void Animator::Dispatch(const AnimationEvent& e) {
                                  m->owner + "." + m->name + ", which takes a " + ValueTypeName(m->argumentType));
                 continue;
         }
-        m->invoke(c, argument);
+        m->Invoke(c, argument);
     }
 }
 

@@ -9,7 +9,9 @@
 // Clip events call a method BY NAME on every component of the animated object that registered
 // a method of that name ("Event1" on the kit's redirector, "FootStep" on a sound player), with
 // the event's int, float or string argument when the method takes one of those, or none. An
-// event no component of the object answers logs one warning per name.
+// event no component of the object answers logs one warning per name. A name's methods are
+// resolved on its first fire after binding and kept (a new controller, Rebind, or a change in the
+// object's components resolves again), so a fire walks no component list and compares no names.
 //
 // Components of the object that also derive from AnimatorLookAtReceiver get the look-at pass
 // right after each advance, where they set the look-at weights and position for the presenter.
@@ -17,13 +19,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/anim/AnimatorAssets.h"
 #include "engine/anim/AnimatorRuntime.h"
 #include "engine/core/Component.h"
 
 namespace engine {
+
+class MethodInfo;
 
 // Mixed into a component to take part in its object's animator look-at pass.
 class AnimatorLookAtReceiver {
@@ -52,7 +58,10 @@ public:
     void SetAvatar(std::string newAvatar);
     const std::string& Avatar() const { return avatar; }
     // Puts every parameter back to its default and every layer at the start of its default state.
-    void Rebind() { runtime_.Rebind(); }
+    void Rebind() {
+        resolved_.clear();
+        runtime_.Rebind();
+    }
     // Advances by deltaTime seconds now (times speed); Advance(0) after Rebind applies the
     // default state at once. The frame loop calls it with the frame's time.
     void Advance(float deltaTime);
@@ -105,10 +114,17 @@ public:
     void OnDestroy() override;
 
 private:
+    // The methods an event name calls on the object's components, resolved once per binding.
+    struct ResolvedEvent {
+        std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls;
+    };
     void Bind();
+    const ResolvedEvent& Resolve(const std::string& functionName);
     void Dispatch(const AnimationEvent& e);
 
     AnimatorRuntime runtime_;
+    std::unordered_map<std::string, ResolvedEvent> resolved_;
+    size_t resolvedComponentCount_ = 0;
     std::unordered_set<std::string> unanswered_;  // event names already warned about
 };
 

@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/anim/Gradient.h"
 
 #include <algorithm>
@@ -85,3 +86,5 @@ nlohmann::json FieldCodec<Gradient, void>::Write(const Gradient& v, SaveContext&
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::Gradient, "Gradient {colorKeys, alphaKeys}")

@@ -3,6 +3,7 @@
 // author effect colours over lifetime, health-bar tints and fades. Blend mode interpolates
 // between neighbouring keys; fixed mode holds each key's colour up to its time.
 
+#include "engine/data/FieldType.h"
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -61,3 +62,5 @@ struct FieldCodec<Gradient, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::Gradient)

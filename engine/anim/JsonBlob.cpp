@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/anim/JsonBlob.h"
 
 #include <nlohmann/json.hpp>
@@ -15,3 +16,5 @@ nlohmann::json FieldCodec<JsonBlob, void>::Write(const JsonBlob& v, SaveContext&
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::JsonBlob, "any JSON")

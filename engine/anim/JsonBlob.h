@@ -3,6 +3,7 @@
 // reads once the whole asset is in (an animator controller's layers and clips). The copy is
 // shared: copying a component or cloning an asset does not copy the JSON.
 
+#include "engine/data/FieldType.h"
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
@@ -27,3 +28,5 @@ struct FieldCodec<JsonBlob, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::JsonBlob)

@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/camera/CameraNoise.h"
 
 #include <algorithm>
@@ -84,3 +85,5 @@ nlohmann::json FieldCodec<NoiseProfile, void>::Write(const NoiseProfile& v, Save
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::NoiseProfile, "noise profile")

@@ -3,6 +3,7 @@
 // scaled by an amplitude gain and a frequency gain the shaker raises for a hit and drops back
 // to 0). SmoothNoise is 1D gradient noise in [-1, 1], so a channel never leaves its amplitude.
 
+#include "engine/data/FieldType.h"
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -45,3 +46,5 @@ struct FieldCodec<NoiseProfile, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::NoiseProfile)

@@ -20,6 +20,14 @@ const std::string& Application::Version() {
 }
 
 bool Application::IsPlaying() { return g_playing; }
+
+bool Application::IsDebugBuild() {
+#if defined(ARENA_DEBUG_BUILD)
+    return true;
+#else
+    return false;
+#endif
+}
 void Application::SetPlaying(bool playing) { g_playing = playing; }
 const std::string& Application::PersistentDataPath() { return g_dataPath; }
 void Application::SetPersistentDataPath(std::string path) { g_dataPath = std::move(path); }

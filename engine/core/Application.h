@@ -12,6 +12,9 @@ public:
     static const std::string& Version();
     static std::string Platform() { return "Desktop"; }
     static bool IsEditor() { return false; }
+    // True in Debug builds only: the switch for developer screens (the developer menu, developer
+    // options, test panels), which never ship in a release.
+    static bool IsDebugBuild();
     static bool IsPlaying();
     // The save folder: preferences, the engine log, service logs.
     static const std::string& PersistentDataPath();

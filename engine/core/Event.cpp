@@ -17,10 +17,10 @@ void EventBase::InvokePersistent(const Value& first) const {
         if (auto* c = dynamic_cast<Component*>(target); c && c->IsDestroyed()) continue;
         // The listener is copied only for a constant argument (the call may load data into this event).
         if (persistent_[i].useEventArgument) {
-            persistent_[i].method->invoke(target, first);
+            persistent_[i].method->Invoke(target, first);
         } else {
             PersistentListener l = persistent_[i];
-            l.method->invoke(target, l.argument);
+            l.method->Invoke(target, l.argument);
         }
     }
 }

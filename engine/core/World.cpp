@@ -457,7 +457,7 @@ void World::RunDueCalls() {
         if (call.repeat > 0) (*calls_)[i].due += call.repeat;
         else (*calls_)[i].cancelled = true;
         try {
-            call.method->invoke(target, Value{});
+            call.method->Invoke(target, Value{});
         } catch (const std::exception& e) {
             Log::Error(std::string("Delayed call ") + call.method->name + " failed: " + e.what(), target);
         }

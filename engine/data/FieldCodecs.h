@@ -1,6 +1,8 @@
 #pragma once
-// How each field type reads from and writes to JSON. Included by Registry.h; a new field type
-// gets a FieldCodec specialisation here (or beside its own type).
+// How each field type reads from and writes to JSON, for code that reads values itself (the
+// object header, a type with its own JSON form). Registration does not include this: fields go
+// through their FieldType (FieldType.h), whose readers are compiled once in FieldTypes.cpp. A type
+// with its own JSON form gets a FieldCodec specialisation beside it and ENGINE_FIELD_TYPE.
 //
 // Accepted JSON per type:
 //   bool: true/false (or 0/1)          int, float, double: numbers
@@ -8,7 +10,7 @@
 //   Vector2/Vector3: [x, y(, z)]       Quaternion: [x, y, z] Euler degrees or [x, y, z, w]
 //   Color: [r, g, b(, a)] in 0..1 or "#RRGGBB(AA)"
 //   std::vector<T>: array of T         registered plain data types: an object of their fields
-//   std::optional<T>: a T, or null; a key left out stays empty (so "absent" differs from "[]")
+//   std::optional<T>: a T, or null; a key left out stays empty (include this header to register one)
 //   Handle<asset type>: the asset's path in the resource store, or null
 //   Handle<Object>: an asset's path, or {"object": path, "component": type} for a scene object
 //   Handle<GameObject or component>: the object's path inside the same template or scene
@@ -26,6 +28,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/Asset.h"
 #include "engine/data/LoadContext.h"
+#include "engine/data/Registry.h"
 #include "engine/math/Vector.h"
 
 namespace engine {
@@ -81,34 +84,6 @@ struct FieldCodec<std::string> {
         else ctx.Error("expected text, found " + DescribeJsonType(j));
     }
     static Json Write(const std::string& v, SaveContext&) { return v; }
-};
-
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static void Read(const Json& j, E& v, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return;
-        }
-        if (j.is_string()) {
-            if (auto* values = Registry::EnumValues(typeid(E))) {
-                for (auto& [name, number] : *values)
-                    if (name == j.get<std::string>()) {
-                        v = static_cast<E>(number);
-                        return;
-                    }
-            }
-            ctx.Error("unknown value \"" + j.get<std::string>() + "\"");
-            return;
-        }
-        ctx.Error("expected a name or a number, found " + DescribeJsonType(j));
-    }
-    static Json Write(E v, SaveContext&) {
-        if (auto* values = Registry::EnumValues(typeid(E)))
-            for (auto& [name, number] : *values)
-                if (number == static_cast<int>(v)) return name;
-        return static_cast<int>(v);
-    }
 };
 
 namespace detail {
@@ -175,9 +150,10 @@ struct FieldCodec<Color> {
     static Json Write(Color v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
 };
 
-template <class T>
-struct FieldCodec<std::vector<T>> {
-    static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+// A list of true/false values (std::vector<bool> has no element to point at).
+template <>
+struct FieldCodec<std::vector<bool>> {
+    static void Read(const Json& j, std::vector<bool>& v, LoadContext& ctx) {
         if (!j.is_array()) {
             ctx.Error("expected an array, found " + DescribeJsonType(j));
             return;
@@ -186,130 +162,81 @@ struct FieldCodec<std::vector<T>> {
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             LoadContext::Scope s(ctx, LoadContext::IndexSegment(i));
-            if constexpr (std::is_same_v<T, bool>) {
-                bool b = false;
-                FieldCodec<bool>::Read(j[i], b, ctx);
-                v[i] = b;
-            } else {
-                FieldCodec<T>::Read(j[i], v[i], ctx);
-            }
+            bool b = false;
+            FieldCodec<bool>::Read(j[i], b, ctx);
+            v[i] = b;
         }
     }
-    static Json Write(const std::vector<T>& v, SaveContext& ctx) {
+    static Json Write(const std::vector<bool>& v, SaveContext&) {
         Json a = Json::array();
-        for (const auto& e : v) {
-            if constexpr (std::is_same_v<T, bool>) a.push_back(static_cast<bool>(e));
-            else a.push_back(FieldCodec<T>::Write(e, ctx));
-        }
+        for (bool e : v) a.push_back(e);
         return a;
     }
 };
 
-// A value that may be absent: null (or a key left out) leaves it empty.
-template <class T>
-struct FieldCodec<std::optional<T>> {
-    static void Read(const Json& j, std::optional<T>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.reset();
-            return;
-        }
-        T value{};
-        FieldCodec<T>::Read(j, value, ctx);
-        v = std::move(value);
-    }
-    static Json Write(const std::optional<T>& v, SaveContext& ctx) {
-        return v ? FieldCodec<T>::Write(*v, ctx) : Json();
-    }
-};
-
-// References: assets by path, scene objects and components by path in the same tree.
-template <class T>
-struct FieldCodec<Handle<T>> {
-    static void Read(const Json& j, Handle<T>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v = nullptr;
-            return;
-        }
-        if (j.is_object() && j.contains("id")) {
-            v = Handle<T>(dynamic_cast<T*>(ReadObjectId(j)));
-            return;
-        }
-        if constexpr (std::is_same_v<T, Object>) {
-            // Any object: {"object": path} is a scene object of the same tree, with "component"
-            // naming one of its components; a plain path is an asset.
-            if (j.is_object() && j.contains("object") && j["object"].is_string()) {
-                std::string path = j["object"].get<std::string>();
-                std::string component = j.value("component", "");
-                ctx.DeferObject(path, [&v, &ctx, path, component](GameObject* o) {
-                    if (!o) return;
-                    if (component.empty()) {
-                        v = Handle<T>(o);
-                        return;
-                    }
-                    Component* c = o->GetComponent(component);
-                    if (!c) ctx.Error("the object \"" + path + "\" has no component " + component);
-                    v = Handle<T>(c);
-                });
-                return;
-            }
-        }
-        if (!j.is_string()) {
-            ctx.Error("expected a path, found " + DescribeJsonType(j));
-            return;
-        }
-        std::string path = j.get<std::string>();
-        if constexpr (std::is_base_of_v<Asset, T> || std::is_same_v<T, Object>) {
-            Asset* a = LoadAssetForField(path, ctx);
-            if (!a) return;
-            T* t = dynamic_cast<T*>(a);
-            if (!t) ctx.Error("\"" + path + "\" is a " + a->TypeName() + ", not the expected kind of asset");
-            v = Handle<T>(t);
-        } else if constexpr (std::is_same_v<T, GameObject>) {
-            ctx.DeferObject(path, [&v](GameObject* o) { v = Handle<T>(o); });
-        } else if constexpr (std::is_base_of_v<Component, T>) {
-            ctx.DeferObject(path, [&v, &ctx, path](GameObject* o) {
-                if (!o) return;
-                T* c = o->GetComponent<T>();
-                if (!c) ctx.Error("the object \"" + path + "\" has no component of the expected type");
-                v = Handle<T>(c);
-            });
-        } else {
-            static_assert(sizeof(T) == 0, "Handle fields must be of assets, objects or components");
-        }
-    }
-    static Json Write(const Handle<T>& v, SaveContext& ctx) {
-        T* t = v.Get();
-        if (!t) return nullptr;
-        return WriteObjectRef(t, ctx);
-    }
-};
-
-// Designer-wired events.
-template <class... A>
-struct FieldCodec<Event<A...>> {
-    static void Read(const Json& j, Event<A...>& v, LoadContext& ctx) { ReadPersistentListeners(j, v, ctx); }
-    static Json Write(const Event<A...>& v, SaveContext& ctx) { return WritePersistentListeners(v, ctx); }
-};
-
-// Registered plain data types (ranges, weighted numbers, sound descriptions...).
+// Every other field type (references, lists, enums, listener lists, registered plain types) reads
+// through its FieldType (engine/data/FieldTypes.cpp).
 template <class T, class Enable>
 struct FieldCodec {
     static void Read(const Json& j, T& v, LoadContext& ctx) {
-        const TypeInfo* type = Registry::Of<T>();
-        if (!type) {
-            ctx.Error("this field's type is not registered");
-            return;
-        }
-        if (!j.is_object()) {
-            ctx.Error("expected an object of " + type->Name() + " fields, found " + DescribeJsonType(j));
-            return;
-        }
-        ReadFields(*type, &v, j, ctx);
+        const FieldType& f = FieldTypeOf<T>();
+        f.read(f, j, &v, ctx);
     }
     static Json Write(const T& v, SaveContext& ctx) {
-        const TypeInfo* type = Registry::Of<T>();
-        return type ? WriteFields(*type, &v, ctx) : Json();
+        const FieldType& f = FieldTypeOf<T>();
+        return f.write(f, &v, ctx);
     }
 };
 
+// A value that may be absent: a T, or null; a key left out stays empty, so an absent list differs
+// from an empty one.
+template <class T>
+struct FieldTypeFor<std::optional<T>, void> {
+    static const FieldType& Get() {
+        static const FieldType type{
+            FieldTypeKind::Custom,
+            [](const FieldType&) { return "optional " + FieldTypeOf<T>().Describe(); },
+            [](const FieldType&, const Json& j, void* v, LoadContext& ctx) {
+                auto& value = *static_cast<std::optional<T>*>(v);
+                if (j.is_null()) {
+                    value.reset();
+                    return;
+                }
+                value.emplace();
+                const FieldType& inner = FieldTypeOf<T>();
+                inner.read(inner, j, &*value, ctx);
+            },
+            [](const FieldType&, const void* v, SaveContext& ctx) -> Json {
+                const auto& value = *static_cast<const std::optional<T>*>(v);
+                if (!value) return Json();
+                const FieldType& inner = FieldTypeOf<T>();
+                return inner.write(inner, &*value, ctx);
+            },
+            nullptr};
+        return type;
+    }
+};
+
+namespace detail {
+template <class T>
+void ReadByCodec(const FieldType&, const Json& j, void* v, LoadContext& ctx) {
+    FieldCodec<T>::Read(j, *static_cast<T*>(v), ctx);
+}
+template <class T>
+Json WriteByCodec(const FieldType&, const void* v, SaveContext& ctx) {
+    return FieldCodec<T>::Write(*static_cast<const T*>(v), ctx);
+}
+// The FieldType of a type with its own FieldCodec.
+template <class T>
+const FieldType& CodecFieldType(const char* name) {
+    static const FieldType type{FieldTypeKind::Custom, &DescribeByName, &ReadByCodec<T>, &WriteByCodec<T>, name};
+    return type;
+}
+}  // namespace detail
+
 }  // namespace engine
+
+// Defines the FieldType declared with ENGINE_FIELD_TYPE(X) from X's own FieldCodec; NAME is how the
+// designers' reference names its JSON form.
+#define ENGINE_FIELD_TYPE_FROM_CODEC(X, NAME) \
+    const ::engine::FieldType& engine::FieldTypeFor<X, void>::Get() { return ::engine::detail::CodecFieldType<X>(NAME); }

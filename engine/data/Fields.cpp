@@ -4,11 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"
 
 namespace engine {
+
+void FieldInfo::Read(void* instance, const Json& value, LoadContext& ctx) const {
+    type->read(*type, value, In(instance), ctx);
+}
+
+Json FieldInfo::Write(const void* instance, SaveContext& ctx) const { return type->write(*type, In(instance), ctx); }
 
 std::string DescribeJsonType(const Json& j) {
     switch (j.type()) {
@@ -75,7 +82,7 @@ void ReadFields(const TypeInfo& type, void* instance, const Json& object, LoadCo
             ctx.Warning("unknown field of " + type.Name() + "; it is ignored");
             continue;
         }
-        f->read(instance, it.value(), ctx);
+        f->Read(instance, it.value(), ctx);
     }
 }
 
@@ -99,20 +106,20 @@ void ReadObjectFields(const TypeInfo& type, Object* object, const Json& j, LoadC
             ctx.Warning("unknown field of " + type.Name() + "; it is ignored");
             continue;
         }
-        f->read(owner->fromObject(object), it.value(), ctx);
+        f->Read(owner->fromObject(object), it.value(), ctx);
     }
 }
 
 Json WriteFields(const TypeInfo& type, const void* instance, SaveContext& ctx) {
     Json out = Json::object();
-    for (auto& f : type.OwnFields()) out[f.name] = f.write(instance, ctx);
+    for (auto& f : type.OwnFields()) out[f.name] = f.Write(instance, ctx);
     return out;
 }
 
 Json WriteObjectFields(const TypeInfo& type, const Object* object, SaveContext& ctx) {
     Json out = Json::object();
     for (const TypeInfo* t = &type; t; t = t->Base())
-        for (auto& f : t->OwnFields()) out[f.name] = f.write(t->fromObjectConst(object), ctx);
+        for (auto& f : t->OwnFields()) out[f.name] = f.Write(t->fromObjectConst(object), ctx);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/ObjectFields.h"

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
 

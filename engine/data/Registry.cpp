@@ -39,6 +39,7 @@ namespace {
 struct RegistryState {
     detail::TypeTable table;
     std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> enums;
+    std::map<std::string, std::type_index> enumNames;
 };
 
 RegistryState& State() {
@@ -129,8 +130,15 @@ std::vector<const TypeInfo*> Registry::All() {
     return {table.order.begin(), table.order.end()};
 }
 
-void Registry::AddEnum(std::type_index type, std::string, std::vector<std::pair<std::string, int>> values) {
+void Registry::AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int>> values) {
     State().enums[type] = std::move(values);
+    State().enumNames.insert_or_assign(std::move(name), type);
+}
+
+std::vector<std::pair<std::string, const std::vector<std::pair<std::string, int>>*>> Registry::EnumsByName() {
+    std::vector<std::pair<std::string, const std::vector<std::pair<std::string, int>>*>> out;
+    for (auto& [name, type] : State().enumNames) out.emplace_back(name, &State().enums[type]);
+    return out;
 }
 
 const std::vector<std::pair<std::string, int>>* Registry::EnumValues(std::type_index type) {
@@ -242,6 +250,14 @@ bool CheckTable(detail::TypeTable& table, const detail::TypeTable* fallback, std
         }
         if (t->Kind() == TypeKind::Struct && (!t->OwnMethods().empty() || !t->OwnEvents().empty()))
             fault(t->Name() + ": a plain data type cannot have methods or events by name.");
+        // A field the loader cannot read: a class type that is neither registered nor has its own form.
+        for (auto& f : t->OwnFields()) {
+            if (!f.type || f.type->kind != FieldTypeKind::Struct) continue;
+            std::type_index ft = static_cast<const StructOps*>(f.type->ops)->type;
+            if (!table.byType.count(ft) && !(fallback && fallback->byType.count(ft)))
+                fault(t->Name() + "." + f.name + ": the field's type (" + ft.name() +
+                      ") is not registered, so the loader cannot read it.");
+        }
         if (t->Kind() != TypeKind::Struct)
             for (auto& f : t->OwnFields())
                 if (f.eventType && !f.ofEvent && !reportedNames.count(f.name))

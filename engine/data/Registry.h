@@ -14,6 +14,7 @@
 //             .Method("Reverse", &Spinner::Reverse);
 //     }
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +27,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/data/Asset.h"
+#include "engine/data/FieldType.h"
 #include "engine/data/Value.h"
 
 namespace engine {
@@ -47,35 +50,84 @@ template <class T>
 void FillType(TypeInfo& info, void (*define)(ClassBuilder<T>&));
 }  // namespace detail
 
-// A field as the loader sees it: reads from and writes to JSON on an instance (passed as void*
-// pointing at the registered type itself).
+// A field as the loader sees it: its name, help line and type, and where it sits in an instance
+// (passed as void* pointing at the registered type itself).
 struct FieldInfo {
     std::string name;
     std::string help;
+    const FieldType* type = nullptr;
     // The designer-wired listener list of an event: declared by ClassBuilder::Event, which
     // registers the event by name and this field together.
     bool ofEvent = false;
     // The field's C++ type is an event (a plain data type's listener list is such a field).
     bool eventType = false;
-    std::function<void(void* instance, const Json& value, LoadContext& ctx)> read;
-    std::function<Json(const void* instance, SaveContext& ctx)> write;
+    // The member inside an instance: a pointer-to-member kept as bytes and the one function that
+    // applies it.
+    void* (*access)(void* instance, const unsigned char* member) = nullptr;
+    alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)] = {};
+
+    void* In(void* instance) const { return access(instance, member); }
+    const void* In(const void* instance) const { return access(const_cast<void*>(instance), member); }
+    // Reads the field of `instance` from JSON; writes it as JSON (both in engine/data/Fields.cpp).
+    void Read(void* instance, const Json& value, LoadContext& ctx) const;
+    Json Write(const void* instance, SaveContext& ctx) const;
 };
 
-// A method callable by name with no argument or one argument of a kit event type.
+namespace detail {
+template <class T, class F>
+void* MemberAt(void* instance, const unsigned char* member) {
+    F T::*m;
+    std::memcpy(&m, member, sizeof m);
+    return &(static_cast<T*>(instance)->*m);
+}
+}  // namespace detail
+
+// A method callable by name with no argument or one argument of a kit event type. The method is
+// kept as the bytes of its pointer-to-member and called through one function per signature.
 class MethodInfo {
 public:
     std::string name;
     std::string owner;  // the registered type name, for messages
     ValueType argumentType = ValueType::None;
-    std::function<void(Object* target, const Value& argument)> invoke;
+    // Calls the method on `target` (nothing when the target is not of the method's type).
+    void Invoke(Object* target, const Value& argument) const { call(target, fn, argument); }
+
+    void (*call)(Object* target, const unsigned char* fn, const Value& argument) = nullptr;
+    alignas(std::max_align_t) unsigned char fn[2 * sizeof(void*)] = {};
 };
 
 // An event by name, with its argument types, reached on an instance.
 struct EventInfo {
     std::string name;
     std::vector<ValueType> argumentTypes;
-    std::function<EventBase*(Object* instance)> get;
+    // The event on `instance`, or null when the instance is not of the declaring type.
+    EventBase* Get(Object* instance) const { return get(instance, member); }
+
+    EventBase* (*get)(Object* instance, const unsigned char* member) = nullptr;
+    alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)] = {};
 };
+
+namespace detail {
+template <class T>
+void CallMethod(Object* o, const unsigned char* fn, const Value&) {
+    void (T::*m)();
+    std::memcpy(&m, fn, sizeof m);
+    if (T* t = dynamic_cast<T*>(o)) (t->*m)();
+}
+template <class T, class A>
+void CallMethodWith(Object* o, const unsigned char* fn, const Value& v) {
+    void (T::*m)(A);
+    std::memcpy(&m, fn, sizeof m);
+    if (T* t = dynamic_cast<T*>(o)) (t->*m)(FromValue<std::remove_cvref_t<A>>(v));
+}
+template <class T, class E>
+EventBase* EventAt(Object* o, const unsigned char* member) {
+    E T::*m;
+    std::memcpy(&m, member, sizeof m);
+    T* t = dynamic_cast<T*>(o);
+    return t ? &(t->*m) : nullptr;
+}
+}  // namespace detail
 
 class TypeInfo {
 public:
@@ -104,8 +156,8 @@ public:
     const std::vector<EventInfo>& OwnEvents() const { return events_; }
 
     // The offset from a pointer to Object to a pointer to this type, for field access.
-    std::function<void*(Object*)> fromObject;
-    std::function<const void*(const Object*)> fromObjectConst;
+    void* (*fromObject)(Object*) = nullptr;
+    const void* (*fromObjectConst)(const Object*) = nullptr;
 
 private:
     friend class Registry;
@@ -121,9 +173,9 @@ private:
     TypeKind kind_ = TypeKind::Object;
     int executionOrder_ = 0;
     bool hasExecutionOrder_ = false;
-    std::function<std::unique_ptr<Object>()> factory_;
-    std::function<void*()> structFactory_;
-    std::function<void(void*)> structDeleter_;
+    std::unique_ptr<Object> (*factory_)() = nullptr;
+    void* (*structFactory_)() = nullptr;
+    void (*structDeleter_)(void*) = nullptr;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
     std::vector<EventInfo> events_;
@@ -136,7 +188,7 @@ struct TypeInfoAccess {
     static std::type_index CppType(const TypeInfo& t) { return t.cppType_; }
 };
 
-// A read/write codec for one field type; specialised in FieldCodecs.h.
+// A read/write codec for one field type, for code that reads values itself (FieldCodecs.h).
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -169,6 +221,13 @@ public:
     template <class E>
     static void DefineEnum(std::string name, std::vector<std::pair<std::string, int>> values);
     static const std::vector<std::pair<std::string, int>>* EnumValues(std::type_index type);
+    // Every registered enum by its name, sorted.
+    static std::vector<std::pair<std::string, const std::vector<std::pair<std::string, int>>*>> EnumsByName();
+
+    // The designers' reference: every type (or the one named, with its ancestors' members) with its
+    // kind, base, fields (type, default, help), events and methods, and every enum. False, with a
+    // message in `out`, when no type has that name.
+    static bool Schema(std::string_view typeName, std::string& out);
 
 private:
     static TypeInfo& NewType(std::type_index type);
@@ -222,15 +281,13 @@ public:
     }
     template <class F>
     ClassBuilder& Field(std::string name, F T::*member, std::string help = {}) {
+        static_assert(sizeof(member) <= sizeof(FieldInfo::member));
         FieldInfo f;
         f.name = std::move(name);
         f.help = std::move(help);
-        f.read = [member](void* inst, const Json& j, LoadContext& ctx) {
-            FieldCodec<F>::Read(j, static_cast<T*>(inst)->*member, ctx);
-        };
-        f.write = [member](const void* inst, SaveContext& ctx) {
-            return FieldCodec<F>::Write(static_cast<const T*>(inst)->*member, ctx);
-        };
+        f.type = &FieldTypeOf<F>();
+        f.access = &detail::MemberAt<T, F>;
+        std::memcpy(f.member, &member, sizeof member);
         f.eventType = std::is_base_of_v<EventBase, F>;
         info_.fields_.push_back(std::move(f));
         return *this;
@@ -243,30 +300,28 @@ public:
         EventInfo e;
         e.name = std::move(name);
         if constexpr ((IsValueType<A>() && ...)) e.argumentTypes = {ValueTypeOf<A>()...};
-        e.get = [member](Object* inst) -> EventBase* {
-            T* t = dynamic_cast<T*>(inst);
-            return t ? &(t->*member) : nullptr;
-        };
+        static_assert(sizeof(member) <= sizeof(EventInfo::member));
+        e.get = &detail::EventAt<T, engine::Event<A...>>;
+        std::memcpy(e.member, &member, sizeof member);
         info_.events_.push_back(std::move(e));
         return *this;
     }
     ClassBuilder& Method(std::string name, void (T::*fn)()) {
-        return AddMethod(std::move(name), ValueType::None,
-                         [fn](Object* o, const Value&) { if (T* t = dynamic_cast<T*>(o)) (t->*fn)(); });
+        return AddMethod(std::move(name), ValueType::None, &detail::CallMethod<T>, &fn, sizeof fn);
     }
     template <class A>
     ClassBuilder& Method(std::string name, void (T::*fn)(A)) {
-        return AddMethod(std::move(name), ValueTypeOf<A>(), [fn](Object* o, const Value& v) {
-            if (T* t = dynamic_cast<T*>(o)) (t->*fn)(FromValue<std::remove_cvref_t<A>>(v));
-        });
+        return AddMethod(std::move(name), ValueTypeOf<A>(), &detail::CallMethodWith<T, A>, &fn, sizeof fn);
     }
 
 private:
-    ClassBuilder& AddMethod(std::string name, ValueType arg, std::function<void(Object*, const Value&)> fn) {
+    ClassBuilder& AddMethod(std::string name, ValueType arg, decltype(MethodInfo::call) call, const void* fn,
+                            size_t size) {
         MethodInfo m;
         m.name = std::move(name);
         m.argumentType = arg;
-        m.invoke = std::move(fn);
+        m.call = call;
+        std::memcpy(m.fn, fn, size);
         info_.methods_.push_back(std::move(m));
         return *this;
     }
@@ -317,8 +372,6 @@ void Registry::DefineEnum(std::string name, std::vector<std::pair<std::string, i
 }
 
 }  // namespace engine
-
-#include "engine/data/FieldCodecs.h"
 
 #define ENGINE_REGISTER_CONCAT2(a, b) a##b
 #define ENGINE_REGISTER_CONCAT(a, b) ENGINE_REGISTER_CONCAT2(a, b)

@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/fx/LineRendererData.h"
 
 #include <algorithm>
@@ -72,3 +73,5 @@ nlohmann::json FieldCodec<LineRendererData, void>::Write(const LineRendererData&
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::LineRendererData, "line {enabled, useWorldSpace, startWidth, endWidth, startColor, endColor, points}")

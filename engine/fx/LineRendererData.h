@@ -3,6 +3,7 @@
 // string, a line telegraph): its points, a width that runs from the first to the last point, and
 // a colour that does the same. Headless it is only state game code writes and tests read.
 
+#include "engine/data/FieldType.h"
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -54,3 +55,5 @@ struct FieldCodec<LineRendererData, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::LineRendererData)

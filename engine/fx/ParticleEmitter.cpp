@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/fx/ParticleEmitter.h"
 
 #include <algorithm>
@@ -338,3 +339,5 @@ nlohmann::json FieldCodec<ParticleEmitterDef, void>::Write(const ParticleEmitter
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::ParticleEmitterDef, "particle effect")

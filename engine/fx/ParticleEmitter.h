@@ -7,6 +7,7 @@
 // seeded run repeats exactly. Cost: linear in live particles per Update; no allocation once
 // the particle buffer has grown to maxParticles.
 
+#include "engine/data/FieldType.h"
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
@@ -187,3 +188,5 @@ struct FieldCodec<ParticleEmitterDef, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::ParticleEmitterDef)

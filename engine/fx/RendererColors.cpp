@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/fx/RendererColors.h"
 
 #include <algorithm>
@@ -133,3 +134,5 @@ nlohmann::json FieldCodec<RendererColors, void>::Write(const RendererColors& v, 
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::RendererColors, "renderer colours {materials}")

@@ -5,6 +5,7 @@
 // so per-frame writes do no string work. Materials are per renderer: writing one enemy's
 // overlay does not touch another enemy sharing the same asset.
 
+#include "engine/data/FieldType.h"
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -79,3 +80,5 @@ struct FieldCodec<RendererColors, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::RendererColors)

@@ -1,3 +1,4 @@
+#include "engine/data/FieldCodecs.h"
 #include "engine/fx/TrailData.h"
 
 #include <algorithm>
@@ -49,3 +50,5 @@ nlohmann::json FieldCodec<TrailData, void>::Write(const TrailData& v, SaveContex
 }
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::TrailData, "trail")

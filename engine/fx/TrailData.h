@@ -4,6 +4,7 @@
 // drop off the tail. Turning it off stops recording and lets the tail fade; Clear removes it.
 // The presenter draws Points() oldest first with a width and colour from head to tail.
 
+#include "engine/data/FieldType.h"
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -55,3 +56,5 @@ struct FieldCodec<TrailData, void> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE(engine::TrailData)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventHandlers.h"
 

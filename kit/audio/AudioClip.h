@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/data/FieldType.h"
+
 namespace NorvoKit {
 
 struct AudioClip {
@@ -18,3 +20,6 @@ struct AudioClip {
 };
 
 }  // namespace NorvoKit
+
+// A clip field reads as the sound file's path (kit/audio/AudioClipField.cpp).
+ENGINE_FIELD_TYPE(NorvoKit::AudioClip)

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/time/Time.h"
-#include "kit/audio/AudioClipField.h"
 #include "kit/audio/KitAudio.h"
 #include "kit/audio/SFXPlayer.h"
 

@@ -1,6 +1,5 @@
 #include "kit/audio/SFXClipPlayer.h"
 
-#include "kit/audio/AudioClipField.h"
 #include "kit/audio/SFXPlayer.h"
 
 void SFXClipPlayer::OnEnable() {

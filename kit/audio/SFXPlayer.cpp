@@ -6,7 +6,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "kit/audio/AudioClipField.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
 

@@ -61,7 +61,7 @@ bool ListenToEvent::Lookup(engine::EventBase*& found, engine::Object*& owner) {
     const engine::TypeInfo* type = owner->Type();
     const engine::EventInfo* info = type ? type->FindEvent(EventName) : nullptr;
     if (!info) return false;
-    found = info->get(owner);
+    found = info->Get(owner);
     return found != nullptr;
 }
 

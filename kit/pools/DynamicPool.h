@@ -263,33 +263,3 @@ void DefineDynamicPool(engine::ClassBuilder<DynamicPool<T>>& type, std::string n
 }
 
 }  // namespace NorvoKit
-
-namespace engine {
-
-// Pools list their units in data as an array, like a list.
-template <class T>
-struct FieldCodec<std::deque<T>> {
-    static void Read(const Json& j, std::deque<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.Error("expected an array, found " + DescribeJsonType(j));
-            return;
-        }
-        v.clear();
-        v.resize(j.size());  // sized once, so deferred references into the elements stay valid
-        for (size_t i = 0; i < j.size(); ++i) {
-            // Built piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "[" + to_string(i).
-            std::string step = "[";
-            step += std::to_string(i);
-            step += ']';
-            LoadContext::Scope s(ctx, step);
-            FieldCodec<T>::Read(j[i], v[i], ctx);
-        }
-    }
-    static Json Write(const std::deque<T>& v, SaveContext& ctx) {
-        Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<T>::Write(e, ctx));
-        return a;
-    }
-};
-
-}  // namespace engine

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Launch.h"
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"

@@ -168,6 +168,10 @@ struct FieldCodec<NorvoKit::EasingEquationsParameters::EaseInOutElasticParameter
 
 }  // namespace engine
 
+ENGINE_FIELD_TYPE_FROM_CODEC(NorvoKit::EasingEquationsParameters::CustomParameters, "{Curve: AnimationCurve}")
+ENGINE_FIELD_TYPE_FROM_CODEC(NorvoKit::EasingEquationsParameters::EaseInOutElasticParameters,
+                             "NorvoKit.EasingEquationsParameters.EaseInOutElasticParameters")
+
 ENGINE_REGISTER(NorvoKit::EasingEquationsParameters::CustomParameters) {
     type.Name("NorvoKit.EasingEquationsParameters.CustomParameters");
 }

@@ -5,6 +5,7 @@
 // is the designer-set field that bundles a curve choice with its parameters. QBezier gives points
 // on the quadratic arcs of dropped loot, thrown enemies and lobbed projectiles.
 
+#include "engine/data/FieldType.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/math/Vector.h"
 
@@ -122,3 +123,6 @@ public:
 };
 
 }  // namespace NorvoKit
+
+ENGINE_FIELD_TYPE(NorvoKit::EasingEquationsParameters::CustomParameters)
+ENGINE_FIELD_TYPE(NorvoKit::EasingEquationsParameters::EaseInOutElasticParameters)

@@ -1,5 +1,6 @@
 #include "live/quests/Conditions.h"
 
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/Registry.h"
 #include "kit/core/ScriptableFloat.h"
 

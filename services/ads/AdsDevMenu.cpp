@@ -7,17 +7,16 @@
 #include "services/ads/OrlumAdsManager.h"
 
 namespace {
+// The ad service; on the first press in a menu opened on its own, the start-up objects are placed
+// (the ad SDK then starts, so the first ad may not be ready yet).
 OrlumAdsManager* Ads() {
+    if (!StartupServices::Instance && !OrlumAdsManager::Instance)
+        if (engine::Template* startup = engine::Resources::LoadTemplate("StartupServices")) engine::Instantiate(startup);
     OrlumAdsManager* ads = OrlumAdsManager::Instance.Get();
     if (!ads) engine::Log::Warning("Developer menu: there is no ad service");
     return ads;
 }
 }  // namespace
-
-void AdsDevMenu::Awake() {
-    if (StartupServices::Instance || OrlumAdsManager::Instance) return;
-    if (engine::Template* startup = engine::Resources::LoadTemplate("StartupServices")) engine::Instantiate(startup);
-}
 
 void AdsDevMenu::ShowTestRewardedAd() {
     if (OrlumAdsManager* ads = Ads()) ads->ShowRewardedAd("test");

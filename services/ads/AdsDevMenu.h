@@ -8,8 +8,6 @@
 
 class AdsDevMenu : public engine::Component {
 public:
-    void Awake() override;
-
     void ShowTestRewardedAd();
     void ShowAdBreak();
     void HideAdBreak();

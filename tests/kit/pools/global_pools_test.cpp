@@ -148,7 +148,7 @@ TEST_F(SharedPools, ASceneLoadGivesBackEveryRecordedUnitOfPersistentPools) {
     a = pools->RequestSceneObjectUnit("sparks");
     const engine::MethodInfo* started = pools->Type()->FindMethod("OnLevelStarted");
     ASSERT_NE(started, nullptr);
-    started->invoke(pools, {});
+    started->Invoke(pools, {});
     EXPECT_TRUE(sparks->GetAllTakenUnits().empty());
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -111,11 +113,27 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
         int buildIndex;
     } entries[] = {
         {"Home", "Home", 1}, {"Level1", "Level1", 2}, {"Level2", "Level2", 3}, {"Level3", "Level3", 4},
-        {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
+        {"CombatSandbox", "CombatSandbox", -1}, {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
         {"KitLevelWinScreen", "KitLevelWinScreen", -1}, {"KitLevelWonScreen", "KitLevelWonScreen", -1},
         {"KitLevelLoseScreen", "KitLevelLoseScreen", -1}, {"KitDemoLevelManager", "KitDemoLevelManager", -1},
         {"KitTMDemo", "KitTMDemo", -1}, {"KitCameraFollow", "KitCameraFollow", -1},
     };
+    // Every button sits in the scrolling content, so none is drawn over another or left out of reach.
+    engine::Transform* list = engine::World::Current()->Find("Canvas/List")->GetTransform();
+    ASSERT_EQ(list->ChildCount(), 1u);
+    std::vector<std::string> buttons, listed;
+    engine::Transform* content = list->Find("Content");
+    // The ad tools at the end of the list open no scene (their own test is with the ad service's).
+    const std::vector<std::string> adTools = {"RewardedTest", "ShowAdBreak", "HideAdBreak", "ShowCrossPromo", "HideCrossPromo"};
+    std::vector<std::string> tools;
+    for (size_t i = 0; i < content->ChildCount(); ++i)
+        if (engine::GameObject* child = content->GetChild(i)->GetGameObject(); child->GetComponent<engine::Button>()) {
+            const bool tool = std::find(adTools.begin(), adTools.end(), child->Name()) != adTools.end();
+            (tool ? tools : buttons).push_back(child->Name());
+        }
+    for (const Entry& e : entries) listed.push_back(e.button);
+    EXPECT_EQ(buttons, listed);
+    EXPECT_EQ(tools, adTools);
     const auto active = [] { return engine::SceneManager::GetActiveScene(); };
     bool escapeTried = false;
     for (const Entry& e : entries) {

@@ -1,10 +1,7 @@
-#pragma once
 // How an AudioClip field reads from data: the sound file's path under the data folder, or null
-// for none. Include it (after the registry) in every source that registers an AudioClip field.
+// for none.
 
-#include "engine/data/Registry.h"
 #include "engine/data/FieldCodecs.h"
-#include "engine/data/LoadContext.h"
 #include "kit/audio/AudioClip.h"
 
 namespace engine {
@@ -23,3 +20,5 @@ struct FieldCodec<NorvoKit::AudioClip> {
 };
 
 }  // namespace engine
+
+ENGINE_FIELD_TYPE_FROM_CODEC(NorvoKit::AudioClip, "sound file path")
