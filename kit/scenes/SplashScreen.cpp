@@ -23,14 +23,17 @@ void SplashScreen::ShowPercent(int percent) {
     text->SetText(loadingPercentSB);
 }
 
+int SplashScreen::NextSceneIndex(bool loadOpenedScene) {
+    if (loadOpenedScene && ProgressManager::OpenedLevelNumber() >= 0) return ProgressManager::GetOpenedLevelIndexInBuild();
+    return 1;
+}
+
 engine::Routine SplashScreen::MainRoutine() {
     if (engine::Slider* s = loadingSlider.Get()) s->SetValue(0);
     ShowPercent(0);
     co_await Yielders::GetWaitForSeconds(delayBeforeStartLoading);
 
-    sceneToLoad = 1;
-    if (loadOpenedScene && ProgressManager::OpenedLevelNumber() >= 0)
-        sceneToLoad = ProgressManager::GetOpenedLevelIndexInBuild();
+    sceneToLoad = NextSceneIndex(loadOpenedScene);
     asyncOp = engine::SceneManager::LoadSceneAsync(sceneToLoad);
     if (!asyncOp) co_return;  // the build list has no such scene; the engine logged it
     asyncOp->allowSceneActivation = false;

@@ -44,6 +44,10 @@ public:
     // Opens the loaded scene through the active transition; does nothing until the load is ready.
     void OpenIfLoaded();
 
+    // Which scene the splash opens: the level that level progression holds open, or else the home
+    // scene (build index 1). `loadOpenedScene` false always opens the home scene.
+    static int NextSceneIndex(bool loadOpenedScene = true);
+
     // Lets a held background load activate, then uncovers the new scene with the transition that
     // is active at that moment (shared by the kit's and the game's splash).
     static void OpenLoadedScene(const std::shared_ptr<engine::SceneLoad>& load);

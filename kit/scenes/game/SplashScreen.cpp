@@ -13,7 +13,6 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/panels/UIElement.h"
 #include "kit/core/Yielders.h"
-#include "kit/progression/ProgressManager.h"
 #include "kit/scenes/SplashScreen.h"
 #include "kit/scenes/game/LogoManager.h"
 #include "services/remoteconfig/RemoteConfigHandler.h"
@@ -96,8 +95,7 @@ engine::Routine SplashScreen::MainRoutine() {
     delayBeforeStartLoading = 0;
     barSpeed = 10000;
 
-    const int sceneIndex =
-        NorvoKit::ProgressManager::OpenedLevelNumber() < 0 ? 1 : NorvoKit::ProgressManager::GetOpenedLevelIndexInBuild();
+    const int sceneIndex = NorvoKit::SplashScreen::NextSceneIndex();
     asyncOp = engine::SceneManager::LoadSceneAsync(sceneIndex);
     if (!asyncOp) co_return;  // no such scene in the build; the engine logged it
     asyncOp->allowSceneActivation = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "engine/data/Resources.h"
 #include "engine/loc/Localization.h"
 #include "engine/physics/Collider.h"
@@ -28,8 +31,8 @@ TEST(ShippedLoot, EveryKindIsCompleteAndItsPoolServesUnits) {
     fr.SelectLocale("fr");
 
     auto kinds = engine::Resources::LoadAll<LootData>(LootData::kFolder);
-    EXPECT_EQ(kinds.size(), 8u);
-    int autoCollected = 0;
+    EXPECT_GE(kinds.size(), 8u);
+    std::set<std::string> autoCollected;
     for (LootData* kind : kinds) {
         SCOPED_TRACE(kind->Name());
         ItemData* item = kind->GetItemData();
@@ -52,9 +55,13 @@ TEST(ShippedLoot, EveryKindIsCompleteAndItsPoolServesUnits) {
         EXPECT_NE(second.Get(), nullptr) << "the pool grows";
         pools->ReleaseLootUnit(unit);
         pools->ReleaseLootUnit(second);
-        autoCollected += kind->AutoCollectOnLevelCompletion() ? 1 : 0;
+        if (kind->AutoCollectOnLevelCompletion()) autoCollected.insert(kind->Name());
     }
-    EXPECT_EQ(autoCollected, 3) << "coins, gems and skulls";
+    for (const char* name : {"Coin", "Gem", "Skull"}) EXPECT_TRUE(autoCollected.count(name)) << name << " is gathered at level end";
+    for (const char* name : {"RedSkull", "HeroMedal", "HeroShard", "ArenaKey", "Health"}) {
+        EXPECT_NE(engine::Resources::Load<LootData>(std::string(LootData::kFolder) + "/" + name), nullptr) << name;
+        EXPECT_FALSE(autoCollected.count(name)) << name;
+    }
     EXPECT_NE(pools->RequestSceneObjectUnit("lootCollectVFX").Get(), nullptr);
 
     // Skulls raise the in-level experience, which the in-run level link turns into levels.

@@ -1,3 +1,6 @@
+// The kit's scene manager: the transitions registered at launch, and scene loads through the
+// first active transition.
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Launch.h"
@@ -7,9 +10,8 @@
 #include "engine/text/Format.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
-#include "kit/core/Yielders.h"
 #include "kit/scenes/NorvoSceneManager.h"
-#include "kit/scenes/ScreenOverlayLoading.h"
+#include "kit/scenes/SceneTransition.h"
 
 namespace NorvoKit {
 namespace SceneManagement {
@@ -18,56 +20,6 @@ namespace {
 constexpr const char* kLogger = "Scene Manager";
 using LogType = NorvoDebugger::LogType;
 }  // namespace
-
-// ---- transitions -----------------------------------------------------------------------------
-
-void SceneTransition::In(std::function<void()> onFinished) {
-    OnInStarted.Invoke();
-    OnInFinished.Invoke();
-    if (onFinished) onFinished();
-}
-
-void SceneTransition::Out(std::function<void()> onFinished) {
-    OnOutStarted.Invoke();
-    OnOutFinished.Invoke();
-    if (onFinished) onFinished();
-}
-
-void SceneTransitionUIEG::ReadDurations() {
-    if (durationsRead_) return;
-    durationsRead_ = true;
-    if (engine::UIElementGroup* group = myUIEG.Get()) {
-        hideDuration = group->TotalHideTime();
-        showDuration = group->TotalShowTime();
-    }
-}
-
-void SceneTransitionUIEG::Start() { ReadDurations(); }
-
-engine::Routine SceneTransitionUIEG::WaitThen(float seconds, std::function<void()> onFinished, bool in) {
-    co_await Yielders::GetWaitForSeconds(seconds);
-    if (onFinished) onFinished();
-    if (in) OnInFinished.Invoke();
-    else OnOutFinished.Invoke();
-}
-
-void SceneTransitionUIEG::In(std::function<void()> onFinished) {
-    ReadDurations();
-    OnInStarted.Invoke();
-    if (engine::UIElementGroup* group = myUIEG.Get()) group->Show();
-    if (visibilityEnum.IsValid()) StopRoutine(visibilityEnum);
-    visibilityEnum = StartRoutine(WaitThen(showDuration, std::move(onFinished), true));
-}
-
-void SceneTransitionUIEG::Out(std::function<void()> onFinished) {
-    ReadDurations();
-    OnOutStarted.Invoke();
-    if (engine::UIElementGroup* group = myUIEG.Get()) group->Hide();
-    if (visibilityEnum.IsValid()) StopRoutine(visibilityEnum);
-    visibilityEnum = StartRoutine(WaitThen(hideDuration, std::move(onFinished), false));
-}
-
-// ---- scene manager ---------------------------------------------------------------------------
 
 engine::Handle<SceneManagerSettings> NorvoSceneManager::settings;
 
@@ -169,54 +121,6 @@ namespace {
 }
 
 }  // namespace SceneManagement
-
-// ---- loading overlay -------------------------------------------------------------------------
-
-engine::Handle<engine::UIElementGroup> ScreenOverlayLoading::myUIEG;
-
-InfluenceReceiver<int>& ScreenOverlayLoading::influenceReceiver() {
-    static InfluenceReceiver<int> receiver(
-        [](const int& newPriority, const int& oldPriority) { return newPriority < oldPriority; },
-        [](const int&) {
-            if (engine::UIElementGroup* g = myUIEG.Get(); g && !g->IsVisible()) g->Show();
-        },
-        [](const std::string&, const int&) {},
-        [] {
-            if (engine::UIElementGroup* g = myUIEG.Get()) g->Hide();
-        });
-    return receiver;
-}
-
-void ScreenOverlayLoading::Initialize() {
-    myUIEG = nullptr;
-    const std::string path = std::string("Utilities/") + "ScreenOverlayLoading";
-    if (!engine::Resources::Exists(path)) return;  // no overlay: it stays inert, silently
-    engine::Template* t = engine::Resources::LoadTemplate(path);
-    if (!t) return;
-    engine::GameObject* instance = engine::Instantiate(t);
-    if (!instance) return;
-    instance->SetName("ScreenOverlayLoading");
-    engine::World::Current()->SurviveLoads(instance);
-    for (engine::Transform* child : instance->GetTransform()->Children())
-        if (child->GetGameObject()->Name() == "UIEG")
-            if (auto* g = child->GetGameObject()->GetComponent<engine::UIElementGroup>()) myUIEG = g;
-    if (!myUIEG)
-        NorvoDebugger::Log("Screen Overlay Loading",
-                           "An overlay panel was found without a UI element group: the template needs a direct child named \"UIEG\" carrying one.",
-                           NorvoDebugger::LogType::Warning, instance);
-}
-
-void ScreenOverlayLoading::SetLoader(const std::string& controllerId, int priority) {
-    influenceReceiver().SetInfluence(controllerId, priority);
-}
-void ScreenOverlayLoading::RemoveLoader(const std::string& controllerId) { influenceReceiver().RemoveInfluence(controllerId); }
-void ScreenOverlayLoading::RemoveAllLoaders() { influenceReceiver().RemoveAllInfluences(); }
-
-namespace {
-[[maybe_unused]] const bool overlayRegistered = engine::LaunchHooks::Register(
-    engine::LaunchStage::AfterSceneLoad, &ScreenOverlayLoading::Initialize, "ScreenOverlayLoading.Initialize");
-}
-
 }  // namespace NorvoKit
 
 ENGINE_REGISTER(NorvoKit::SceneManagement::SceneManagerSettings) {
@@ -225,21 +129,3 @@ ENGINE_REGISTER(NorvoKit::SceneManagement::SceneManagerSettings) {
         .Field("DefaultTransition", &NorvoKit::SceneManagement::SceneManagerSettings::DefaultTransition,
                "the transition registered at launch (a template carrying a SceneTransition)");
 }
-
-ENGINE_REGISTER(NorvoKit::SceneManagement::SceneTransition) {
-    using T = NorvoKit::SceneManagement::SceneTransition;
-    type.Name("NorvoKit.SceneManagement.SceneTransition")
-        .Base<engine::Component>()
-        .Event("OnInStarted", &T::OnInStarted)
-        .Event("OnInFinished", &T::OnInFinished)
-        .Event("OnOutStarted", &T::OnOutStarted)
-        .Event("OnOutFinished", &T::OnOutFinished);
-}
-
-ENGINE_REGISTER(NorvoKit::SceneManagement::SceneTransitionUIEG) {
-    type.Name("NorvoKit.SceneManagement.SceneTransitionUIEG")
-        .Base<NorvoKit::SceneManagement::SceneTransition>()
-        .Field("myUIEG", &NorvoKit::SceneManagement::SceneTransitionUIEG::myUIEG, "the covering panel");
-}
-
-ENGINE_REGISTER(NorvoKit::ScreenOverlayLoading) { type.Name("NorvoKit.ScreenOverlayLoading").Base<engine::Component>(); }

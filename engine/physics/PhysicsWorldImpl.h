@@ -1,0 +1,433 @@
+#pragma once
+// The physics world's private state on Bullet, shared by its sources (colliders and bodies,
+// queries, events); only engine/physics includes it.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+namespace physics_detail {
+
+
+inline bool Finite(float v) { return std::isfinite(v); }
+inline bool Finite(Vector3 v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+inline bool Finite(Quaternion q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+inline bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// Unit quaternion for Bullet; false for one that cannot be normalised.
+inline bool ToBtRotation(Quaternion q, btQuaternion* out) {
+    if (!Finite(q)) return false;
+    float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(len2 > 1e-12f)) return false;
+    float inv = 1.0f / std::sqrt(len2);
+    *out = btQuaternion(q.x * inv, q.y * inv, q.z * inv, q.w * inv);
+    return true;
+}
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// Squared distance from point p to segment ab.
+inline btScalar SqrDistancePointSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
+    btVector3 ab = b - a;
+    btScalar len2 = ab.length2();
+    btScalar t = len2 > 0 ? btClamped((p - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+    return (a + ab * t - p).length2();
+}
+
+// Squared distance between segments p1q1 and p2q2 (closest points of two segments).
+inline btScalar SqrDistanceSegmentSegment(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                                   const btVector3& q2) {
+    const btScalar eps = btScalar(1e-9);
+    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= eps && e <= eps) return r.length2();
+    if (a <= eps) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        btScalar c = d1.dot(r);
+        if (e <= eps) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            btScalar b = d1.dot(d2);
+            btScalar denom = a * e - b * b;
+            s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
+}
+
+// Squared distance from a point to a box given by its transform and half extents.
+inline btScalar SqrDistancePointBox(const btVector3& p, const btTransform& box, const btVector3& half) {
+    btVector3 local = box.invXform(p);
+    btVector3 clamped(btClamped(local.x(), -half.x(), half.x()),
+                      btClamped(local.y(), -half.y(), half.y()),
+                      btClamped(local.z(), -half.z(), half.z()));
+    return (local - clamped).length2();
+}
+
+// Collision flags this world manages on each body; the rest are left as Bullet keeps them.
+constexpr int kManagedFlags = btCollisionObject::CF_STATIC_OBJECT |
+                              btCollisionObject::CF_KINEMATIC_OBJECT |
+                              btCollisionObject::CF_NO_CONTACT_RESPONSE;
+
+// Skips narrow-phase work for pairs that can raise no event and need no response: two
+// colliders that are both static or kinematic and neither a trigger (enemies walking into each
+// other on navigation would otherwise cost a contact test per pair and step).
+class ArenaDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() &&
+            a->hasContactResponse() && b->hasContactResponse())
+            return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+    // One collider and, when attached, its body's settings. Slot 0 is never used.
+    struct Slot {
+        uint32_t generation = 1;
+        bool alive = false;
+        bool inWorld = false;
+        std::unique_ptr<btTriangleMesh> mesh;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btRigidBody> body;
+        ColliderShape kind = ColliderShape::Sphere;
+        btScalar radius = 0;
+        btScalar halfSegment = 0;  // capsule: half the length of its inner segment
+        int axis = 1;              // capsule axis index
+        btVector3 halfExtents{0, 0, 0};
+        btTransform offset = btTransform::getIdentity();  // shape frame inside the collider frame
+        uint64_t userData = 0;
+        int layer = 0;
+        bool enabled = true;
+        bool trigger = false;
+        bool isStatic = false;
+        bool hasBody = false;
+        bool kinematic = false;
+        float mass = 1.0f;
+        bool useGravity = true;
+        bool freeze[3] = {false, false, false};
+        float linearDamping = 0.0f;
+        float angularDamping = 0.05f;
+    };
+
+    // A touching pair of colliders as the last step saw it.
+    struct Pair {
+        uint64_t keyA = 0, keyB = 0;  // keyA < keyB
+        ColliderId a{}, b{};
+        uint64_t userA = 0, userB = 0;
+        bool trigger = false;
+        bool SameAs(const Pair& o) const { return keyA == o.keyA && keyB == o.keyB && trigger == o.trigger; }
+        bool operator<(const Pair& o) const {
+            if (keyA != o.keyA) return keyA < o.keyA;
+            if (keyB != o.keyB) return keyB < o.keyB;
+            return trigger < o.trigger;
+        }
+    };
+
+    // The query shape of an overlap, in world space.
+    struct OverlapShape {
+        ColliderShape kind = ColliderShape::Sphere;  // Sphere, Box or Capsule
+        btVector3 center{0, 0, 0};                    // sphere centre
+        btScalar radius = 0;                          // sphere and capsule
+        btVector3 p0{0, 0, 0}, p1{0, 0, 0};           // capsule segment
+        btTransform box = btTransform::getIdentity();
+        btVector3 halfExtents{0, 0, 0};
+        btCollisionObject* object = nullptr;          // the same shape for Bullet's pair test
+    };
+
+    btDefaultCollisionConfiguration config;
+    ArenaDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+    int liveCount = 0;
+    std::array<uint32_t, 32> layerMasks;  // per layer: the layers it collides with
+
+    std::vector<Pair> previousPairs;
+    std::vector<Pair> currentPairs;
+    std::vector<PhysicsEvent> events;
+    btNodeStack nodeStack;  // reused by every overlap query
+
+    Impl() {
+        layerMasks.fill(kAllLayers);
+        slots.emplace_back();  // slot 0: the null id
+        world.setGravity(btVector3(0, btScalar(-9.81), 0));
+        // Poses are set by game code between steps; refresh every moved box at each step.
+        world.setForceUpdateAllAabbs(true);
+    }
+
+    ~Impl() {
+        for (Slot& s : slots)
+            if (s.inWorld) world.removeRigidBody(s.body.get());
+    }
+
+    Slot* Find(ColliderId id) {
+        if (id.index == 0 || id.index >= slots.size()) return nullptr;
+        Slot& s = slots[id.index];
+        return s.alive && s.generation == id.generation ? &s : nullptr;
+    }
+    Slot* FindOrWarn(ColliderId id) {
+        Slot* s = Find(id);
+        if (!s) Log::Warning("Physics: collider id is stale or null");
+        return s;
+    }
+    Slot* FindBodyOrWarn(ColliderId id) {
+        Slot* s = FindOrWarn(id);
+        if (s && !s->hasBody) {
+            Log::Warning("Physics: collider has no rigid body");
+            return nullptr;
+        }
+        return s;
+    }
+    ColliderId IdOf(uint32_t index) const { return {index, slots[index].generation}; }
+    const Slot& SlotOf(const btCollisionObject* obj) const { return slots[size_t(obj->getUserIndex())]; }
+
+    bool Dynamic(const Slot& s) const { return s.hasBody && !s.kinematic; }
+
+    // Applies the slot's motion kind, trigger flag and body settings to its Bullet body.
+    // The body must be out of the world (flags decide how Bullet files it).
+    void ApplyBodySettings(Slot& s) {
+        btRigidBody* body = s.body.get();
+        if (Dynamic(s)) {
+            btVector3 inertia(0, 0, 0);
+            s.shape->calculateLocalInertia(s.mass, inertia);
+            body->setMassProps(s.mass, inertia);
+        } else {
+            body->setMassProps(0, btVector3(0, 0, 0));
+        }
+        int flags = body->getCollisionFlags() & ~kManagedFlags;
+        if (s.isStatic) flags |= btCollisionObject::CF_STATIC_OBJECT;
+        else if (!Dynamic(s)) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        if (s.isStatic) {
+            body->forceActivationState(ISLAND_SLEEPING);
+        } else {
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        }
+        if (Dynamic(s)) {
+            body->setDamping(s.linearDamping, s.angularDamping);
+            body->setAngularFactor(btVector3(s.freeze[0] ? 0 : 1, s.freeze[1] ? 0 : 1, s.freeze[2] ? 0 : 1));
+            if (s.useGravity) {
+                body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+                body->setGravity(world.getGravity());
+            } else {
+                body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+                body->setGravity(btVector3(0, 0, 0));
+            }
+        } else {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setDamping(0, 0);
+            body->setAngularFactor(1);
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+        body->updateInertiaTensor();
+    }
+
+    void RemoveFromWorld(Slot& s) {
+        if (!s.inWorld) return;
+        world.removeRigidBody(s.body.get());
+        s.inWorld = false;
+    }
+
+    // (Re)files the collider with Bullet after a change of kind, layer, trigger flag or state.
+    void Refresh(Slot& s) {
+        RemoveFromWorld(s);
+        ApplyBodySettings(s);
+        if (!s.enabled) return;
+        // No velocity is inferred from a move made while out of the world.
+        s.body->setInterpolationWorldTransform(s.body->getWorldTransform());
+        world.addRigidBody(s.body.get(), int(1u << s.layer), int(layerMasks[size_t(s.layer)]));
+        s.inWorld = true;
+    }
+
+    btTransform PoseTransform(const btVector3& position, const btQuaternion& rotation) const {
+        return btTransform(rotation, position);
+    }
+
+    // --- overlaps ---
+
+    // Exact overlap of the query shape and one collider. Sphere, capsule and box pairs with a
+    // closed form are tested here; the others go through Bullet's pair test.
+    bool Overlaps(const OverlapShape& q, const Slot& s, btCollisionObject* obj) {
+        const btTransform& t = obj->getWorldTransform();
+        auto segment = [&](btVector3& a, btVector3& b) {
+            btVector3 d = t.getBasis().getColumn(s.axis) * s.halfSegment;
+            a = t.getOrigin() - d;
+            b = t.getOrigin() + d;
+        };
+        if (q.kind == ColliderShape::Sphere) {
+            if (s.kind == ColliderShape::Sphere) {
+                btScalar r = q.radius + s.radius;
+                return (q.center - t.getOrigin()).length2() <= r * r;
+            }
+            if (s.kind == ColliderShape::Box)
+                return SqrDistancePointBox(q.center, t, s.halfExtents) <= q.radius * q.radius;
+            if (s.kind == ColliderShape::Capsule) {
+                btVector3 a, b;
+                segment(a, b);
+                btScalar r = q.radius + s.radius;
+                return SqrDistancePointSegment(q.center, a, b) <= r * r;
+            }
+        } else if (q.kind == ColliderShape::Capsule) {
+            if (s.kind == ColliderShape::Sphere) {
+                btScalar r = q.radius + s.radius;
+                return SqrDistancePointSegment(t.getOrigin(), q.p0, q.p1) <= r * r;
+            }
+            if (s.kind == ColliderShape::Capsule) {
+                btVector3 a, b;
+                segment(a, b);
+                btScalar r = q.radius + s.radius;
+                return SqrDistanceSegmentSegment(q.p0, q.p1, a, b) <= r * r;
+            }
+        } else if (q.kind == ColliderShape::Box && s.kind == ColliderShape::Sphere) {
+            return SqrDistancePointBox(t.getOrigin(), q.box, q.halfExtents) <= s.radius * s.radius;
+        }
+        struct Touch : btCollisionWorld::ContactResultCallback {
+            bool touched = false;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                if (cp.getDistance() <= 0) touched = true;
+                return 0;
+            }
+        } touch;
+        world.contactPairTest(q.object, obj, touch);
+        return touch.touched;
+    }
+
+    // Walks both broadphase trees for colliders whose bounds meet the query's bounds and keeps
+    // those that pass the mask, the trigger choice and the exact test.
+    int Overlap(const OverlapShape& q, const btVector3& aabbMin, const btVector3& aabbMax,
+                ColliderId* results, int capacity, uint32_t layerMask, TriggerQuery triggers) {
+        struct Collector : btDbvt::ICollide {
+            using btDbvt::ICollide::Process;
+            Impl* impl = nullptr;
+            const OverlapShape* q = nullptr;
+            ColliderId* results = nullptr;
+            int capacity = 0;
+            int count = 0;
+            uint32_t mask = 0;
+            bool includeTriggers = true;
+            void Process(const btDbvtNode* leaf) override {
+                if (count >= capacity) return;
+                auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                uint32_t index = uint32_t(obj->getUserIndex());
+                const Slot& s = impl->slots[index];
+                if ((mask & (1u << s.layer)) == 0) return;
+                if (s.trigger && !includeTriggers) return;
+                if (!impl->Overlaps(*q, s, obj)) return;
+                results[count++] = impl->IdOf(index);
+            }
+        } collector;
+        collector.impl = this;
+        collector.q = &q;
+        collector.results = results;
+        collector.capacity = capacity;
+        collector.mask = layerMask;
+        collector.includeTriggers = triggers == TriggerQuery::Include;
+        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        for (btDbvt& tree : broadphase.m_sets)
+            tree.collideTVNoStackAlloc(tree.m_root, volume, nodeStack, collector);
+        return collector.count;
+    }
+
+    // --- casts ---
+
+    bool Passes(const btBroadphaseProxy* proxy, uint32_t mask, bool includeTriggers) const {
+        const Slot& s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return (mask & (1u << s.layer)) != 0 && (includeTriggers || !s.trigger);
+    }
+
+    RaycastHit MakeHit(const btCollisionObject* obj, const btVector3& point, const btVector3& normal,
+                       btScalar distance) const {
+        uint32_t index = uint32_t(obj->getUserIndex());
+        RaycastHit hit;
+        hit.point = FromBt(point);
+        hit.normal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
+        hit.distance = float(distance);
+        hit.collider = IdOf(index);
+        hit.userData = slots[index].userData;
+        return hit;
+    }
+
+    bool Sweep(const btConvexShape& shape, const btQuaternion& rotation, const btVector3& from,
+               const btVector3& direction, btScalar distance, RaycastHit* hit, uint32_t mask,
+               TriggerQuery triggers) {
+        struct FirstContact : btCollisionWorld::ConvexResultCallback {
+            const Impl* impl = nullptr;
+            uint32_t mask = 0;
+            bool includeTriggers = false;
+            const btCollisionObject* object = nullptr;
+            btVector3 point{0, 0, 0}, normal{0, 0, 0};
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return impl->Passes(proxy, mask, includeTriggers);
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+                // A collider the shape already overlaps where it starts is not a contact ahead.
+                if (r.m_hitFraction <= 0) return m_closestHitFraction;
+                if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+                m_closestHitFraction = r.m_hitFraction;
+                object = r.m_hitCollisionObject;
+                point = r.m_hitPointLocal;
+                normal = normalInWorld ? r.m_hitNormalLocal
+                                       : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                return r.m_hitFraction;
+            }
+        } cb;
+        cb.impl = this;
+        cb.mask = mask;
+        cb.includeTriggers = triggers == TriggerQuery::Include;
+        btTransform start(rotation, from);
+        btTransform end(rotation, from + direction * distance);
+        world.convexSweepTest(&shape, start, end, cb);
+        if (!cb.object) return false;
+        *hit = MakeHit(cb.object, cb.point, cb.normal, cb.m_closestHitFraction * distance);
+        return true;
+    }
+
+    // --- events (PhysicsEvents.cpp) ---
+
+    // Pairs touching after this step: trigger pairs whose shapes overlap, and contact pairs
+    // with at least one dynamic body.
+    void CollectPairs();
+    void Emit(PhysicsEventType type, const Pair& p);
+    // Compares this step's pairs with the last step's: new pairs enter, kept trigger pairs stay,
+    // lost trigger pairs exit (also when a collider was disabled or destroyed).
+    void DiffPairs();
+};
+
+}  // namespace engine
