@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/LoadContext.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"

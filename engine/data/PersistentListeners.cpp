@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/Registry.h"
 
 namespace engine {

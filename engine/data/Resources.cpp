@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/JsonText.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"

@@ -17,9 +17,11 @@ using namespace engine;
 
 TEST(LineRendererData, KeepsPointsWidthsAndColours) {
     LogCapture log;
-    auto line = LineRendererData::FromJson(
+    LineRendererData line;
+    LoadContext ctx("laser.json");
+    FieldCodec<LineRendererData>::Read(
         nlohmann::json::parse(R"({"startWidth": 0.5, "endWidth": 0.1, "endColor": [1, 0, 0, 1], "points": [[0, 1, 0], [0, 1, 8]]})"),
-        "laser.json");
+        line, ctx);
     EXPECT_EQ(line.PositionCount(), 2);
     EXPECT_EQ(line.GetPosition(1), (Vector3{0, 1, 8}));
     EXPECT_FLOAT_EQ(line.WidthAt(0.5f), 0.3f);
