@@ -10,6 +10,7 @@ namespace app {
 
 std::string Usage() {
     return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
+           "       arena-heroes --check-data [--data-dir DIR]   (checks every data file, prints each problem)\n"
            "       [--schema [TYPE]] [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
            "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
 }
@@ -62,6 +63,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--check-data") {
+            out.checkData = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--schema") {

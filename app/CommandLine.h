@@ -9,6 +9,7 @@ namespace app {
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool checkData = false; // --check-data: check every file of the data folder, print the problems
     bool schema = false;     // --schema [TYPE]: print the registered types (or one) and exit
     std::string schemaType;
     int frames = -1;        // stop after this many frames; -1 runs until quit

@@ -15,6 +15,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/present/FramePacer.h"
 #include "engine/render/Presenter.h"
+#include "engine/runtime/ContentCheck.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 
@@ -77,6 +78,25 @@ bool CheckFolders(const app::CommandLine& cl, std::string& missing) {
     return true;
 }
 
+// `--check-data`: every problem of the data folder on standard output, one a line; the exit
+// status is 1 when there is any.
+int CheckData(const std::string& dataDir) {
+    std::error_code ec;
+    if (!fs::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "arena-heroes: the data folder %s does not exist\n", dataDir.c_str());
+        return 1;
+    }
+    // The problems are printed once, below, not also as they are logged.
+    engine::Log::SetConsoleLevel(static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
+    const std::vector<engine::LogEntry> problems = engine::CheckContent(dataDir);
+    for (const engine::LogEntry& p : problems)
+        std::printf("%s: %s\n", p.level == engine::LogLevel::Error ? "error" : "warning", p.message.c_str());
+    if (problems.empty()) return 0;
+    std::fprintf(stderr, "arena-heroes: %zu problem%s in the data folder %s\n", problems.size(),
+                 problems.size() == 1 ? "" : "s", dataDir.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +116,7 @@ int main(int argc, char** argv) {
         for (auto& f : engine::Registry::Faults()) std::fprintf(stderr, "  %s\n", f.c_str());
         return 1;
     }
+    if (cl.checkData) return CheckData(cl.dataDir);
     if (cl.schema) {
         std::string text;
         if (!engine::Registry::Schema(cl.schemaType, text)) {

@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libcurl4-openssl-dev
   xvfb xauth
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -10,3 +10,7 @@ cmake --build "$root/build/test" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+# The shipped data must pass the designers' check without a single problem.
+"$root/build/test/app/arena-heroes" --check-data --data-dir "$root/data"
+# Each loader's fuzz target for a few seconds on the committed corpus, all at once.
+FUZZ_JOBS="$jobs" "$root/scripts/fuzz.sh" 5

@@ -33,6 +33,25 @@ struct RoutineScheduler::Impl {
     uint64_t nextId = 1;
     size_t deadCount = 0;
     int sweepBlock = 0;  // >0 while a resume pass walks the entries
+    // Live routines another one waits for, and live routines per host: a stop or a host's
+    // disable walks the entries only when it can find something there, so releasing pooled
+    // objects by the hundred a frame stays cheap.
+    size_t liveChildren = 0;
+    std::unordered_map<const Component*, std::vector<uint64_t>> liveByHost;
+
+    void Started(const Entry& e) {
+        liveByHost[e.hostKey].push_back(e.id);
+        if (e.parent) ++liveChildren;
+    }
+    void MarkDead(Entry& e) {
+        e.dead = true;
+        ++deadCount;
+        if (e.parent) --liveChildren;
+        auto it = liveByHost.find(e.hostKey);
+        if (it == liveByHost.end()) return;
+        std::erase(it->second, e.id);
+        if (it->second.empty()) liveByHost.erase(it);
+    }
 
     Entry* Find(uint64_t id) {
         auto it = index.find(id);
@@ -65,6 +84,7 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
     e.hostKey = host;
     e.yieldFrame = Time::FrameCount();
     impl_->index[e.id] = impl_->entries.size();
+    impl_->Started(e);
     impl_->entries.push_back(std::move(e));
     uint64_t id = impl_->nextId - 1;
     Resume(impl_->IndexOf(id));
@@ -91,6 +111,7 @@ uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine child) {
     e.yieldFrame = Time::FrameCount();
     uint64_t id = e.id;
     impl_->index[id] = impl_->entries.size();
+    impl_->Started(e);
     impl_->entries.push_back(std::move(e));
     // The parent waits for the child before the child first runs, so a child that ends at once
     // is seen as finished.
@@ -134,8 +155,7 @@ void RoutineScheduler::Finish(size_t i) {
     uint64_t id = e.id;
     e.handle.destroy();
     e.handle = {};
-    e.dead = true;
-    ++d.deadCount;
+    d.MarkDead(e);
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -159,24 +179,25 @@ void RoutineScheduler::Finish(size_t i) {
 void RoutineScheduler::Stop(RoutineHandle handle) {
     Entry* e = impl_->Find(handle.id);
     if (!e || e->dead) return;
-    e->dead = true;
-    ++impl_->deadCount;
+    impl_->MarkDead(*e);
     uint64_t id = e->id;
     if (!e->running && e->handle) {
         e->handle.destroy();
         e->handle = {};
     }
     // A routine that waits on another stops it too.
+    if (impl_->liveChildren == 0) return;
     for (size_t k = 0; k < impl_->entries.size(); ++k) {
         if (impl_->entries[k].parent == id && !impl_->entries[k].dead) Stop(RoutineHandle{impl_->entries[k].id});
     }
 }
 
 void RoutineScheduler::StopAll(const Component* host) {
-    for (size_t k = 0; k < impl_->entries.size(); ++k) {
-        Entry& e = impl_->entries[k];
-        if (!e.dead && e.hostKey == host) Stop(RoutineHandle{e.id});
-    }
+    auto it = impl_->liveByHost.find(host);
+    if (it == impl_->liveByHost.end()) return;
+    // A copy: each stop takes its id off the host's list.
+    const std::vector<uint64_t> ids = it->second;
+    for (uint64_t id : ids) Stop(RoutineHandle{id});
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {

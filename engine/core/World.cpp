@@ -349,6 +349,15 @@ void World::DestroyNow(GameObject* root) {
     });
 }
 
+void World::DiscardDormant(GameObject* root) {
+    if (!root || root->IsDestroyed()) return;
+    if (!root->dormant_) {
+        Destroy(root);
+        return;
+    }
+    DestroyNow(root);
+}
+
 void World::RemoveRoot(GameObject* o) { std::erase(roots_, o); }
 
 void World::FlushDestroyed() {

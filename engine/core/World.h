@@ -34,6 +34,10 @@ public:
     // Marks an object (with its children) or a single component for destruction at the end of the
     // frame. A Transform cannot be destroyed alone.
     void Destroy(Object* object);
+    // Removes a dormant tree (built, never activated) at once; nothing in it woke, so no callback
+    // runs. The loader checks a template this way at its first load. A tree that woke is only
+    // marked, as Destroy does.
+    void DiscardDormant(GameObject* root);
     // Keeps a root object (the root of the given object) alive through scene loads.
     void SurviveLoads(GameObject* object);
 

@@ -17,6 +17,8 @@
 //              ("target" may be {"asset": path}; "useEventArgument": true passes the event's own)
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,12 +58,65 @@ struct FieldCodec<bool> {
     static Json Write(bool v, SaveContext&) { return v; }
 };
 
+namespace detail {
+// A JSON number as a whole number of type T: false when it is not one or is out of T's range
+// (a float 1e300 or an integer past the type's limits never wraps or converts out of range).
+template <class T>
+bool WholeNumber(const Json& j, T& out) {
+    using L = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(L::max())) return false;
+        out = static_cast<T>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const int64_t i = j.get<int64_t>();
+        if constexpr (std::is_unsigned_v<T>) {
+            if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(L::max())) return false;
+        } else {
+            if (i < static_cast<int64_t>(L::min()) || i > static_cast<int64_t>(L::max())) return false;
+        }
+        out = static_cast<T>(i);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        // Bounds as doubles: L::max() + 1 is a power of two, so it is exact.
+        const double upper = (static_cast<double>(L::max() / 2 + 1)) * 2.0;
+        const double lower = static_cast<double>(L::min());
+        if (!std::isfinite(d) || std::floor(d) != d || d < lower || d >= upper) return false;
+        out = static_cast<T>(d);
+        return true;
+    }
+    return false;
+}
+
+// "from -2147483648 to 2147483647"
+template <class T>
+std::string RangeText() {
+    return "from " + std::to_string(std::numeric_limits<T>::min()) + " to " + std::to_string(std::numeric_limits<T>::max());
+}
+
+// A JSON number as T (float or double): false when it is not a number or too large for T.
+template <class T>
+bool RealNumber(const Json& j, T& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+    out = static_cast<T>(d);
+    return true;
+}
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<T>();
-        else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) v = static_cast<T>(j.get<double>());
-        else ctx.Error("expected a whole number, found " + DescribeJsonType(j));
+        if (detail::WholeNumber(j, v)) return;
+        if (j.is_number())
+            ctx.Error("expected a whole number " + detail::RangeText<T>() + ", found " + DescribeJsonType(j));
+        else
+            ctx.Error("expected a whole number, found " + DescribeJsonType(j));
     }
     static Json Write(T v, SaveContext&) { return v; }
 };
@@ -69,7 +124,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const Json& j, T& v, LoadContext& ctx) {
-        if (j.is_number()) v = j.get<T>();
+        if (detail::RealNumber(j, v)) return;
+        if (j.is_number()) ctx.Error("the number " + j.dump() + " is too large");
         else ctx.Error("expected a number, found " + DescribeJsonType(j));
     }
     static Json Write(T v, SaveContext&) { return v; }
@@ -92,11 +148,11 @@ inline bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCou
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) {
-            ctx.Error("expected numbers in the array, found " + DescribeJsonType(j[i]));
+        if (!RealNumber(j[i], out[i])) {
+            if (j[i].is_number()) ctx.Error("the number " + j[i].dump() + " in the array is too large");
+            else ctx.Error("expected numbers in the array, found " + DescribeJsonType(j[i]));
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     count = j.size();
     return true;

@@ -84,7 +84,15 @@ void ReadHandle(const FieldType& self, const Json& j, void* field, LoadContext& 
         // naming one of its components; a plain path is an asset.
         if (j.is_object() && j.contains("object") && j["object"].is_string()) {
             std::string path = j["object"].get<std::string>();
-            std::string component = j.value("component", "");
+            std::string component;
+            if (auto c = j.find("component"); c != j.end() && !c->is_null()) {
+                if (!c->is_string()) {
+                    LoadContext::Scope s(ctx, "component");
+                    ctx.Error("expected a component type name, found " + DescribeJsonType(*c));
+                    return;
+                }
+                component = c->get<std::string>();
+            }
             const HandleOps* o = &ops;
             ctx.DeferObject(path, [o, field, &ctx, path, component](GameObject* go) {
                 if (!go) return;
@@ -179,8 +187,27 @@ std::string DescribeEnum(const FieldType& self) {
 
 void ReadEnum(const FieldType& self, const Json& j, void* v, LoadContext& ctx) {
     auto& ops = *static_cast<const EnumOps*>(self.ops);
-    if (j.is_number_integer()) {
-        ops.set(v, j.get<int>());
+    if (j.is_number()) {
+        // A number must be one of the registered values (any whole number when none are).
+        int number = 0;
+        if (!detail::WholeNumber(j, number)) {
+            ctx.Error("expected a name or a whole number, found " + DescribeJsonType(j));
+            return;
+        }
+        const auto* values = Registry::EnumValues(ops.type);
+        if (!values || values->empty()) {
+            ops.set(v, number);
+            return;
+        }
+        std::string names;
+        for (auto& [name, n] : *values) {
+            if (n == number) {
+                ops.set(v, number);
+                return;
+            }
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        ctx.Error("unknown value " + std::to_string(number) + " (known: " + names + ")");
         return;
     }
     if (j.is_string()) {

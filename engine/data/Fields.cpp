@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"
 
@@ -50,9 +50,11 @@ bool ParseHexColor(std::string_view text, Color& out) {
 }
 
 Object* ReadObjectId(const Json& j) {
-    const Json& id = j["id"];
-    if (!id.is_array() || id.size() != 2) return nullptr;
-    return Object::Resolve(ObjectId{id[0].get<uint32_t>(), id[1].get<uint32_t>()});
+    const auto it = j.find("id");
+    if (it == j.end() || !it->is_array() || it->size() != 2) return nullptr;
+    uint32_t index = 0, generation = 0;
+    if (!detail::WholeNumber((*it)[0], index) || !detail::WholeNumber((*it)[1], generation)) return nullptr;
+    return Object::Resolve(ObjectId{index, generation});
 }
 
 Json WriteObjectRef(const Object* object, SaveContext& ctx) {

@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/LoadContext.h"
 
 namespace engine {
@@ -22,14 +22,16 @@ std::string LoadContext::Where() const {
     return w;
 }
 
-void LoadContext::Error(std::string_view message) {
+void LoadContext::Error(std::string_view message) { ErrorAt(Where(), message); }
+
+void LoadContext::ErrorAt(const std::string& where, std::string_view message) {
     ++errors_;
-    Log::Error(Where() + ": " + std::string(message));
+    if (!quiet) Log::Error(where + ": " + std::string(message));
 }
 
 void LoadContext::Warning(std::string_view message) {
     ++warnings_;
-    Log::Warning(Where() + ": " + std::string(message));
+    if (!quiet) Log::Warning(Where() + ": " + std::string(message));
 }
 
 void LoadContext::DeferObject(std::string path, std::function<void(GameObject*)> apply) {
@@ -57,10 +59,7 @@ void LoadContext::ResolveDeferred(const std::vector<GameObject*>& roots, bool sc
                 if (found) break;
             }
         }
-        if (!found) {
-            ++errors_;
-            Log::Error(d.where + ": no object at \"" + d.path + "\"");
-        }
+        if (!found) ErrorAt(d.where, "no object at \"" + d.path + "\"");
         d.apply(found);
     }
     // References queued while applying (none today) would be resolved by the caller's next call.

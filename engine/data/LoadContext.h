@@ -23,6 +23,11 @@ public:
     std::string Where() const;
     void Error(std::string_view message);
     void Warning(std::string_view message);
+    // An error at a place noted earlier (a deferred binding's `Where()`).
+    void ErrorAt(const std::string& where, std::string_view message);
+    // Counts problems without logging them: a template's later builds, once the check at its
+    // first load has reported them.
+    bool quiet = false;
     int Errors() const { return errors_; }
     int Warnings() const { return warnings_; }
 

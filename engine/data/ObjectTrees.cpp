@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
@@ -53,6 +53,49 @@ void ApplyObjectHeader(GameObject* o, const Json& node, LoadContext& ctx) {
     }
 }
 
+// A node's optional text member ("name", a component's "type", "template"): empty when absent;
+// a value of another type is reported under its key and read as absent.
+std::string TextMember(const Json& node, const char* key, LoadContext& ctx) {
+    auto it = node.find(key);
+    if (it == node.end() || it->is_null()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    LoadContext::Scope s(ctx, key);
+    ctx.Error("expected text, found " + DescribeJsonType(*it));
+    return {};
+}
+
+// The objects being built, across nested templates: how deep the hierarchy is, and which
+// templates are open, so a template that includes itself is stopped and named with its chain.
+struct BuildStack {
+    int depth = 0;
+    std::vector<std::string> templates;
+    int quiet = 0;  // inside builds of templates already checked
+};
+BuildStack& Building() {
+    static BuildStack stack;
+    return stack;
+}
+
+class DepthGuard {
+public:
+    DepthGuard() { ++Building().depth; }
+    ~DepthGuard() { --Building().depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// Builds a template's tree with the template marked open, so it cannot include itself. A tree
+// checked at its load builds quietly: its problems were reported then.
+std::vector<GameObject*> BuildTemplate(const Template* t, Transform* parent) {
+    BuildStack& b = Building();
+    b.templates.push_back(t->Path());
+    if (t->Checked()) ++b.quiet;
+    auto roots = BuildObjects(t->Tree()["root"], t->File(), parent, false);
+    if (t->Checked()) --b.quiet;
+    b.templates.pop_back();
+    return roots;
+}
+
 }  // namespace
 
 static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& ctx);
@@ -65,14 +108,25 @@ static void BuildComponents(GameObject* o, const Json& list, LoadContext& ctx) {
     }
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& entry = list[i];
-        std::string typeName = entry.is_object() ? entry.value("type", "") : "";
+        const bool typed = entry.is_object() && entry.contains("type") && entry["type"].is_string();
+        std::string typeName = typed ? entry["type"].get<std::string>() : "";
         LoadContext::Scope s(ctx, "[" + (typeName.empty() ? std::to_string(i) : typeName) + "]");
+        if (!entry.is_object()) {
+            ctx.Error("expected a component object, found " + DescribeJsonType(entry));
+            continue;
+        }
+        if (entry.contains("type") && !typed) {
+            LoadContext::Scope ts(ctx, "type");
+            ctx.Error("expected a component type name, found " + DescribeJsonType(entry["type"]));
+            continue;
+        }
         if (typeName.empty()) {
             ctx.Error("a component needs a \"type\"");
             continue;
         }
         const TypeInfo* type = Registry::Find(typeName);
-        if (!type || type->Kind() != TypeKind::Component || type->IsAbstract()) {
+        // The engine's component base is for deriving; placed bare it would do nothing.
+        if (!type || type->Kind() != TypeKind::Component || type->IsAbstract() || type == Registry::Of<Component>()) {
             ctx.Error("\"" + typeName + "\" is not a known component type; the component is left out");
             continue;
         }
@@ -99,11 +153,18 @@ static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& c
         ctx.Error("expected an object node, found " + DescribeJsonType(node));
         return nullptr;
     }
-    std::string name = node.value("name", "");
+    std::string name = TextMember(node, "name", ctx);
+    if (Building().depth >= kMaxObjectDepth) {
+        LoadContext::Scope s(ctx, name.empty() ? "(object)" : name);
+        ctx.Error("objects are nested deeper than " + std::to_string(kMaxObjectDepth) +
+                  " levels; the deeper ones are left out");
+        return nullptr;
+    }
+    DepthGuard depth;
     World* world = World::Current();
     GameObject* o = nullptr;
     if (node.contains("template")) {
-        std::string path = node["template"].is_string() ? node["template"].get<std::string>() : "";
+        std::string path = TextMember(node, "template", ctx);
         LoadContext::Scope s(ctx, name.empty() ? "(" + path + ")" : name);
         Template* t = nullptr;
         if (!Resources::IsSafePath(path)) {
@@ -113,7 +174,14 @@ static GameObject* BuildNode(const Json& node, Transform* parent, LoadContext& c
             if (!t) ctx.Error("no template at \"" + path + "\"");
         }
         if (!t) return nullptr;
-        auto built = BuildObjects(t->Tree()["root"], t->File(), parent, false);
+        std::vector<std::string>& open = Building().templates;
+        if (std::find(open.begin(), open.end(), path) != open.end()) {
+            std::string chain;
+            for (auto it = std::find(open.begin(), open.end(), path); it != open.end(); ++it) chain += *it + " -> ";
+            ctx.Error("the template \"" + path + "\" includes itself (" + chain + path + "); it is left out");
+            return nullptr;
+        }
+        auto built = BuildTemplate(t, parent);
         if (built.empty()) return nullptr;
         o = built[0];
         if (!name.empty()) o->SetName(name);
@@ -152,6 +220,7 @@ std::vector<GameObject*> BuildObjects(const Json& nodes, const std::string& file
         return roots;
     }
     LoadContext ctx(file);
+    ctx.quiet = Building().quiet > 0;
     if (nodes.is_array()) {
         for (const Json& n : nodes)
             if (GameObject* o = BuildNode(n, parent, ctx)) roots.push_back(o);
@@ -162,12 +231,24 @@ std::vector<GameObject*> BuildObjects(const Json& nodes, const std::string& file
     return roots;
 }
 
+void CheckTemplate(Template* t) {
+    World* world = World::Current();
+    if (!t || t->Checked() || !world) return;
+    // The check reports, whatever build it happens inside (a quiet one included).
+    BuildStack& b = Building();
+    const int quiet = b.quiet;
+    b.quiet = 0;
+    for (GameObject* o : BuildTemplate(t, nullptr)) world->DiscardDormant(o);
+    b.quiet = quiet;
+    t->SetChecked();
+}
+
 GameObject* Instantiate(const Template* original, Transform* parent) {
     if (!original) {
         Log::Error("Instantiate was given no template.");
         return nullptr;
     }
-    auto roots = BuildObjects(original->Tree()["root"], original->File(), parent, false);
+    auto roots = BuildTemplate(original, parent);
     if (roots.empty()) return nullptr;
     World::Current()->Activate(roots[0]);
     return roots[0];
@@ -178,7 +259,7 @@ GameObject* Instantiate(const Template* original, Vector3 position, Quaternion r
         Log::Error("Instantiate was given no template.");
         return nullptr;
     }
-    auto roots = BuildObjects(original->Tree()["root"], original->File(), parent, false);
+    auto roots = BuildTemplate(original, parent);
     if (roots.empty()) return nullptr;
     roots[0]->GetTransform()->SetPosition(position);
     roots[0]->GetTransform()->SetRotation(rotation);

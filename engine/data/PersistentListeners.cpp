@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/data/Registry.h"
 
 namespace engine {
@@ -12,14 +12,18 @@ namespace engine {
 static bool ConvertArgument(const Json& j, ValueType want, Value& out) {
     switch (want) {
         case ValueType::None: out = std::monostate{}; return true;
-        case ValueType::Int:
-            if (!j.is_number()) return false;
-            out = j.get<int>();
+        case ValueType::Int: {
+            int v = 0;
+            if (!detail::WholeNumber(j, v)) return false;
+            out = v;
             return true;
-        case ValueType::Float:
-            if (!j.is_number()) return false;
-            out = j.get<float>();
+        }
+        case ValueType::Float: {
+            float v = 0;
+            if (!detail::RealNumber(j, v)) return false;
+            out = v;
             return true;
+        }
         case ValueType::String:
             if (!j.is_string()) return false;
             out = j.get<std::string>();
@@ -41,7 +45,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
         if (!component.empty()) {
             Component* c = go->GetComponent(component);
             if (!c) {
-                Log::Error(where + ": the object \"" + go->Name() + "\" has no component " + component);
+                ctx.ErrorAt(where, "the object \"" + go->Name() + "\" has no component " + component);
                 return;
             }
             target = c;
@@ -63,7 +67,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
         m = t->FindMethod(method);
     }
     if (!m) {
-        Log::Error(where + ": no method \"" + method + "\" on " + target->ToString());
+        ctx.ErrorAt(where, "no method \"" + method + "\" on " + target->ToString());
         return;
     }
     PersistentListener l;
@@ -73,13 +77,13 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
     if (l.useEventArgument) {
         auto args = event.ArgumentTypes();
         if (args.empty() || args[0] != m->argumentType) {
-            Log::Error(where + ": " + m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
+            ctx.ErrorAt(where, m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
                        ", which the event does not pass");
             return;
         }
     } else if (m->argumentType != ValueType::None) {
         if (!entry.contains("argument")) {
-            Log::Error(where + ": " + m->owner + "." + method + " needs an argument");
+            ctx.ErrorAt(where, m->owner + "." + method + " needs an argument");
             return;
         }
         const Json& a = entry["argument"];
@@ -88,7 +92,7 @@ static void BindListener(Object* target, const Json& entry, EventBase& event, Lo
                 if (Asset* asset = LoadAssetForField(a.get<std::string>(), ctx)) l.argument = Handle<Object>(asset);
             }
         } else if (!ConvertArgument(a, m->argumentType, l.argument)) {
-            Log::Error(where + ": " + m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
+            ctx.ErrorAt(where, m->owner + "." + method + " takes " + ValueTypeName(m->argumentType) +
                        ", found " + DescribeJsonType(a));
             return;
         }
@@ -109,13 +113,32 @@ void ReadPersistentListeners(const Json& j, EventBase& event, LoadContext& ctx) 
             ctx.Error("a listener needs a \"target\" and a \"method\"");
             continue;
         }
+        // Every member is checked here, before the binding (which may be deferred) reads it.
+        bool wellTyped = true;
+        auto expect = [&](const char* key, bool (Json::*is)() const noexcept, const char* what) {
+            auto it = entry.find(key);
+            if (it == entry.end() || ((*it).*is)()) return;
+            LoadContext::Scope ks(ctx, key);
+            ctx.Error(std::string("expected ") + what + ", found " + DescribeJsonType(*it));
+            wellTyped = false;
+        };
+        expect("method", &Json::is_string, "a method name");
+        expect("component", &Json::is_string, "a component type name");
+        expect("useEventArgument", &Json::is_boolean, "true or false");
+        if (!wellTyped) continue;
         const Json& target = entry["target"];
         std::string where = ctx.Where();
         if (target.is_object() && target.contains("asset")) {
+            if (!target["asset"].is_string()) {
+                LoadContext::Scope ts(ctx, "target");
+                ctx.Error("expected an asset path, found " + DescribeJsonType(target["asset"]));
+                continue;
+            }
             Asset* a = LoadAssetForField(target["asset"].get<std::string>(), ctx);
             if (a) BindListener(a, entry, event, ctx, where);
         } else if (target.is_object() && target.contains("id")) {
             if (Object* o = ReadObjectId(target)) BindListener(o, entry, event, ctx, where);
+            else ctx.Error("the listener's target id names no live object");
         } else if (target.is_string()) {
             Json copy = entry;
             EventBase* ev = &event;

@@ -8,8 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/data/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/ObjectFields.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
@@ -29,23 +30,6 @@ struct Store {
 Store& S() {
     static Store s;
     return s;
-}
-
-bool ReadJsonFile(const fs::path& file, Json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        error = std::string("is not valid JSON: ") + e.what();
-        return false;
-    }
-    return true;
 }
 
 std::string DisplayPath(const fs::path& p) { return p.generic_string(); }
@@ -121,8 +105,10 @@ static Asset* LoadFromFile(const std::string& path, const fs::path& file, bool i
         t->SetName(name);
         t->SetTree(j);
         t->SetFile(DisplayPath(file));
-        Asset* raw = Resources::Add(path, std::move(t));
+        Template* raw = t.get();
+        Resources::Add(path, std::move(t));
         raw->OnEnable();
+        CheckTemplate(raw);
         return raw;
     }
     LoadContext ctx(DisplayPath(file));
@@ -132,7 +118,8 @@ static Asset* LoadFromFile(const std::string& path, const fs::path& file, bool i
     }
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = Registry::Find(typeName);
-    if (!type || type->Kind() != TypeKind::Asset || type->IsAbstract()) {
+    // The engine's asset base is for deriving; a bare one holds nothing.
+    if (!type || type->Kind() != TypeKind::Asset || type->IsAbstract() || type == Registry::Of<Asset>()) {
         ctx.Error("\"" + typeName + "\" is not a known asset type");
         return nullptr;
     }

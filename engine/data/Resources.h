@@ -29,10 +29,15 @@ public:
     void SetTree(const nlohmann::json& tree);
     const std::string& File() const { return file_; }
     void SetFile(std::string file) { file_ = std::move(file); }
+    // True once the tree was checked at its first load (its problems reported then), so later
+    // builds of it count them without logging them again.
+    bool Checked() const { return checked_; }
+    void SetChecked() { checked_ = true; }
 
 private:
     std::unique_ptr<nlohmann::json> tree_;
     std::string file_;
+    bool checked_ = false;
 };
 
 // A background template load: done once the template has been read (next frame or later).
@@ -85,6 +90,15 @@ GameObject* Instantiate(const Template* original, Vector3 position, Quaternion r
 // Copies a live object tree (components and field values; references inside the tree point to
 // the copy, references outside stay as they are).
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+
+// How deep objects may nest in one build, nested templates included. Deeper objects are reported
+// and left out, so no file can overflow the stack of the recursive build.
+inline constexpr int kMaxObjectDepth = 128;
+
+// Builds a template's tree dormant and discards it, so its problems (unknown components, bad
+// fields, missing templates and assets) are reported when it is first loaded (as a scene that
+// places or refers to it loads), not at its first use. Needs a world; without one nothing is done.
+void CheckTemplate(Template* t);
 
 // Builds scene objects from JSON object nodes into the world without waking them; `file` names
 // the source in messages. Used by templates and by the scene loader.

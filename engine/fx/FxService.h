@@ -4,6 +4,8 @@
 // pose and advances its particles; each enabled TrailRenderer records its object's position.
 // Made on first use by those components, owned by the runtime.
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -32,8 +34,19 @@ public:
     void Update();
 
 private:
-    std::vector<Handle<ParticleSystem>> systems_;
-    std::vector<Handle<TrailRenderer>> trails_;
+    // A list with an index by object id, so effects switched on and off by the hundred a frame
+    // (pooled hit effects) join and leave in constant time.
+    template <class T>
+    struct Registry {
+        std::vector<Handle<T>> items;
+        std::unordered_map<uint64_t, size_t> index;
+        std::vector<Handle<T>> snapshot;  // reused by each update
+        void Add(T* item);
+        void Remove(T* item);
+        void DropDead();
+    };
+    Registry<ParticleSystem> systems_;
+    Registry<TrailRenderer> trails_;
 };
 
 }  // namespace engine

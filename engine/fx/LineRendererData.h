@@ -2,19 +2,13 @@
 // LineRendererData: a polyline the presenter draws as a ribbon (the boss laser, the crossbow
 // string, a line telegraph): its points, a width that runs from the first to the last point, and
 // a colour that does the same. Headless it is only state game code writes and tests read.
+// Registered as "Engine.LineRendererData": as data, an object of its fields.
 
-#include "engine/data/FieldType.h"
-#include <nlohmann/json_fwd.hpp>
-#include <string>
 #include <vector>
 
 #include "engine/math/Vector.h"
 
 namespace engine {
-
-class LoadContext;
-class SaveContext;
-template <class T, class Enable> struct FieldCodec;
 
 class LineRendererData {
 public:
@@ -27,33 +21,20 @@ public:
 
     // Resizes the point list; new points are at the origin.
     void SetPositionCount(int count);
-    int PositionCount() const { return static_cast<int>(points_.size()); }
+    int PositionCount() const { return static_cast<int>(points.size()); }
     // Sets point i; an index out of range logs a warning and changes nothing.
     void SetPosition(int index, Vector3 position);
     // Point i, or the origin when out of range.
     Vector3 GetPosition(int index) const;
-    void SetPositions(std::vector<Vector3> points) { points_ = std::move(points); }
-    const std::vector<Vector3>& Positions() const { return points_; }
+    void SetPositions(std::vector<Vector3> points) { points = std::move(points); }
+    const std::vector<Vector3>& Positions() const { return points; }
 
     // Width and colour at a share t of the line's length order (0 first point, 1 last).
     float WidthAt(float t) const;
     Color ColorAt(float t) const;
 
-    // Reads {"enabled", "useWorldSpace", "startWidth", "endWidth", "startColor", "endColor",
-    // "points": [[x, y, z]...]}; problems are logged against `trace`.
-    static LineRendererData FromJson(const nlohmann::json& j, const std::string& trace);
-
-private:
-    std::vector<Vector3> points_;
-};
-
-// A line as a component field, in the JSON form FromJson reads.
-template <>
-struct FieldCodec<LineRendererData, void> {
-    static void Read(const nlohmann::json& j, LineRendererData& v, LoadContext& ctx);
-    static nlohmann::json Write(const LineRendererData& v, SaveContext& ctx);
+    // The points, first to last; as data, "points": [[x, y, z], ...].
+    std::vector<Vector3> points;
 };
 
 }  // namespace engine
-
-ENGINE_FIELD_TYPE(engine::LineRendererData)

@@ -1,23 +1,10 @@
 #include "engine/fx/SceneTints.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/data/Registry.h"
 
-#include "engine/anim/JsonFields.h"
-
-namespace engine {
-
-SceneFog SceneFog::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    SceneFog f;
-    if (!r.IsObject()) {
-        r.Warn("", "expected a fog object; using the defaults");
-        return f;
-    }
-    r.WarnUnknownKeys({"enabled", "color", "density"});
-    f.enabled = r.Bool("enabled", f.enabled);
-    f.color = r.Colour("color", f.color);
-    f.density = r.Float("density", f.density);
-    return f;
+ENGINE_REGISTER(engine::SceneFog) {
+    type.Name("Engine.SceneFog")
+        .Field("enabled", &engine::SceneFog::enabled)
+        .Field("color", &engine::SceneFog::color)
+        .Field("density", &engine::SceneFog::density, "exponential fog density per unit");
 }
-
-}  // namespace engine

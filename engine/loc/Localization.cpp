@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 
 namespace engine {
 
@@ -38,8 +39,13 @@ int Localization::LoadFolder(const std::string& folder) {
 bool Localization::LoadLocale(const std::string& locale, std::string_view jsonText,
                               const std::string& origin) {
     const std::string where = origin.empty() ? "locale " + locale : origin;
-    nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    nlohmann::json root;
+    std::string error;
+    if (!ParseJsonText(jsonText, root, error)) {
+        Log::Warning("Localization: " + where + " " + error + "; skipped");
+        return false;
+    }
+    if (!root.is_object()) {
         Log::Warning("Localization: " + where + " is not a JSON object of tables; skipped");
         return false;
     }

@@ -4,6 +4,11 @@
 // the platform's do. Once a second it looks for due ones: a due notification is logged
 // ("Notification delivered: <title>") and marked delivered, or moved on by its repeat interval.
 // The window shows nothing of them.
+//
+// The kept list is read back as saved data from outside the code: every field is checked, a bad
+// one is logged once (the mended list is written back) and keeps its default. A repeat interval
+// under a minute repeats every minute, and repeats missed while the game was away are delivered
+// once, so no saved value can make a tick loop long.
 
 #include <functional>
 #include <map>
@@ -15,6 +20,11 @@ namespace engine {
 class LocalNotificationCenter : public NotificationCenter {
 public:
     static constexpr const char* StoreKey = "PLATFORM_NOTIFICATIONS";
+    // The shortest repeat interval, in seconds (the platforms repeat no faster either).
+    static constexpr double MinRepeatInterval = 60;
+    // The latest fire time kept (about the year 2286, in seconds since the epoch); later or
+    // earlier than the epoch saved times are clamped.
+    static constexpr double LatestFireTime = 1e10;
 
     LocalNotificationCenter();
     ~LocalNotificationCenter() override;

@@ -13,6 +13,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/platform/AnalyticsBackEnd.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/PlatformServices.h"
@@ -28,6 +29,21 @@ RemoteConfigService* g_remoteConfig = nullptr;
 
 // The service's text of a JSON value: numbers and bools as JSON writes them, text as it is.
 std::string TextOf(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+// A relative path that stays inside its folder: not empty, not absolute, no "..".
+bool IsInsidePath(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const fs::path p(path);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const fs::path& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+std::string Lower(std::string t) {
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return t;
+}
 }  // namespace
 
 RemoteConfigService* RemoteConfigService::Current() {
@@ -43,9 +59,34 @@ ConfigValue ConfigValue::FromDouble(double v) {
 }
 
 bool ConfigValue::BoolValue() const {
-    std::string t = text;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string t = Lower(text);
     return t == "true" || t == "1" || t == "yes" || t == "on";
+}
+
+std::optional<bool> ConfigValue::AsBool() const {
+    const std::string t = Lower(text);
+    if (t == "true" || t == "1" || t == "yes" || t == "on") return true;
+    if (t == "false" || t == "0" || t == "no" || t == "off") return false;
+    return std::nullopt;
+}
+
+std::optional<int64_t> ConfigValue::AsLong() const {
+    int64_t v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec == std::errc() && ptr == end) return v;
+    // A whole number written with a fraction of zero or an exponent ("60.0", "1e3").
+    const std::optional<double> d = AsDouble();
+    if (d && *d == std::trunc(*d) && *d >= -9.2e18 && *d <= 9.2e18) return static_cast<int64_t>(*d);
+    return std::nullopt;
+}
+
+std::optional<double> ConfigValue::AsDouble() const {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec == std::errc() && ptr == end && std::isfinite(v)) return v;
+    return std::nullopt;
 }
 
 double ConfigValue::DoubleValue() const {
@@ -84,25 +125,36 @@ void LocalRemoteConfig::SetDefaults(const std::map<std::string, ConfigValue>& de
     });
 }
 
-LocalRemoteConfig::ServerAnswer LocalRemoteConfig::ReadServer(const std::string& overridePath,
+LocalRemoteConfig::ServerAnswer LocalRemoteConfig::ReadServer(const std::string& saveDir, const std::string& overridePath,
                                                               const std::string& valuesPath) {
     ServerAnswer answer;
     std::error_code ec;
-    const std::string& path = !overridePath.empty() && fs::is_regular_file(overridePath, ec) ? overridePath : valuesPath;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        answer.error = "no values at " + path;
+    std::string path = valuesPath;
+    if (!overridePath.empty() && fs::is_regular_file(overridePath, ec)) {
+        // A link inside the save folder must not lead the override out of it either.
+        const fs::path folder = fs::weakly_canonical(saveDir, ec);
+        const fs::path target = fs::weakly_canonical(overridePath, ec);
+        const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+        if (!ec && end == folder.end() && rest != target.end()) path = overridePath;
+        else answer.warnings.push_back("the override file " + overridePath + " leads out of the save folder; it is not read");
+    }
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(path, j, error)) {
+        answer.error = path + " " + error;
         return answer;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (!j.is_object()) {
         answer.error = path + " is not a JSON object of values";
         return answer;
     }
     for (auto& [key, value] : j.items()) {
-        if (value.is_object() || value.is_array() || value.is_null()) continue;
+        if (value.is_object() || value.is_array() || value.is_null()) {
+            answer.warnings.push_back("the value of \"" + key + "\" in " + path + " is " +
+                                      (value.is_null() ? "null" : value.is_array() ? "a list" : "an object") +
+                                      "; a remote value is a number, text or true/false, so it is left out");
+            continue;
+        }
         answer.values[key] = TextOf(value);
     }
     answer.ok = true;
@@ -138,7 +190,10 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
         double at = ConfigValue{cachedAt}.DoubleValue();
         if (now - at >= 0 && now - at < cacheExpirationSeconds) {
             std::map<std::string, std::string> values;
-            auto j = nlohmann::json::parse(PlayerPrefs::GetString(CacheValuesKey), nullptr, false);
+            nlohmann::json j;
+            std::string error;
+            if (!ParseJsonText(PlayerPrefs::GetString(CacheValuesKey), j, error))
+                Log::Warning("Remote config: the cached values " + error + "; fetching again");
             if (j.is_object()) {
                 for (auto& [key, value] : j.items())
                     if (value.is_string()) values[key] = value.get<std::string>();
@@ -161,13 +216,28 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
     }
     Log::Info("Remote config: fetching");
     std::string save = Application::PersistentDataPath();
-    std::string overridePath = save.empty() || settings_->overrideFile.empty() ? std::string()
-                                                                               : (fs::path(save) / settings_->overrideFile).string();
+    std::string overridePath;
+    if (!save.empty() && !settings_->overrideFile.empty()) {
+        // The override file's name comes from a settings asset: it must name a file inside the
+        // save folder, never an absolute path or one that climbs out.
+        if (IsInsidePath(settings_->overrideFile))
+            overridePath = (fs::path(save) / settings_->overrideFile).string();
+        else
+            Log::Warning("Remote config: the override file \"" + settings_->overrideFile +
+                         "\" is refused: it must stay inside the save folder");
+    }
     std::string valuesPath = (fs::path(dataDir_) / settings_->valuesFile).string();
+    if (!IsInsidePath(settings_->valuesFile)) {
+        Log::Warning("Remote config: the values file \"" + settings_->valuesFile +
+                     "\" is refused: it must stay inside the data folder");
+        valuesPath.clear();
+    }
     queue_.RunOnWorker<ServerAnswer>(
-        settings_->fetchDelay, [overridePath, valuesPath] { return ReadServer(overridePath, valuesPath); },
+        settings_->fetchDelay,
+        [save, overridePath, valuesPath] { return ReadServer(save, overridePath, valuesPath); },
         [this, alive, done, now](ServerAnswer a) {
             if (alive.expired()) return;
+            for (const std::string& warning : a.warnings) Log::Warning("Remote config: " + warning);
             if (!a.ok) {
                 Finish(FetchResult{true, LastFetchStatus::Failure, a.error}, {}, done);
                 return;

@@ -5,8 +5,14 @@
 // worker thread and ends after the delay its settings give; failure and time-out are settings
 // too. A successful fetch is kept in the preferences store with its time, and a later fetch within
 // the cache expiration is served from there without reading the file.
+//
+// Both files come from outside the code: the override file must lie inside the save folder (a
+// settings path that climbs out, or a link that leads out, is refused with a warning), and a value
+// that is a list, an object or null is left out with a warning. The handler that reads the values
+// checks each against the type of its default.
 
 #include <memory>
+#include <vector>
 
 #include "engine/platform/PlatformSettings.h"
 #include "engine/platform/RemoteConfigService.h"
@@ -37,13 +43,18 @@ public:
     // Whole seconds of wall-clock time (UTC) the cache is measured in; tests may replace it.
     std::function<double()> clock;
 
-private:
+    // What the "server" answers: the override file when there is one inside `saveDir`, else the
+    // values file; read on a worker (public for the loaders' fuzz target).
     struct ServerAnswer {
         bool ok = false;
         std::string error;
         std::map<std::string, std::string> values;
+        std::vector<std::string> warnings;  // logged on the main thread
     };
-    static ServerAnswer ReadServer(const std::string& overridePath, const std::string& valuesPath);
+    static ServerAnswer ReadServer(const std::string& saveDir, const std::string& overridePath,
+                                   const std::string& valuesPath);
+
+private:
     void Finish(FetchResult result, std::map<std::string, std::string> values, std::function<void(FetchResult)> done);
 
     std::unique_ptr<RemoteConfigSettings> settings_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -35,6 +36,13 @@ struct ConfigValue {
     // The text as a number (invariant form, "." decimal point); 0 when not a number.
     double DoubleValue() const;
     const std::string& StringValue() const { return text; }
+
+    // The text read strictly as one type, empty when it is not one: true/false ("true", "1",
+    // "yes", "on" and "false", "0", "no", "off", any case), a whole number (a fraction of zero
+    // and exponents allowed: "60.0", "1e3"), a finite number.
+    std::optional<bool> AsBool() const;
+    std::optional<int64_t> AsLong() const;
+    std::optional<double> AsDouble() const;
 };
 
 // How a fetch task ended: `completed` is false when it timed out unfinished.

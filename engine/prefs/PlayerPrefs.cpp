@@ -24,7 +24,11 @@ FacadeState& State() {
 bool PlayerPrefs::Open(const std::string& saveDir) {
     Close();
     auto store = std::make_unique<PrefsStore>();
-    if (!store->Open(saveDir)) return false;
+    if (!store->Open(saveDir)) {
+        // A store that could only be read still gives its values, kept in memory from now on.
+        if (store->Count() > 0) State().memory = std::move(*store);
+        return false;
+    }
     State().file = std::move(store);
     return true;
 }

@@ -62,6 +62,21 @@ bool IsTransientFailure(int code) {
     }
 }
 
+// Result codes that say the file is not a store of ours (not a database, damaged pages, a table
+// of another shape): only such a file is moved aside. Anything else (a read-only file system,
+// missing permissions, an I/O fault) says nothing against the file's contents.
+bool IsNotOurStore(int code) {
+    switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A finalizing owner of one prepared statement.
 class Statement {
 public:
@@ -151,12 +166,40 @@ struct PrefsStore::Impl {
         return rc;
     }
 
+    // Reads every value of the file at `path` without writing anything (the file cannot be
+    // written). Returns false when even reading fails.
+    bool LoadReadOnly() {
+        ClearValues();
+        for (const std::string& uri : {"file:" + path, "file:" + path + "?immutable=1"}) {
+            sqlite3* ro = nullptr;
+            int rc = sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                                     nullptr);
+            if (rc == SQLITE_OK) {
+                Statement st;
+                rc = st.Prepare(ro, "SELECT key, type, value FROM prefs");
+                if (rc == SQLITE_OK) {
+                    while ((rc = sqlite3_step(st.Get())) == SQLITE_ROW) LoadRow(st.Get());
+                    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+                }
+            }
+            if (ro) sqlite3_close_v2(ro);
+            if (rc == SQLITE_OK) return true;
+            ClearValues();
+        }
+        return false;
+    }
+
     int Fail(int rc, std::string& error) {
         error = sqlite3_errmsg(db);
         return rc;
     }
 
     int Configure(std::string& error) {
+        // SQLite falls back to reading only when the file or its folder cannot be written.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            error = "the file or its folder cannot be written";
+            return SQLITE_READONLY;
+        }
         // The first statement reads the header: a file that is not a database fails here.
         Statement st;
         int rc = st.Prepare(db, "PRAGMA journal_mode=WAL");
@@ -411,7 +454,7 @@ bool PrefsStore::Open(const std::string& saveDir) {
 
     std::string error;
     int rc = s.TryOpen(error);
-    if (rc != SQLITE_OK && !IsTransientFailure(rc) && Exists(s.path)) {
+    if (rc != SQLITE_OK && !IsTransientFailure(rc) && IsNotOurStore(rc) && Exists(s.path)) {
         std::string aside = s.MoveAside();
         if (!aside.empty()) {
             Log::Warning("Preferences: '" + s.path + "' is not a readable store (" + error + "); moved it to '" +
@@ -420,7 +463,14 @@ bool PrefsStore::Open(const std::string& saveDir) {
         }
     }
     if (rc != SQLITE_OK) {
-        Log::Error("Preferences: cannot open '" + s.path + "' (" + error + "); preferences are kept in memory only");
+        // A store that cannot be written (a read-only file system, no permission) is still the
+        // player's: its values are read so the game shows the saved progress.
+        if (!IsNotOurStore(rc) && Exists(s.path) && s.LoadReadOnly())
+            Log::Error("Preferences: '" + s.path + "' cannot be written (" + error +
+                       "); its values are read and changes are kept in memory only");
+        else
+            Log::Error("Preferences: cannot open '" + s.path + "' (" + error +
+                       "); preferences are kept in memory only");
         s.path.clear();
         return false;
     }

@@ -40,7 +40,8 @@ public:
 
     // Opens (creating when missing) `<saveDir>/prefs.sqlite` and loads every value into memory,
     // replacing what the store held. A corrupt file is moved aside and a fresh one used. Returns
-    // false when no file could be used; the store then keeps working in memory only.
+    // false when no file could be used; the store then keeps working in memory only, holding the
+    // file's values when it could still be read (a read-only file system).
     bool Open(const std::string& saveDir);
     // Commits the pending writes and closes the file; the values stay readable in memory.
     void Close();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonText.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 
@@ -88,18 +89,10 @@ bool ReadScene(int index, nlohmann::json& objects, std::string& file) {
 
 bool ReadSceneFile(const std::string& rel, nlohmann::json& objects, std::string& file) {
     file = (fs::path(S().dataDir) / rel).generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("The scene file " + file + " cannot be read.");
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error(file + " is not valid JSON: " + e.what());
+    std::string error;
+    if (!ReadJsonFile(file, j, error)) {
+        Log::Error("The scene file " + file + " " + error + ".");
         return false;
     }
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
@@ -155,28 +148,25 @@ bool SceneManager::LoadBuildList(const std::string& dataDir) {
     S().dataDir = dataDir;
     S().paths.clear();
     std::string file = (fs::path(dataDir) / "build.json").generic_string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("The build list " + file + " cannot be read.");
+    nlohmann::json j;
+    std::string error;
+    if (!ReadJsonFile(file, j, error)) {
+        Log::Error("The build list " + file + " " + error + ".");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        auto j = nlohmann::json::parse(ss.str());
-        if (!j.contains("scenes") || !j["scenes"].is_array()) {
-            Log::Error(file + ": the build list needs a \"scenes\" array.");
-            return false;
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        Log::Error(file + ": the build list needs a \"scenes\" array.");
+        return false;
+    }
+    for (auto& p : j["scenes"]) {
+        if (!p.is_string() || !Resources::IsSafePath(p.get<std::string>())) {
+            Log::Error(file + ": a scene path must be text inside the data folder; " + p.dump() + " is left out.");
+            continue;
         }
-        for (auto& p : j["scenes"]) {
-            if (!p.is_string() || !Resources::IsSafePath(p.get<std::string>())) {
-                Log::Error(file + ": a scene path must be text inside the data folder; " + p.dump() + " is left out.");
-                continue;
-            }
-            S().paths.push_back(p.get<std::string>());
-        }
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error(file + " is not valid JSON: " + e.what());
+        S().paths.push_back(p.get<std::string>());
+    }
+    if (S().paths.empty()) {
+        Log::Error(file + ": the build list names no scene; the game has nothing to start.");
         return false;
     }
     return true;

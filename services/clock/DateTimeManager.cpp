@@ -1,6 +1,7 @@
 #include "services/clock/DateTimeManager.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,8 @@ std::optional<DateTimeManager::TimePoint> ReadSavedTime(const char* key) {
     std::optional<DateTimeManager::TimePoint> time = UtcTimeText::Read(text);
     if (!time)
         engine::Log::Warning(std::string("Launch clock: the saved time under \"") + key + "\" (\"" + text +
-                             "\") does not read as a time; it is treated as absent.");
+                             "\") does not read as a time from " + std::to_string(UtcTimeText::kFirstYear) + " to " +
+                             std::to_string(UtcTimeText::kLastYear) + "; it is treated as absent.");
     return time;
 }
 
@@ -69,7 +71,15 @@ void DateTimeManager::Awake() {
         pauseDuration = AbsoluteDifference(now, pauseDateTime);
     }
 
-    loginsCount = engine::PlayerPrefs::GetInt(PrefsLoginsCount, 0) + 1;
+    // The count saturates at the int limit; a negative saved count (never written by the game) is
+    // taken as absent.
+    int32_t saved = engine::PlayerPrefs::GetInt(PrefsLoginsCount, 0);
+    if (saved < 0) {
+        engine::Log::Warning("Launch clock: the saved launch count (" + std::to_string(saved) +
+                             ") is negative; it is treated as absent.");
+        saved = 0;
+    }
+    loginsCount = saved == std::numeric_limits<int32_t>::max() ? saved : saved + 1;
     engine::PlayerPrefs::SetInt(PrefsLoginsCount, loginsCount);
 
     engine::Application::pauseChanged.AddListener(this, &DateTimeManager::OnApplicationPause);

@@ -48,7 +48,8 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 
 std::string Write(TimePoint time) {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(time.time_since_epoch()).count();
+    // Floored, so a moment before 1970 is not written a millisecond late.
+    const auto ms = floor<milliseconds>(time.time_since_epoch()).count();
     int64_t secs = ms / 1000;
     int64_t milli = ms % 1000;
     if (milli < 0) {
@@ -125,6 +126,9 @@ std::optional<TimePoint> Read(std::string_view text) {
     using namespace std::chrono;
     const int64_t secs = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
                          mi * 60 + s - offsetSeconds;
+    // The supported years are checked on the moment in UTC, so an offset cannot carry a time out.
+    if (secs < DaysFromCivil(kFirstYear, 1, 1) * 86400 || secs >= DaysFromCivil(kLastYear + 1, 1, 1) * 86400)
+        return std::nullopt;
     return TimePoint(duration_cast<system_clock::duration>(seconds(secs) + nanoseconds(nanos)));
 }
 

@@ -4,7 +4,8 @@
 // time still reads after the player changes either. Reading is tolerant of what older saves and
 // hand edits hold: a space in place of the "T", no fraction or up to nine digits of it, "Z",
 // "+00:00", a numeric offset (applied) or no zone at all (taken as UTC), and spaces around.
-// Anything else does not read, and callers treat the time as absent.
+// Anything else does not read, and callers treat the time as absent; so do moments outside the
+// supported years (1900 to 2200 UTC), which the device clock cannot hold without overflowing.
 
 #include <chrono>
 #include <optional>
@@ -14,6 +15,10 @@
 namespace UtcTimeText {
 
 using TimePoint = std::chrono::system_clock::time_point;
+
+// The supported years, inclusive.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2200;
 
 // The moment as saved text, to the millisecond.
 std::string Write(TimePoint time);

@@ -1,5 +1,8 @@
 #include "services/remoteconfig/RemoteConfigHandler.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
@@ -154,10 +157,21 @@ void RemoteConfigHandler::CopyFetchedValues() {
         return it == values.end() ? nullptr : &it->second;
     };
     // Only the rows that made it into the tables (a skipped repeat does not overwrite the first).
+    // A remote value must read as its default's type; one that does not is refused and the
+    // default stays, so a mistyped server value can never turn into a silent 0 or false.
+    auto refuse = [](const std::string& key, const engine::ConfigValue& v, const char* expected,
+                     const std::string& kept) {
+        engine::Log::Warning("Remote config: the value of (" + key + ") \"" + v.text + "\" is not " + expected +
+                             "; the default " + kept + " stays.");
+    };
     for (auto& [key, value] : boolConfigsDictionary)
         if (const engine::ConfigValue* v = remote(key)) {
-            value = v->BoolValue();
-            allConfigsDictionary[key] = BoolText(value);
+            if (std::optional<bool> b = v->AsBool()) {
+                value = *b;
+                allConfigsDictionary[key] = BoolText(value);
+            } else {
+                refuse(key, *v, "true or false", BoolText(value));
+            }
         }
     for (auto& [key, value] : stringConfigsDictionary)
         if (const engine::ConfigValue* v = remote(key)) {
@@ -166,15 +180,23 @@ void RemoteConfigHandler::CopyFetchedValues() {
         }
     for (auto& [key, value] : intConfigsDictionary)
         if (const engine::ConfigValue* v = remote(key)) {
-            const int64_t whole = v->LongValue();
-            value = engine::Mathf::RoundToInt(static_cast<float>(whole));
-            allConfigsDictionary[key] = std::to_string(whole);
+            const std::optional<int64_t> whole = v->AsLong();
+            if (whole && *whole >= std::numeric_limits<int32_t>::min() && *whole <= std::numeric_limits<int32_t>::max()) {
+                value = static_cast<int32_t>(*whole);
+                allConfigsDictionary[key] = std::to_string(*whole);
+            } else {
+                refuse(key, *v, "a whole number", std::to_string(value));
+            }
         }
     for (auto& [key, value] : floatConfigsDictionary)
         if (const engine::ConfigValue* v = remote(key)) {
-            const double precise = v->DoubleValue();
-            value = static_cast<float>(precise);
-            allConfigsDictionary[key] = engine::Format(engine::Culture::Device, "{0}", precise);
+            const std::optional<double> precise = v->AsDouble();
+            if (precise && std::fabs(*precise) <= std::numeric_limits<float>::max()) {
+                value = static_cast<float>(*precise);
+                allConfigsDictionary[key] = engine::Format(engine::Culture::Device, "{0}", *precise);
+            } else {
+                refuse(key, *v, "a number", engine::Format(engine::Culture::Device, "{0}", value));
+            }
         }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,28 @@ TEST_F(AnimatorScene, ClipEventsCallMethodsByNameAtTheirTimeAndSpeedZeroFreezes)
     animator->speed = 1;
     rt.Frames(60);
     EXPECT_EQ(listener->calls.size(), callsBefore + 2) << "a loop later, Hit and Cue again";
+}
+
+// Event methods are resolved once per binding: a receiver added after the first fire is found on
+// the next one, and a destroyed receiver is no longer called.
+TEST_F(AnimatorScene, ClipEventReceiversFollowTheObjectsComponents) {
+    GameObject* hero = Make(R"({"type": "Engine.Animator", "controller": "Anim/Hero"},
+                               {"type": "Tests.SwingListener"})");
+    auto* animator = hero->GetComponent<Animator>();
+    animator->SetTrigger(Animator::StringToHash("Swing"));
+    rt.Frames(16 + 60);  // blend in, then one loop of the swing: Hit fired once
+    auto* listener = hero->GetComponent<SwingListener>();
+    ASSERT_EQ(std::count(listener->calls.begin(), listener->calls.end(), "Hit:7"), 1);
+
+    auto* counter = hero->AddComponent<SwingCounter>();
+    ASSERT_NE(counter, nullptr);
+    rt.Frames(60);
+    EXPECT_EQ(counter->hits, 1) << "the added receiver is resolved on the next fire";
+    EXPECT_EQ(std::count(listener->calls.begin(), listener->calls.end(), "Hit:7"), 2);
+
+    World::Current()->Destroy(listener);
+    rt.Frames(60);
+    EXPECT_EQ(counter->hits, 2) << "the remaining receiver still hears the event";
 }
 
 TEST_F(AnimatorScene, OverrideSwapRebindAndLookAt) {

@@ -6,6 +6,7 @@
 #include "engine/camera/CameraProjection.h"
 #include "engine/camera/VirtualCameraRig.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 
 using namespace engine;
 
@@ -76,10 +77,12 @@ TEST(VirtualCamera, ShakeStaysWithinTheScaledAmplitude) {
     def.damping = {0, 0, 0};
     RigCamera& cam = *rig.Get(rig.Create(def));
     cam.SetFollowTarget(Vector3{1, 0, 2});
-    NoiseProfile profile = NoiseProfile::FromJson(nlohmann::json::parse(R"({
+    NoiseProfile profile;
+    LoadContext shake("shake.json");
+    FieldCodec<NoiseProfile>::Read(nlohmann::json::parse(R"({
         "position": {"x": [{"amplitude": 0.3, "frequency": 7}, {"amplitude": 0.2, "frequency": 19}],
                      "y": [{"amplitude": 1, "frequency": 3}]},
-        "rotation": {"z": [{"amplitude": 2, "frequency": 5}]}})"), "shake.json");
+        "rotation": {"z": [{"amplitude": 2, "frequency": 5}]}})"), profile, shake);
     EXPECT_EQ(profile.PositionBound(), (Vector3{0.5f, 1, 0}));
     cam.AddNoise(profile);
     cam.SetNoiseGains(0, 0);  // at rest, as the shaker leaves it

@@ -3,19 +3,25 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
+#include "engine/data/Resources.h"
 #include "engine/fx/DynamicMesh.h"
 #include "engine/fx/LineRendererData.h"
 #include "engine/fx/RendererColors.h"
 #include "engine/fx/SceneTints.h"
 #include "engine/fx/TrailData.h"
+#include "engine/fx/TrailRenderer.h"
+#include "support/TestRuntime.h"
 
 using namespace engine;
 
 TEST(LineRendererData, KeepsPointsWidthsAndColours) {
     LogCapture log;
-    auto line = LineRendererData::FromJson(
+    LineRendererData line;
+    LoadContext ctx("laser.json");
+    FieldCodec<LineRendererData>::Read(
         nlohmann::json::parse(R"({"startWidth": 0.5, "endWidth": 0.1, "endColor": [1, 0, 0, 1], "points": [[0, 1, 0], [0, 1, 8]]})"),
-        "laser.json");
+        line, ctx);
     EXPECT_EQ(line.PositionCount(), 2);
     EXPECT_EQ(line.GetPosition(1), (Vector3{0, 1, 8}));
     EXPECT_FLOAT_EQ(line.WidthAt(0.5f), 0.3f);
@@ -67,7 +73,31 @@ TEST(RendererColors, KeepsBaseAndNamedColoursPerMaterial) {
 }
 
 TEST(RenderHolders, FogLoadsFromJson) {
-    auto fog = SceneFog::FromJson(nlohmann::json::parse(R"({"enabled": true, "color": [0.1, 0.2, 0.3]})"), "s.json");
+    SceneFog fog;
+    LoadContext ctx("s.json");
+    FieldCodec<SceneFog>::Read(nlohmann::json::parse(R"({"enabled": true, "color": [0.1, 0.2, 0.3]})"), fog, ctx);
     EXPECT_TRUE(fog.enabled);
     EXPECT_EQ(fog.color, (Color{0.1f, 0.2f, 0.3f, 1}));
+}
+
+// A trail read by the loader: data sets only the keys it names (the rest keep the template's
+// values), and each bad value is reported with the file, the object, the component and the field.
+TEST(TrailData, LoadsThroughTheRegistryAndNamesFileObjectAndField) {
+    test::TestRuntime rt;
+    rt.WriteResource("Missile.template.json", R"({"root": {"name": "Missile", "components": [
+        {"type": "Engine.TrailRenderer", "trail": {"time": 2, "endColor": "#FF000080", "emitting": false,
+                                                   "startWidth": "wide", "glow": 1}}]}})");
+    LogCapture log;
+    GameObject* missile = Instantiate(Resources::LoadTemplate("Missile"));
+    ASSERT_NE(missile, nullptr);
+    const TrailData& trail = missile->GetComponent<TrailRenderer>()->trail;
+    EXPECT_EQ(trail.time, 2);
+    EXPECT_NEAR(trail.endColor.a, 128 / 255.0f, 1e-6f);
+    EXPECT_FALSE(trail.Emitting());
+    EXPECT_EQ(trail.startWidth, 1) << "a bad value keeps the default";
+    EXPECT_EQ(trail.minVertexDistance, 0.1f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Missile.template.json: Missile/components[Engine.TrailRenderer]/trail/"
+                                              "startWidth: expected a number, found text \"wide\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missile.template.json: Missile/components[Engine.TrailRenderer]/trail/"
+                                                "glow: unknown field of Engine.TrailData; it is ignored"));
 }

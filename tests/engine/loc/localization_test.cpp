@@ -96,7 +96,11 @@ TEST(LocalizationFiles, BadJsonIsReportedAndSkipped) {
     EXPECT_FALSE(loc.LoadLocale("de", "{not json", "data/loc/de.json"));
     EXPECT_TRUE(loc.LoadLocale("es", R"({"Hud": {"Wave": 3, "Ok": "Vale"}})", "data/loc/es.json"));
     EXPECT_FALSE(loc.HasLocale("de"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/de.json is not a JSON object of tables; skipped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/de.json is not valid JSON at line 1, column 3: "
+                                                "syntax error while parsing object key - invalid literal; last read: '{no'; "
+                                                "expected string literal; skipped"));
+    EXPECT_FALSE(loc.LoadLocale("it", R"(["Hud"])", "data/loc/it.json"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/it.json is not a JSON object of tables; skipped"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/es.json: Hud/Wave is not a string; skipped"));
 }
 

@@ -102,6 +102,7 @@ TEST_F(RemoteConfigTest, FailuresKeepTheDefaults) {
                           Case{"\"valuesFile\": \"remoteconfig/missing.json\"", true, FetchFailureReason::Error}}) {
         SCOPED_TRACE(c.settings);
         run.reset();
+        run.reset();
         PlayerPrefs::DeleteAll();
         run = std::make_unique<test::TestRuntime>();
         RemoteConfigService* rc = Begin(c.settings);
@@ -153,4 +154,75 @@ TEST_F(PlatformTest, FetchBeforeTheDependencyCheckFails) {
     rc->Fetch(0, [&](FetchResult r) { result = r; });
     ASSERT_TRUE(RunUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->status, LastFetchStatus::Failure);
+}
+
+TEST_F(RemoteConfigTest, OverrideOutsideTheSaveFolderIsRefused) {
+    // A settings path that climbs out, an absolute one, and a link in the save folder that leads out.
+    const std::string refused = "\" is refused: it must stay inside the save folder";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"../outside.json", "Remote config: the override file \"../outside.json" + refused},
+        {"/ABSOLUTE", "Remote config: the override file \"/ABSOLUTE" + refused},
+        {"linked.json", "leads out of the save folder; it is not read"},
+    };
+    for (auto [file, message] : cases) {
+        run.reset();
+        PlayerPrefs::DeleteAll();
+        run = std::make_unique<test::TestRuntime>();
+        const std::filesystem::path outside = SaveDir().parent_path() / "outside.json";
+        std::ofstream(outside) << R"({"interstitialTimer": 1})";
+        std::filesystem::create_symlink(outside, SaveDir() / "linked.json");
+        if (file == "/ABSOLUTE") {
+            file = outside.string();
+            message = "Remote config: the override file \"" + file + refused;
+        }
+        LogCapture log;
+        RemoteConfigService* rc = Begin("\"overrideFile\": \"" + file + "\"");
+        FetchAndWait(rc, 0);
+        ActivateAndWait(rc);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, message)) << file;
+        EXPECT_EQ(rc->GetValue("interstitialTimer").LongValue(), 45) << file;  // the data folder's value
+    }
+}
+
+TEST_F(RemoteConfigTest, ListsObjectsAndNullsAreLeftOutWithAWarning) {
+    RemoteConfigService* rc = Begin();
+    std::ofstream(SaveDir() / "remote-config.json") << R"({"interstitialTimer": [30], "bannersEnabled": {"on": 1},
+        "greeting": null, "interstitialStartTime": 99})";
+    LogCapture log;
+    FetchAndWait(rc, 0);
+    ActivateAndWait(rc);
+    for (const char* what : {"\"interstitialTimer\" in ", "\"bannersEnabled\" in ", "\"greeting\" in "})
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, what)) << what;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "is a list; a remote value is a number, text or true/false, so it is left out"));
+    EXPECT_EQ(rc->GetValue("interstitialTimer").LongValue(), 60);
+    EXPECT_EQ(rc->GetValue("interstitialTimer").source, ConfigValueSource::Default);
+    EXPECT_EQ(rc->GetValue("interstitialStartTime").LongValue(), 99);
+}
+
+TEST(ConfigValueTest, StrictReadsRefuseOtherTypes) {
+    struct Case {
+        const char* text;
+        std::optional<bool> asBool;
+        std::optional<int64_t> asLong;
+        std::optional<double> asDouble;
+    };
+    const Case cases[] = {
+        {"true", true, std::nullopt, std::nullopt},
+        {"OFF", false, std::nullopt, std::nullopt},
+        {"1", true, 1, 1.0},
+        {"60.0", std::nullopt, 60, 60.0},
+        {"1e3", std::nullopt, 1000, 1000.0},
+        {"60.5", std::nullopt, std::nullopt, 60.5},
+        {"1e999", std::nullopt, std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt, std::nullopt},
+        {"1e300", std::nullopt, std::nullopt, 1e300},
+        {"abc", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ConfigValue v{c.text};
+        EXPECT_EQ(v.AsBool(), c.asBool) << c.text;
+        EXPECT_EQ(v.AsLong(), c.asLong) << c.text;
+        EXPECT_EQ(v.AsDouble(), c.asDouble) << c.text;
+    }
 }

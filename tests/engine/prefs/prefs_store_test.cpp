@@ -376,3 +376,44 @@ TEST_F(PrefsStoreTest, KilledMidRunLeavesEveryCommittedFrameAndNoHalfFrame) {
 }
 
 }  // namespace
+
+TEST_F(PrefsStoreTest, AStoreThatCannotBeWrittenIsReadNotMovedAside) {
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(dir));
+        store.SetInt("coins", 120);
+        store.SetString("hero", "Ninja");
+        ASSERT_TRUE(store.Save());
+    }
+    // The folder and the file stop taking writes. Root ignores permission bits, so the check runs
+    // in a child that gives up root first.
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        LogCapture log;
+        PrefsStore store;
+        const bool opened = store.Open(dir);
+        int status = 0;
+        if (opened) status |= 1;
+        if (store.GetInt("coins") != 120 || store.GetString("hero") != "Ninja") status |= 2;
+        if (!log.Contains(LogLevel::Error, "' cannot be written (") ||
+            !log.Contains(LogLevel::Error, "); its values are read and changes are kept in memory only"))
+            status |= 4;
+        if (log.Contains(LogLevel::Warning, "is not a readable store")) status |= 8;
+        _exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened for writing, 2: values lost, 4: no clear message, 8: moved aside";
+    EXPECT_TRUE(AsideFiles().empty());
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(dir));
+    EXPECT_EQ(store.GetInt("coins"), 120);
+}

@@ -113,5 +113,5 @@ TEST_F(Scenes, BadIndicesAndMissingFilesAreReported) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "LoadScene: there is no scene with build index 7 (the build has 3)."));
     EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
     EXPECT_FALSE(SceneManager::LoadSceneNow(2));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Missing.scene.json cannot be read"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Missing.scene.json does not exist"));
 }

@@ -129,6 +129,19 @@ TEST_F(BarsAndNumbers, TheBarShowsOnChangeAndHidesAfterItsDelayOnDeathOrWhenFull
     EXPECT_EQ(h->OnDeath.ListenerCount(), listeners);
 }
 
+TEST_F(BarsAndNumbers, ABarLeftWithoutItsHealthFollowsTheOneThatFeedsIt) {
+    // The bar names no health: the health that feeds it is the one whose heals it follows.
+    Healthy* h = Spawn(R"({"type": "NorvoKit.Healthy", "healthbar": "Bar"})", R"({"name": "Bar", "components": [
+      {"type": "UI.UIElementGroup"}, {"type": "NorvoKit.Healthbar", "myUIEG": "Bar", "bar": "Bar/Fill"}],
+      "children": [{"name": "Fill", "components": [{"type": "UI.Image"}]}]})");
+    Healthbar* bar = h->healthbar.Get();
+    EXPECT_EQ(bar->healthy.Get(), h);
+    h->TakeDamage(50, false, false);
+    h->Heal(20, true);
+    rt.Frames(20);
+    EXPECT_FLOAT_EQ(Fill(bar), 0.7f) << "the heal reached the bar";
+}
+
 TEST_F(BarsAndNumbers, AnAlwaysShownBarNeverHidesAndAnInactiveBarTakesTheHealAtOnce) {
     Healthy* h = WithBar(R"(, "alwaysShow": true)");
     Healthbar* bar = h->healthbar.Get();

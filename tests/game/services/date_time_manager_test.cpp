@@ -121,11 +121,38 @@ TEST(UtcTimeText, ReadsTheSavedFormAndTolerantVariants) {
     }
     EXPECT_TRUE(UtcTimeText::Read("2024-02-29T10:00:00Z").has_value());  // a leap day
     for (const char* bad : {"", "garbage", "2026-13-01T10:00:00Z", "2025-02-29T10:00:00Z", "2026-03-01",
-                            "2026-03-01T10:00:00Q", "2026-03-01T10:00:00.Z", "01/03/2026 10:00:00"}) {
+                            "2026-03-01T10:00:00Q", "2026-03-01T10:00:00.Z", "01/03/2026 10:00:00",
+                            // outside the years the clock holds
+                            "9999-12-31T23:59:59Z", "0000-01-01T00:00:00Z", "1899-12-31T23:59:59Z", "2201-01-01T00:00:00Z",
+                            "1900-01-01T00:00:00+00:01", "2200-12-31T23:59:59-00:01"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(UtcTimeText::Read(bad).has_value());
     }
     EXPECT_EQ(UtcTimeText::Write(UtcTimeText::Read("1969-12-31T23:59:59.250Z").value()), "1969-12-31T23:59:59.250Z");
+    for (const char* edge : {"1900-01-01T00:00:00.000Z", "2200-12-31T23:59:59.999Z"})
+        EXPECT_EQ(UtcTimeText::Write(UtcTimeText::Read(edge).value()), edge);
+    // A fraction under the millisecond before 1970 is cut to the earlier millisecond, as after it.
+    EXPECT_EQ(UtcTimeText::Write(UtcTimeText::Read("1969-12-31T23:59:59.2505Z").value()), "1969-12-31T23:59:59.250Z");
     EXPECT_EQ(UtcTimeText::WriteSpan(duration<double>(90061.7)), "1.01:01:01");
     EXPECT_EQ(UtcTimeText::WriteSpan(duration<double>(59)), "00:00:59");
+}
+
+TEST_F(ClockTest, SavedValuesOutOfRangeAreTreatedAsAbsentOrSaturate) {
+    engine::LogCapture log;
+    engine::PlayerPrefs::SetString("FirstLogin", "9999-12-31T23:59:59.000Z");
+    engine::PlayerPrefs::SetInt("LoginCount", std::numeric_limits<int32_t>::max());
+    Launch();
+    EXPECT_EQ(DateTimeManager::FirstLoginDate(), now);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Launch clock: the saved time under \"FirstLogin\" (\"9999-12-31T23:59:59.000Z\") does not "
+                             "read as a time from 1900 to 2200; it is treated as absent."));
+    EXPECT_EQ(DateTimeManager::LoginsCount(), std::numeric_limits<int32_t>::max());
+    Launch();
+    EXPECT_EQ(DateTimeManager::LoginsCount(), std::numeric_limits<int32_t>::max());
+
+    engine::PlayerPrefs::SetInt("LoginCount", -5);
+    Launch();
+    EXPECT_EQ(DateTimeManager::LoginsCount(), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Launch clock: the saved launch count (-5) is negative; it is treated as absent."));
 }

@@ -162,3 +162,25 @@ TEST_F(RemoteConfigTest, ACheckThatFailedBeforeTheFirstFrameStillEndsTheWait) {
     EXPECT_TRUE(handler->configsInitialized);
     EXPECT_EQ(events, 1);
 }
+
+TEST_F(RemoteConfigTest, ServerValuesOfAnotherTypeAreRefusedAndTheDefaultsStay) {
+    Launch();
+    Server(R"({"interstitialsEnabled": "maybe", "interstitialTimer": "soon", "interstitialStartTime": 1e300,
+               "maxLives": 4294967296, "bannersEnabled": "off", "motd": 12})");
+    engine::LogCapture log;
+    ASSERT_TRUE(WaitForEvent());
+    const char* refusals[] = {
+        "Remote config: the value of (interstitialsEnabled) \"maybe\" is not true or false; the default False stays.",
+        "Remote config: the value of (interstitialTimer) \"soon\" is not a number; the default 45.5 stays.",
+        "Remote config: the value of (interstitialStartTime) \"1e+300\" is not a number; the default 120 stays.",
+        "Remote config: the value of (maxLives) \"4294967296\" is not a whole number; the default 3 stays.",
+    };
+    for (const char* message : refusals) EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, message)) << message;
+    EXPECT_FALSE(handler->GetBool("interstitialsEnabled"));
+    EXPECT_FLOAT_EQ(handler->GetFloat("interstitialTimer"), 45.5f);
+    EXPECT_FLOAT_EQ(handler->GetFloat("interstitialStartTime"), 120.0f);
+    EXPECT_EQ(handler->GetInt("maxLives"), 3);
+    EXPECT_FALSE(handler->GetBool("bannersEnabled"));  // "off" is a true/false text
+    EXPECT_EQ(handler->GetString("motd"), "12");       // any value reads as text
+    EXPECT_EQ(handler->GetAllConfigs().at("maxLives"), "3");
+}
