@@ -20,9 +20,13 @@ constexpr float kFrame = 1.0f / 60;
 
 TEST(CameraProjection, WorldToScreenAndScreenToRayRoundTrip) {
     for (bool ortho : {false, true}) {
-        CameraProjection cam = CameraProjection::FromJson(
-            nlohmann::json::parse(R"({"fieldOfView": 40, "pixelWidth": 720, "pixelHeight": 1280, "position": [3, 20, -12],
-                                      "rotation": [55, 10, 0], "orthographicSize": 8})"), "cam.json");
+        CameraProjection cam;
+        cam.fieldOfView = 40;
+        cam.pixelWidth = 720;
+        cam.pixelHeight = 1280;
+        cam.position = {3, 20, -12};
+        cam.rotation = Quaternion::Euler(55, 10, 0);
+        cam.orthographicSize = 8;
         cam.orthographic = ortho;
         Vector3 centre = cam.WorldToScreenPoint(cam.position + cam.Forward() * 15);
         EXPECT_NEAR(centre.x, 360, 1e-2f);
