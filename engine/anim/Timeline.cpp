@@ -2,29 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
-
-#include "engine/anim/JsonFields.h"
 
 namespace engine {
-
-TimelineAsset TimelineAsset::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    TimelineAsset a;
-    if (!r.IsObject()) {
-        r.Warn("", "expected a timeline object; using an empty timeline");
-        return a;
-    }
-    r.WarnUnknownKeys({"name", "duration", "loop"});
-    a.name = r.String("name", "");
-    a.duration = r.Float("duration", 0);
-    if (a.duration < 0) {
-        r.Warn("duration", "a timeline cannot last less than 0 s; using 0");
-        a.duration = 0;
-    }
-    a.loop = r.Bool("loop", false);
-    return a;
-}
 
 void Timeline::SetAsset(TimelineAsset asset) {
     asset_ = std::move(asset);

@@ -4,7 +4,6 @@
 // themselves are drawn by the presenter from the asset's name.
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace engine {
@@ -14,9 +13,6 @@ struct TimelineAsset {
     std::string name;
     float duration = 0;  // seconds
     bool loop = false;   // loops start again instead of ending
-
-    // Reads {"name", "duration", "loop"}; problems are logged against `trace`.
-    static TimelineAsset FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
 // Plays one TimelineAsset. Time runs only through Update, so the caller decides whether game or

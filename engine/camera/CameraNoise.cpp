@@ -1,12 +1,9 @@
-#include "engine/data/FieldCodecs.h"
 #include "engine/camera/CameraNoise.h"
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
-#include "engine/data/LoadContext.h"
+#include "engine/data/Registry.h"
 
 namespace engine {
 
@@ -40,50 +37,21 @@ Vector3 NoiseProfile::PositionBound() const {
     return {b[0], b[1], b[2]};
 }
 
-NoiseProfile NoiseProfile::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    NoiseProfile p;
-    if (!r.IsObject()) {
-        r.Warn("", "expected a noise profile object; no noise");
-        return p;
-    }
-    r.WarnUnknownKeys({"position", "rotation"});
-    for (auto [key, channels] : {std::pair{"position", p.position}, std::pair{"rotation", p.rotation}}) {
-        FieldReader group = r.Child(key);
-        group.WarnUnknownKeys({"x", "y", "z"});
-        const char* axes[] = {"x", "y", "z"};
-        for (int a = 0; a < 3; ++a) {
-            FieldReader list = group.Child(axes[a]);
-            for (size_t i = 0; i < list.Size(); ++i) {
-                FieldReader o = list.Element(i);
-                o.WarnUnknownKeys({"amplitude", "frequency"});
-                channels[a].push_back({o.Float("amplitude", 0), o.Float("frequency", 1)});
-            }
-        }
-    }
-    return p;
-}
-
-void FieldCodec<NoiseProfile, void>::Read(const nlohmann::json& j, NoiseProfile& v, LoadContext& ctx) {
-    v = NoiseProfile::FromJson(j, ctx.Where());
-}
-
-nlohmann::json FieldCodec<NoiseProfile, void>::Write(const NoiseProfile& v, SaveContext&) {
-    nlohmann::json out = nlohmann::json::object();
-    const char* axes[] = {"x", "y", "z"};
-    for (auto [key, channels] : {std::pair{"position", v.position}, std::pair{"rotation", v.rotation}}) {
-        nlohmann::json group = nlohmann::json::object();
-        for (int a = 0; a < 3; ++a) {
-            if (channels[a].empty()) continue;
-            nlohmann::json list = nlohmann::json::array();
-            for (const NoiseOctave& o : channels[a]) list.push_back({{"amplitude", o.amplitude}, {"frequency", o.frequency}});
-            group[axes[a]] = list;
-        }
-        out[key] = group;
-    }
-    return out;
-}
-
 }  // namespace engine
 
-ENGINE_FIELD_TYPE_FROM_CODEC(engine::NoiseProfile, "noise profile")
+ENGINE_REGISTER(engine::NoiseOctave) {
+    type.Name("Engine.NoiseOctave")
+        .Field("amplitude", &engine::NoiseOctave::amplitude, "units, or degrees for rotation")
+        .Field("frequency", &engine::NoiseOctave::frequency, "waves per second");
+}
+ENGINE_REGISTER(engine::NoiseAxes) {
+    type.Name("Engine.NoiseAxes")
+        .Field("x", &engine::NoiseAxes::x)
+        .Field("y", &engine::NoiseAxes::y)
+        .Field("z", &engine::NoiseAxes::z);
+}
+ENGINE_REGISTER(engine::NoiseProfile) {
+    type.Name("Engine.NoiseProfile")
+        .Field("position", &engine::NoiseProfile::position, "offsets along the camera's own x, y, z")
+        .Field("rotation", &engine::NoiseProfile::rotation, "pitch, yaw, roll in degrees");
+}

@@ -3,19 +3,12 @@
 // scaled by an amplitude gain and a frequency gain the shaker raises for a hit and drops back
 // to 0). SmoothNoise is 1D gradient noise in [-1, 1], so a channel never leaves its amplitude.
 
-#include "engine/data/FieldType.h"
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
-#include <string>
 #include <vector>
 
 #include "engine/math/Vector.h"
 
 namespace engine {
-
-class LoadContext;
-class SaveContext;
-template <class T, class Enable> struct FieldCodec;
 
 // Smooth gradient noise of x, seeded; continuous, about one wave per unit of x, always within
 // [-1, 1]. Pure: the same x and seed give the same value.
@@ -27,24 +20,21 @@ struct NoiseOctave {
     float frequency = 1;
 };
 
+// The waves of each of three axes; axis 0, 1, 2 is x, y, z.
+struct NoiseAxes {
+    std::vector<NoiseOctave> x, y, z;
+    std::vector<NoiseOctave>& operator[](int axis) { return axis == 0 ? x : axis == 1 ? y : z; }
+    const std::vector<NoiseOctave>& operator[](int axis) const { return axis == 0 ? x : axis == 1 ? y : z; }
+};
+
+// Registered as "Engine.NoiseProfile": {"position": {"x": [{"amplitude", "frequency"}...], "y",
+// "z"}, "rotation": {...the same...}}.
 struct NoiseProfile {
-    std::vector<NoiseOctave> position[3];  // x, y, z of the camera's own frame
-    std::vector<NoiseOctave> rotation[3];  // pitch, yaw, roll in degrees
+    NoiseAxes position;  // x, y, z of the camera's own frame
+    NoiseAxes rotation;  // pitch, yaw, roll in degrees
 
     // The largest offset each position axis can reach at gain 1 (the sum of its amplitudes).
     Vector3 PositionBound() const;
-    // Reads {"position": {"x": [{"amplitude", "frequency"}...], "y": [...], "z": [...]},
-    // "rotation": {...same...}}; problems are logged against `trace`.
-    static NoiseProfile FromJson(const nlohmann::json& j, const std::string& trace);
-};
-
-// A noise profile as a component or asset field, in the JSON form FromJson reads.
-template <>
-struct FieldCodec<NoiseProfile, void> {
-    static void Read(const nlohmann::json& j, NoiseProfile& v, LoadContext& ctx);
-    static nlohmann::json Write(const NoiseProfile& v, SaveContext& ctx);
 };
 
 }  // namespace engine
-
-ENGINE_FIELD_TYPE(engine::NoiseProfile)

@@ -1,9 +1,6 @@
 #include "engine/camera/CameraProjection.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
-
-#include "engine/anim/JsonFields.h"
 
 namespace engine {
 
@@ -48,31 +45,6 @@ CameraRay CameraProjection::ScreenPointToRay(Vector3 screen) const {
     if (orthographic) return {nearPoint, Forward().Normalized()};
     Vector3 farPoint = ScreenToWorldPoint({screen.x, screen.y, nearClip + 1.0f});
     return {nearPoint, (farPoint - nearPoint).Normalized()};
-}
-
-CameraProjection CameraProjection::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    CameraProjection c;
-    if (!r.IsObject()) {
-        r.Warn("", "expected a camera object; using the defaults");
-        return c;
-    }
-    r.WarnUnknownKeys({"fieldOfView", "orthographic", "orthographicSize", "nearClip", "farClip", "pixelWidth",
-                       "pixelHeight", "position", "rotation"});
-    c.fieldOfView = r.Float("fieldOfView", c.fieldOfView);
-    if (!(c.fieldOfView > 0 && c.fieldOfView < 180)) {
-        r.Warn("fieldOfView", "must lie between 0 and 180 degrees; using 60");
-        c.fieldOfView = 60;
-    }
-    c.orthographic = r.Bool("orthographic", c.orthographic);
-    c.orthographicSize = r.Float("orthographicSize", c.orthographicSize);
-    c.nearClip = r.Float("nearClip", c.nearClip);
-    c.farClip = r.Float("farClip", c.farClip);
-    c.pixelWidth = r.Int("pixelWidth", c.pixelWidth);
-    c.pixelHeight = r.Int("pixelHeight", c.pixelHeight);
-    c.position = r.Vec3("position", c.position);
-    c.rotation = Quaternion::Euler(r.Vec3("rotation", Vector3{}));
-    return c;
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 // at the bottom-left corner; their z is the distance in front of the camera along its forward
 // axis. World axes as everywhere: left-handed, y up, the camera looking along its local +z.
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/math/Vector.h"
@@ -44,11 +43,6 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     // The ray from the near plane through screen point (x, y) (z ignored).
     CameraRay ScreenPointToRay(Vector3 screen) const;
-
-    // Reads {"fieldOfView", "orthographic", "orthographicSize", "nearClip", "farClip",
-    // "pixelWidth", "pixelHeight", "position", "rotation": [x, y, z] Euler degrees}; problems are
-    // logged against `trace`.
-    static CameraProjection FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
 }  // namespace engine

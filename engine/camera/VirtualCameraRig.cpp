@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -28,25 +26,6 @@ uint32_t NoiseSeedOf(const std::string& name) {
 }
 
 }  // namespace
-
-VirtualCameraDef VirtualCameraDef::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    VirtualCameraDef d = Defaults();
-    if (!r.IsObject()) {
-        r.Warn("", "expected a virtual camera object; using the defaults");
-        return d;
-    }
-    r.WarnUnknownKeys({"name", "priority", "enabled", "position", "rotation", "fieldOfView", "followOffset", "damping"});
-    d.name = r.String("name", d.name);
-    d.priority = r.Int("priority", d.priority);
-    d.enabled = r.Bool("enabled", d.enabled);
-    d.position = r.Vec3("position", d.position);
-    d.rotationEuler = r.Vec3("rotation", d.rotationEuler);
-    d.fieldOfView = r.Float("fieldOfView", d.fieldOfView);
-    d.followOffset = r.Vec3("followOffset", d.followOffset);
-    d.damping = r.Vec3("damping", d.damping);
-    return d;
-}
 
 RigCamera::RigCamera(const VirtualCameraDef& def)
     : name(def.name),

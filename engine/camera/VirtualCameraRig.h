@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +38,7 @@ enum class CameraStage { Body, Aim, Noise };
 // Runs after `stage` of a camera's pipeline and may rewrite the state (position, rotation, lens).
 using CameraExtension = std::function<void(CameraStage stage, CameraState& state, float deltaTime)>;
 
-// The authored camera. Fill from Defaults() or FromJson(); checked at creation.
+// The authored camera. Fill from Defaults(); checked at creation.
 struct VirtualCameraDef {
     std::string name;
     int priority = 10;
@@ -51,8 +50,6 @@ struct VirtualCameraDef {
     Vector3 damping{1, 1, 1};         // seconds per axis to close most of a gap; 0 follows rigidly
 
     static VirtualCameraDef Defaults() { return {}; }
-    // Reads the fields above by name (vectors as [x, y, z]); problems are logged against `trace`.
-    static VirtualCameraDef FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
 class RigCamera {

@@ -7,7 +7,7 @@
 using namespace engine;
 
 TEST(Timeline, PlaysForItsDurationThenEndsOnce) {
-    Timeline t(TimelineAsset::FromJson(nlohmann::json::parse(R"({"name": "intro", "duration": 1.5})"), "intro.json"));
+    Timeline t(TimelineAsset{"intro", 1.5f});
     int ended = 0;
     t.SetEndedHandler([&] { ++ended; });
     EXPECT_FLOAT_EQ(t.Duration(), 1.5f);

@@ -6,6 +6,7 @@
 #include "engine/camera/CameraProjection.h"
 #include "engine/camera/VirtualCameraRig.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 
 using namespace engine;
 
@@ -19,9 +20,13 @@ constexpr float kFrame = 1.0f / 60;
 
 TEST(CameraProjection, WorldToScreenAndScreenToRayRoundTrip) {
     for (bool ortho : {false, true}) {
-        CameraProjection cam = CameraProjection::FromJson(
-            nlohmann::json::parse(R"({"fieldOfView": 40, "pixelWidth": 720, "pixelHeight": 1280, "position": [3, 20, -12],
-                                      "rotation": [55, 10, 0], "orthographicSize": 8})"), "cam.json");
+        CameraProjection cam;
+        cam.fieldOfView = 40;
+        cam.pixelWidth = 720;
+        cam.pixelHeight = 1280;
+        cam.position = {3, 20, -12};
+        cam.rotation = Quaternion::Euler(55, 10, 0);
+        cam.orthographicSize = 8;
         cam.orthographic = ortho;
         Vector3 centre = cam.WorldToScreenPoint(cam.position + cam.Forward() * 15);
         EXPECT_NEAR(centre.x, 360, 1e-2f);
@@ -76,10 +81,12 @@ TEST(VirtualCamera, ShakeStaysWithinTheScaledAmplitude) {
     def.damping = {0, 0, 0};
     RigCamera& cam = *rig.Get(rig.Create(def));
     cam.SetFollowTarget(Vector3{1, 0, 2});
-    NoiseProfile profile = NoiseProfile::FromJson(nlohmann::json::parse(R"({
+    NoiseProfile profile;
+    LoadContext shake("shake.json");
+    FieldCodec<NoiseProfile>::Read(nlohmann::json::parse(R"({
         "position": {"x": [{"amplitude": 0.3, "frequency": 7}, {"amplitude": 0.2, "frequency": 19}],
                      "y": [{"amplitude": 1, "frequency": 3}]},
-        "rotation": {"z": [{"amplitude": 2, "frequency": 5}]}})"), "shake.json");
+        "rotation": {"z": [{"amplitude": 2, "frequency": 5}]}})"), profile, shake);
     EXPECT_EQ(profile.PositionBound(), (Vector3{0.5f, 1, 0}));
     cam.AddNoise(profile);
     cam.SetNoiseGains(0, 0);  // at rest, as the shaker leaves it

@@ -126,3 +126,17 @@ TEST_F(Sensors, SmallBehavioursRedirectAnimationEventsTriggerOnceAndSpin) {
     rt.Frames(60);
     EXPECT_NEAR(o->GetTransform()->Forward().x, 1, 0.02f) << "a quarter turn in one second";
 }
+
+TEST_F(Sensors, TheParticleHandlerReportsItsEffectStartingAndStoppingOnce) {
+    GameObject* o = Spawn("Sparks", R"({"name": "Sparks", "components": [
+      {"type": "Engine.ParticleSystem", "main": {"duration": 0.2, "looping": false, "playOnAwake": true, "startLifetime": 0.1,
+        "rateOverTime": 0, "bursts": [{"time": 0, "count": 3}]}},
+      {"type": "ParticleSystemEventsHandler"}]})");
+    auto* handler = o->GetComponent<ParticleSystemEventsHandler>();
+    std::vector<std::string> seen;
+    handler->OnStarted.AddListener([&] { seen.push_back("started"); });
+    handler->OnStopped.AddListener([&] { seen.push_back("stopped"); });
+    rt.Frames(60);
+    EXPECT_THAT(seen, ::testing::ElementsAre("started", "stopped"));
+    EXPECT_FALSE(handler->isStarted);
+}
