@@ -44,6 +44,9 @@ protected:
         write("AttributionSettings", R"("appToken": "token1234")");
         write("SocialSdkSettings", R"("appId": "app5678")");
         write("StoreReviewSettings", R"("delay": 0.1, "panelDuration": 30)");
+        write("HeaderBiddingSettings", R"("appId": "bidder-app")");
+        write("CrossPromoSettings", R"("title": "Promo")");
+        write("PublisherSettings", R"("recordsFile": "publisher.jsonl")");
         RuntimeOptions o;
         o.headless = false;
         o.dataDir = data.Path().string();
