@@ -5,6 +5,7 @@
 
 #include "engine/time/Time.h"
 #include "kit/core/TimeMachine.h"
+#include "services/analytics/AnalyticsManager.h"
 #include "tests/game/modes/WavesFixture.h"
 
 using namespace wavestest;
@@ -142,6 +143,11 @@ TEST_F(WavesTest, APlayedMinuteCountsForTheArenaAndABadArenaIndexIsReportedNotUs
     Hero()->TakeDamage(1000, false, false);
     rt.Frames(30);
     EXPECT_EQ(Director()->GetTotalTime(), before);
+    // The run's analytics read the director's played time.
+    Director()->totalTime = 125;
+    EXPECT_EQ(AnalyticsManager::Minute(), 3);
+    Director()->SetEnabled(false);
+    EXPECT_EQ(AnalyticsManager::Minute(), 0) << "a switched-off director reports nothing";
     EXPECT_EQ(Director()->remainingSecondsToCompleteMinute, 60) << "restarted on the frame it ran out";
 }
 
