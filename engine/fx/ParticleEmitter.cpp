@@ -226,18 +226,24 @@ void ParticleEmitter::Emission(double from, double to, bool inclusiveStart) {
 void ParticleEmitter::Update(float dt) {
     if (!(dt >= 0)) return;
     // Move and age what is alive.
-    Vector3 gravity{0, -kGravity * def_.gravityModifier, 0};
-    if (def_.simulationSpace == ParticleSpace::Local) gravity = rotation_.Inverse() * gravity;
-    size_t kept = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) continue;
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
-        particles_[kept++] = p;
+    if (!particles_.empty()) {
+        Vector3 gravity{0, -kGravity * def_.gravityModifier, 0};
+        if (def_.simulationSpace == ParticleSpace::Local) gravity = rotation_.Inverse() * gravity;
+        const Vector3 dv = gravity * dt;
+        // Compact in place: survivors move down only once a particle before them has died.
+        const size_t count = particles_.size();
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            Particle& p = particles_[i];
+            p.age += dt;
+            if (p.age >= p.lifetime) continue;
+            p.velocity += dv;
+            p.position += p.velocity * dt;
+            if (kept != i) particles_[kept] = p;
+            ++kept;
+        }
+        particles_.resize(kept);
     }
-    particles_.resize(kept);
 
     // Emit for the time that passed, cycle by cycle.
     // A step spanning more cycles than kMaxCyclesPerStep drops the rest of its time.

@@ -55,8 +55,10 @@ public:
     bool initialized = false;
     // Total number of units, available and taken.
     int curPoolMaxSize = 0;
-    // Units handed out and not yet given back, in the order taken.
-    std::vector<Unit> takenUnits;
+    // Units handed out and not yet given back, in the order taken. A deque: units come back
+    // mostly oldest first (effects that play out), and erasing near the front then moves only
+    // the few units before it instead of the whole list.
+    std::deque<Unit> takenUnits;
     // The clone template for growth; never handed out.
     engine::Handle<engine::GameObject> sampleUnit;
     bool isSceneObject = false;
@@ -159,7 +161,7 @@ public:
         return all;
     }
     // The live list of taken units.
-    std::vector<Unit>& GetAllTakenUnits() { return takenUnits; }
+    std::deque<Unit>& GetAllTakenUnits() { return takenUnits; }
 
     // Adds `newUnits` units at the end of the pool: new instances of a plain class, or clones of
     // the sample under the pool holder. Raises OnNewUnitCreated for each. Cost: one object tree
