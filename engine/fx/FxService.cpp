@@ -8,27 +8,35 @@
 
 namespace engine {
 
-namespace {
-uint64_t EffectKey(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
-}  // namespace
+template <class T>
+long FxService::Registry<T>::Find(ObjectId id) const {
+    if (id.index >= position.size() || position[id.index] == 0) return -1;
+    return static_cast<long>(position[id.index]) - 1;
+}
 
 template <class T>
 void FxService::Registry<T>::Add(T* item) {
-    const uint64_t key = EffectKey(item->Id());
-    if (index.contains(key)) return;
-    index[key] = items.size();
+    const ObjectId id = item->Id();
+    if (long at = Find(id); at >= 0) {
+        // The slot's entry is this object, or a dead one whose slot it now holds: take its place.
+        if (!(items[static_cast<size_t>(at)].Id() == id)) items[static_cast<size_t>(at)] = Handle<T>(item);
+        return;
+    }
+    if (id.index >= position.size()) position.resize(std::max<size_t>(id.index + 1, position.size() * 2), 0);
     items.emplace_back(item);
+    position[id.index] = static_cast<uint32_t>(items.size());
 }
 
 template <class T>
 void FxService::Registry<T>::Remove(T* item) {
-    auto it = index.find(EffectKey(item->Id()));
-    if (it == index.end()) return;
-    const size_t i = it->second;
-    index.erase(it);
+    const ObjectId id = item->Id();
+    const long at = Find(id);
+    if (at < 0 || !(items[static_cast<size_t>(at)].Id() == id)) return;
+    const size_t i = static_cast<size_t>(at);
+    position[id.index] = 0;
     if (i + 1 != items.size()) {
         items[i] = items.back();
-        index[EffectKey(items[i].Id())] = i;
+        position[items[i].Id().index] = static_cast<uint32_t>(i + 1);
     }
     items.pop_back();
 }
@@ -36,9 +44,9 @@ void FxService::Registry<T>::Remove(T* item) {
 template <class T>
 void FxService::Registry<T>::DropDead() {
     if (std::none_of(items.begin(), items.end(), [](const Handle<T>& h) { return !h.Get(); })) return;
+    for (const Handle<T>& h : items) position[h.Id().index] = 0;
     std::erase_if(items, [](const Handle<T>& h) { return !h.Get(); });
-    index.clear();
-    for (size_t i = 0; i < items.size(); ++i) index[EffectKey(items[i].Id())] = i;
+    for (size_t i = 0; i < items.size(); ++i) position[items[i].Id().index] = static_cast<uint32_t>(i + 1);
 }
 
 FxService::FxService(Runtime& runtime) {

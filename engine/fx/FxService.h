@@ -5,7 +5,6 @@
 // Made on first use by those components, owned by the runtime.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -34,16 +33,20 @@ public:
     void Update();
 
 private:
-    // A list with an index by object id, so effects switched on and off by the hundred a frame
-    // (pooled hit effects) join and leave in constant time.
+    // A list with a position table by object slot, so effects switched on and off by the hundred
+    // a frame (pooled hit effects) join and leave in constant time without allocating once the
+    // table has grown to the number of object slots. A slot reused by a new object after the
+    // old one died is told apart by the generation of the handle stored at that position.
     template <class T>
     struct Registry {
         std::vector<Handle<T>> items;
-        std::unordered_map<uint64_t, size_t> index;
+        std::vector<uint32_t> position;  // by object slot: position in items + 1, 0 when absent
         std::vector<Handle<T>> snapshot;  // reused by each update
         void Add(T* item);
         void Remove(T* item);
         void DropDead();
+        // Position in items of the entry for `id`'s slot (possibly a dead object's), or -1.
+        long Find(ObjectId id) const;
     };
     Registry<ParticleSystem> systems_;
     Registry<TrailRenderer> trails_;

@@ -254,3 +254,24 @@ TEST_F(FxScene, TheSceneFogIsHeldForTheRun) {
     RenderSettings::SetFogColor(Color::Red());
     EXPECT_EQ(RenderSettings::FogColor(), Color::Red());
 }
+
+TEST_F(FxScene, EffectsSwitchedOnOffAndReplacedAreEachSteppedOncePerFrame) {
+    // Pooled effects join and leave the frame's list by the dozen; destroyed ones free their
+    // object slots for new effects. Every enabled effect must advance exactly one step a frame.
+    std::vector<GameObject*> puffs;
+    for (int i = 0; i < 12; ++i) puffs.push_back(MakePuff());
+    rt.Frames(1);
+    for (int i = 0; i < 12; i += 3) puffs[static_cast<size_t>(i)]->SetActive(false);
+    for (int i = 1; i < 12; i += 3) World::Current()->Destroy(puffs[static_cast<size_t>(i)]);
+    rt.Frames(1);
+    for (int i = 1; i < 12; i += 3) puffs[static_cast<size_t>(i)] = MakePuff();  // may reuse the freed slots
+    for (int i = 0; i < 12; i += 3) puffs[static_cast<size_t>(i)]->SetActive(true);  // back, cycle restarted
+    puffs[6]->SetActive(false);
+    puffs[6]->SetActive(true);  // off and on within one frame: still listed once
+    rt.Frames(1);
+    for (size_t i = 0; i < puffs.size(); ++i) {
+        const ParticleEmitter* e = puffs[i]->GetComponent<ParticleSystem>()->Emitter();
+        const float expected = i % 3 == 2 ? 3.0f : 1.0f;  // untouched ones have run three frames
+        EXPECT_NEAR(e->Time() / (1.0f / 60.0f), expected, 0.1f) << "effect " << i;
+    }
+}
