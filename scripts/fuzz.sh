@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]   (no targets: all of them)
 # Fuzzes every loader: builds the libFuzzer targets (clang, with the address and undefined-behaviour
 # sanitizers) in build/fuzz and runs each for SECONDS (default 60) on a copy of the committed corpus
 # (tests/fuzz/corpus/<target>), FUZZ_JOBS targets at a time (default 3). Inputs that crash are kept
@@ -10,6 +11,7 @@ seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-3}"
 build="$root/build/fuzz"
 targets=(scene template asset buildlist loctable remoteconfig notifications savedtime)
+if [ "$#" -gt 1 ]; then targets=("${@:2}"); fi
 
 "$root/scripts/install-deps.sh"
 launcher=()

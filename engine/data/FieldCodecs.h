@@ -10,6 +10,7 @@
 //   Vector2/Vector3: [x, y(, z)]       Quaternion: [x, y, z] Euler degrees or [x, y, z, w]
 //   Color: [r, g, b(, a)] in 0..1 or "#RRGGBB(AA)"
 //   std::vector<T>: array of T         registered plain data types: an object of their fields
+//   std::optional<T>: a T, or null; a key left out stays empty (include this header to register one)
 //   Handle<asset type>: the asset's path in the resource store, or null
 //   Handle<Object>: an asset's path, or {"object": path, "component": type} for a scene object
 //   Handle<GameObject or component>: the object's path inside the same template or scene
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -239,6 +241,35 @@ struct FieldCodec {
     static Json Write(const T& v, SaveContext& ctx) {
         const FieldType& f = FieldTypeOf<T>();
         return f.write(f, &v, ctx);
+    }
+};
+
+// A value that may be absent: a T, or null; a key left out stays empty, so an absent list differs
+// from an empty one.
+template <class T>
+struct FieldTypeFor<std::optional<T>, void> {
+    static const FieldType& Get() {
+        static const FieldType type{
+            FieldTypeKind::Custom,
+            [](const FieldType&) { return "optional " + FieldTypeOf<T>().Describe(); },
+            [](const FieldType&, const Json& j, void* v, LoadContext& ctx) {
+                auto& value = *static_cast<std::optional<T>*>(v);
+                if (j.is_null()) {
+                    value.reset();
+                    return;
+                }
+                value.emplace();
+                const FieldType& inner = FieldTypeOf<T>();
+                inner.read(inner, j, &*value, ctx);
+            },
+            [](const FieldType&, const void* v, SaveContext& ctx) -> Json {
+                const auto& value = *static_cast<const std::optional<T>*>(v);
+                if (!value) return Json();
+                const FieldType& inner = FieldTypeOf<T>();
+                return inner.write(inner, &*value, ctx);
+            },
+            nullptr};
+        return type;
     }
 };
 

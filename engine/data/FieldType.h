@@ -15,6 +15,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <optional>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -105,6 +106,8 @@ template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = 
 template <class T> struct IsSequence : std::false_type {};
 template <class T> struct IsSequence<std::vector<T>> : std::bool_constant<!std::is_same_v<T, bool>> { using Element = T; };
 template <class T> struct IsSequence<std::deque<T>> : std::true_type { using Element = T; };
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
 const TypeInfo* RegisteredType(std::type_index type);
 }  // namespace detail
@@ -207,11 +210,16 @@ struct FieldTypeFor<Event<A...>, void> {
     }
 };
 
+// std::optional<T> fields: their FieldType is in FieldCodecs.h, which a registration of one includes.
+template <class T>
+struct FieldTypeFor<std::optional<T>, void>;
+
 // Every other class: a registered plain data type, read as an object of its fields. The check at
 // start-up names a field whose type is not registered.
 template <class S>
 struct FieldTypeFor<S, std::enable_if_t<std::is_class_v<S> && !detail::IsHandle<S>::value &&
-                                        !detail::IsSequence<S>::value && !std::is_base_of_v<EventBase, S>>> {
+                                        !detail::IsSequence<S>::value && !detail::IsOptional<S>::value &&
+                                        !std::is_base_of_v<EventBase, S>>> {
     static const FieldType& Get() {
         static const StructOps ops{typeid(S)};
         static const FieldType type{FieldTypeKind::Struct, &detail::DescribeStruct, &detail::ReadStruct,

@@ -114,6 +114,11 @@ public:
     virtual void HideBanner(const std::string& adUnitId) = 0;
     virtual BannerView Banner() const = 0;
 
+    // A local extra parameter of one ad unit, sent with its next loads (a header bidder's answer).
+    virtual void SetLocalExtraParameter(const std::string& adUnitId, const std::string& key, const std::string& value) = 0;
+    // The mediation platform's own name, as revenue records give it.
+    virtual std::string PlatformName() const = 0;
+
     // A value of the SDK's remote variable service; empty when it has none.
     virtual std::string GetRemoteVariable(const std::string& name) const = 0;
     virtual void ShowMediationDebugger() = 0;

@@ -43,6 +43,8 @@ public:
     virtual bool IsEnabled() const = 0;
     virtual void TrackEvent(const std::string& eventToken, const std::string& callbackId = {}) = 0;
     virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;
+    // The SDK's own source id for revenue paid through the ad mediation SDK.
+    virtual std::string MediationRevenueSource() const = 0;
     // The device's tracking-authorization status; -1 where the device has none.
     virtual int TrackingAuthorizationStatus() const = 0;
 };

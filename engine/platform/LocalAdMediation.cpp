@@ -226,6 +226,19 @@ void LocalAdMediation::HideBanner(const std::string& adUnitId) {
     Log::Info("Ad SDK: banner " + RedactId(adUnitId) + " hidden");
 }
 
+void LocalAdMediation::SetLocalExtraParameter(const std::string& adUnitId, const std::string& key,
+                                              const std::string& value) {
+    extraParameters_[adUnitId][key] = value;
+    Log::Info("Ad SDK: extra parameter " + key + " set for " + RedactId(adUnitId));
+}
+
+std::string LocalAdMediation::LocalExtraParameter(const std::string& adUnitId, const std::string& key) const {
+    auto unit = extraParameters_.find(adUnitId);
+    if (unit == extraParameters_.end()) return {};
+    auto it = unit->second.find(key);
+    return it == unit->second.end() ? std::string() : it->second;
+}
+
 std::string LocalAdMediation::GetRemoteVariable(const std::string& name) const {
     for (auto& v : settings_->remoteVariables)
         if (v.name == name) return v.value;

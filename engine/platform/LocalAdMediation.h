@@ -53,6 +53,11 @@ public:
     void HideBanner(const std::string& adUnitId) override;
     BannerView Banner() const override { return banner_; }
 
+    void SetLocalExtraParameter(const std::string& adUnitId, const std::string& key, const std::string& value) override;
+    std::string PlatformName() const override { return settings_->platformName; }
+    // A local extra parameter set for an ad unit; empty when none.
+    std::string LocalExtraParameter(const std::string& adUnitId, const std::string& key) const;
+
     std::string GetRemoteVariable(const std::string& name) const override;
     void ShowMediationDebugger() override;
 
@@ -92,6 +97,7 @@ private:
     ShowingAd showing_;
     BannerView banner_;
     std::string bannerAdUnitId_;
+    std::map<std::string, std::map<std::string, std::string>> extraParameters_;
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ public:
     void TrackEvent(const std::string& eventToken, const std::string& callbackId = {}) override;
     void TrackAdRevenue(const AdRevenueRecord& record) override;
     int TrackingAuthorizationStatus() const override { return -1; }
+    std::string MediationRevenueSource() const override { return settings_->mediationRevenueSource; }
 
     // True while Start waits for the player's consent.
     bool IsWaitingForConsent() const { return waiting_; }

@@ -8,6 +8,8 @@
 #include "engine/data/Registry.h"
 #include "engine/platform/AdMediationSdk.h"
 #include "engine/platform/ConsentModule.h"
+#include "engine/platform/CrossPromoView.h"
+#include "engine/text/Format.h"
 #include "engine/platform/StoreReview.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -123,6 +125,25 @@ void BannerStrip::Update() {
     }
 }
 
+void CrossPromoBox::Update() {
+    CrossPromoView* view = CrossPromoView::Installed();
+    CrossPromoViewState state = view ? view->View() : CrossPromoViewState{};
+    SetShown(panel, state.visible);
+    if (!state.visible) return;
+    if (auto* rect = dynamic_cast<RectTransform*>(panel.Get() ? panel.Get()->GetTransform() : nullptr)) {
+        // Percentages of the screen from its top left, as the view's callers give them.
+        const float x = state.xPercent / 100, y = state.yPercent / 100;
+        const float w = state.wPercent / 100, h = state.hPercent / 100;
+        rect->anchorMin = {x, 1 - y - h};
+        rect->anchorMax = {x + w, 1 - y};
+        rect->sizeDelta = {0, 0};
+        rect->anchoredPosition = {0, 0};
+    }
+    SetText(label, state.title + (state.rotationDegrees != 0
+                                      ? Format(Culture::Invariant, "\n(rotated {0} degrees)", state.rotationDegrees)
+                                      : std::string()));
+}
+
 void ConsentDialog::Update() {
     ConsentModule* consent = ConsentModule::Installed();
     SetShown(panel, consent && consent->Dialog().open);
@@ -172,6 +193,27 @@ GameObject* PlatformOverlay::Create() {
         Fill(panel, Color{0.93f, 0.93f, 0.95f, 1});
         Label("Label", panel, {300, 44}, {}, "Test banner", 20, true, Color{0.15f, 0.15f, 0.2f, 1});
         strip->panel = panel->GetGameObject();
+    }
+    // The cross-promotion view: a frame with the promoted game inside.
+    {
+        RectTransform* holder = Stretched("CrossPromo", top);
+        auto* box = holder->GetGameObject()->AddComponent<CrossPromoBox>();
+        RectTransform* panel = Stretched("Panel", holder, false);
+        Fill(panel, Color{1, 0.82f, 0.29f, 1});
+        RectTransform* inner = Stretched("Inner", panel);
+        inner->sizeDelta = {-8, -8};  // a 4-unit frame on every side
+        Fill(inner, Color{0.12f, 0.16f, 0.3f, 1});
+        RectTransform* labelRect = Stretched("Label", inner);
+        auto* label = labelRect->GetGameObject()->AddComponent<Text>();
+        label->fontSize = 20;
+        label->bold = true;
+        label->color = Color::White();
+        label->alignH = TextAlignH::Center;
+        label->alignV = TextAlignV::Middle;
+        label->wrap = true;
+        label->raycastTarget = false;
+        box->panel = panel->GetGameObject();
+        box->label = label;
     }
     // The full-screen test ad.
     {
@@ -248,6 +290,13 @@ ENGINE_REGISTER(engine::TestAdPanel) {
 }
 ENGINE_REGISTER(engine::BannerStrip) {
     type.Name("Platform.BannerStrip").Base<engine::Component>().Field("panel", &engine::BannerStrip::panel, "the banner");
+}
+ENGINE_REGISTER(engine::CrossPromoBox) {
+    using T = engine::CrossPromoBox;
+    type.Name("Platform.CrossPromoBox")
+        .Base<engine::Component>()
+        .Field("panel", &T::panel, "the framed box")
+        .Field("label", &T::label, "the promoted game");
 }
 ENGINE_REGISTER(engine::ConsentDialog) {
     using T = engine::ConsentDialog;

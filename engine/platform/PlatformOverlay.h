@@ -6,6 +6,7 @@
 //   countdown has run out, the close button (which calls CloseFullScreenAd); a tap on the ad is
 //   the ad's click.
 // - BannerStrip: the test banner at the bottom centre (320 x 50, 728 x 90 on tablets).
+// - CrossPromoBox: the cross-promotion view, a framed box naming the promoted game.
 // - ConsentDialog: the consent dialog with its accept and decline buttons; the backdrop behind it
 //   takes every press, so the game cannot be played around it.
 // - ReviewPanel: the small store-review panel with its close button.
@@ -39,6 +40,15 @@ public:
 class BannerStrip : public Component {
 public:
     Handle<GameObject> panel;
+
+    void Update() override;
+};
+
+// The cross-promotion view: a framed box at the screen percentages it was shown with.
+class CrossPromoBox : public Component {
+public:
+    Handle<GameObject> panel;
+    Handle<Text> label;
 
     void Update() override;
 };

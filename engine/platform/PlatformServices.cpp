@@ -6,6 +6,9 @@
 #include "engine/platform/LocalAnalyticsBackEnd.h"
 #include "engine/platform/LocalAttribution.h"
 #include "engine/platform/LocalConsentModule.h"
+#include "engine/platform/LocalCrossPromo.h"
+#include "engine/platform/LocalHeaderBidding.h"
+#include "engine/platform/LocalPublisherSdk.h"
 #include "engine/platform/LocalNotificationCenter.h"
 #include "engine/platform/LocalRemoteConfig.h"
 #include "engine/platform/LocalSocialSdk.h"
@@ -73,6 +76,11 @@ PlatformServices::PlatformServices(Runtime& runtime) {
     notifications_ = std::make_unique<LocalNotificationCenter>();
     review_ = std::make_unique<LocalStoreReview>(LoadSettings<StoreReviewSettings>("Platform/StoreReviewSettings"),
                                                  queue_, headless);
+    auto biddingSettings = LoadSettings<HeaderBiddingSettings>("Platform/HeaderBiddingSettings");
+    if (o.adFill) biddingSettings->fill = *o.adFill;
+    headerBidding_ = std::make_unique<LocalHeaderBidding>(std::move(biddingSettings), queue_);
+    crossPromo_ = std::make_unique<LocalCrossPromo>(LoadSettings<CrossPromoSettings>("Platform/CrossPromoSettings"));
+    publisher_ = std::make_unique<LocalPublisherSdk>(LoadSettings<PublisherSettings>("Platform/PublisherSettings"));
 
     // Each slot is taken only when free, so a real SDK installed before the run keeps its place.
     installed_.ads = Take<AdMediationSdk>(ads_.get());
@@ -83,6 +91,9 @@ PlatformServices::PlatformServices(Runtime& runtime) {
     installed_.social = Take<SocialSdk>(social_.get());
     installed_.notifications = Take<NotificationCenter>(notifications_.get());
     installed_.review = Take<StoreReview>(review_.get());
+    installed_.headerBidding = Take<HeaderBiddingSdk>(headerBidding_.get());
+    installed_.crossPromo = Take<CrossPromoView>(crossPromo_.get());
+    installed_.publisher = Take<PublisherSdk>(publisher_.get());
 
     runtime.AddFrameHook(FramePhase::Input, [this] { queue_.Drain(Time::RealtimeAsDouble()); });
     runtime.AddFrameHook(FramePhase::AfterUpdate, [this] {
@@ -102,6 +113,9 @@ PlatformServices::~PlatformServices() {
     Give<SocialSdk>(social_.get(), installed_.social);
     Give<NotificationCenter>(notifications_.get(), installed_.notifications);
     Give<StoreReview>(review_.get(), installed_.review);
+    Give<HeaderBiddingSdk>(headerBidding_.get(), installed_.headerBidding);
+    Give<CrossPromoView>(crossPromo_.get(), installed_.crossPromo);
+    Give<PublisherSdk>(publisher_.get(), installed_.publisher);
     // The attribution stand-in listens to the consent module: it goes first.
     attribution_.reset();
 }

@@ -24,6 +24,9 @@ class LocalAttribution;
 class LocalSocialSdk;
 class LocalNotificationCenter;
 class LocalStoreReview;
+class LocalHeaderBidding;
+class LocalCrossPromo;
+class LocalPublisherSdk;
 
 class PlatformServices : public RuntimeService {
 public:
@@ -40,6 +43,9 @@ public:
     LocalSocialSdk& Social() { return *social_; }
     LocalNotificationCenter& Notifications() { return *notifications_; }
     LocalStoreReview& Review() { return *review_; }
+    LocalHeaderBidding& HeaderBidding() { return *headerBidding_; }
+    LocalCrossPromo& CrossPromo() { return *crossPromo_; }
+    LocalPublisherSdk& Publisher() { return *publisher_; }
 
 private:
     MainThreadQueue queue_;
@@ -51,10 +57,14 @@ private:
     std::unique_ptr<LocalSocialSdk> social_;
     std::unique_ptr<LocalNotificationCenter> notifications_;
     std::unique_ptr<LocalStoreReview> review_;
+    std::unique_ptr<LocalHeaderBidding> headerBidding_;
+    std::unique_ptr<LocalCrossPromo> crossPromo_;
+    std::unique_ptr<LocalPublisherSdk> publisher_;
     // Which interfaces this run installed its stand-in for.
     struct Installed {
         bool ads = false, consent = false, analytics = false, remoteConfig = false;
         bool attribution = false, social = false, notifications = false, review = false;
+        bool headerBidding = false, crossPromo = false, publisher = false;
     } installed_;
 };
 

@@ -88,6 +88,7 @@ ENGINE_REGISTER(AdSdkSettings) {
         .Field("closeItselfInWindow", &AdSdkSettings::closeItselfInWindow)
         .Field("revenuePerAd", &AdSdkSettings::revenuePerAd, "USD")
         .Field("networkName", &AdSdkSettings::networkName)
+        .Field("platformName", &AdSdkSettings::platformName, "the mediation platform's name in revenue records")
         .Field("remoteVariables", &AdSdkSettings::remoteVariables);
 }
 
@@ -128,7 +129,35 @@ ENGINE_REGISTER(AttributionSettings) {
         .Base<Asset>()
         .Field("appToken", &AttributionSettings::appToken)
         .Field("environment", &AttributionSettings::environment, "Sandbox or Production")
-        .Field("recordsFile", &AttributionSettings::recordsFile, "in the save folder");
+        .Field("recordsFile", &AttributionSettings::recordsFile, "in the save folder")
+        .Field("mediationRevenueSource", &AttributionSettings::mediationRevenueSource,
+               "the source id of ad revenue paid through the mediation SDK");
+}
+
+ENGINE_REGISTER(HeaderBiddingSettings) {
+    using S = HeaderBiddingSettings;
+    type.Name("Platform.HeaderBiddingSettings")
+        .Base<Asset>()
+        .Field("appId", &S::appId, "the bidder's app id")
+        .Field("bannerSlotId", &S::bannerSlotId, "UUID")
+        .Field("interstitialSlotId", &S::interstitialSlotId, "UUID")
+        .Field("rewardedSlotId", &S::rewardedSlotId, "UUID")
+        .Field("debugMode", &S::debugMode, "testing mode and the SDK's logging; off in shipped data")
+        .Field("fill", &S::fill, "false: every bid request fails")
+        .Field("bidDelay", &S::bidDelay, "seconds of real time")
+        .Field("neverInitializes", &S::neverInitializes)
+        .Field("responseParameterName", &S::responseParameterName, "the mediation SDK's extra parameter for a bid")
+        .Field("errorParameterName", &S::errorParameterName, "the mediation SDK's extra parameter for a bid error");
+}
+
+ENGINE_REGISTER(CrossPromoSettings) {
+    type.Name("Platform.CrossPromoSettings").Base<Asset>().Field("title", &CrossPromoSettings::title, "the promoted game");
+}
+
+ENGINE_REGISTER(PublisherSettings) {
+    type.Name("Platform.PublisherSettings")
+        .Base<Asset>()
+        .Field("recordsFile", &PublisherSettings::recordsFile, "in the save folder");
 }
 
 ENGINE_REGISTER(SocialSdkSettings) {

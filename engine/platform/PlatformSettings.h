@@ -59,6 +59,7 @@ public:
     bool closeItselfInWindow = true; // in the window too the ad closes itself; false waits for the panel's close button
     double revenuePerAd = 0.01;     // USD per impression
     std::string networkName = "Test Network";
+    std::string platformName = "Local Mediation";  // the mediation platform's own name ("ad_platform")
     std::vector<AdRemoteVariable> remoteVariables;
 };
 
@@ -89,6 +90,35 @@ public:
     std::string appToken;
     std::string environment = "Sandbox";  // "Sandbox" or "Production"
     std::string recordsFile = "attribution.jsonl";  // in the save folder
+    std::string mediationRevenueSource = "local_mediation";  // the SDK's source id for the mediation SDK's revenue
+};
+
+// The header-bidding SDK: the game's bidder ids (app id and slot UUIDs), the debug switch for its
+// testing mode and logging, and how the stand-in answers.
+class HeaderBiddingSettings : public Asset {
+public:
+    std::string appId;
+    std::string bannerSlotId;
+    std::string interstitialSlotId;
+    std::string rewardedSlotId;
+    bool debugMode = false;      // testing mode and the SDK's logging; shipped data leaves it off
+    bool fill = true;            // false: every bid request fails
+    double bidDelay = 0.3;
+    bool neverInitializes = false;
+    std::string responseParameterName = "local_bid_response";
+    std::string errorParameterName = "local_bid_error";
+};
+
+// The cross-promotion view.
+class CrossPromoSettings : public Asset {
+public:
+    std::string title = "Another game";  // what the stand-in's box names
+};
+
+// The publisher SDK's reports.
+class PublisherSettings : public Asset {
+public:
+    std::string recordsFile = "publisher.jsonl";  // in the save folder
 };
 
 class SocialSdkSettings : public Asset {

@@ -4,7 +4,10 @@
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 
-int LootItem::GetValue() const { return engine::Mathf::RoundHalfEven(amount.GetRandomValue()); }
+int LootItem::GetValue() const {
+    if (!conditionsHandler.CheckConditions()) return 0;
+    return engine::Mathf::RoundHalfEven(amount.GetRandomValue());
+}
 
 float LootLayersData::LootLayer::GetProbability(int luckLvl) const {
     if (!IsAffectedByLuck) return Probability;
@@ -35,7 +38,8 @@ void LootLayersData::Roll(float luckValue, std::vector<const LootItem*>& picked)
 ENGINE_REGISTER(LootItem) {
     type.Name("LootItem")
         .Field("lootData", &LootItem::lootData, "the kind that drops")
-        .Field("amount", &LootItem::amount, "how many units: uniform between Min and Max, rounded");
+        .Field("amount", &LootItem::amount, "how many units: uniform between Min and Max, rounded")
+        .Field("conditionsHandler", &LootItem::conditionsHandler, "conditions on saved numbers that must hold to drop anything");
 }
 
 ENGINE_REGISTER(LootLayersData::LootLayer) {

@@ -8,14 +8,18 @@
 #include "engine/data/Asset.h"
 #include "kit/core/Equation.h"
 #include "kit/core/Ranges.h"
+#include "live/quests/Conditions.h"
 #include "rewards/loot/LootData.h"
 
 // One candidate of a layer: a loot kind and how many units of it.
 struct LootItem {
     engine::Handle<LootData> lootData;
     NorvoKit::FloatRange amount;  // units: uniform in [Min, Max], rounded half to even
+    // Conditions on saved numbers that must all hold for the item to drop anything.
+    NorvoKit::Quests::ConditionsHandler conditionsHandler;
 
-    // A random amount rounded to the nearest integer (halves to the even neighbour).
+    // When the conditions hold, a random amount rounded to the nearest integer (halves to the
+    // even neighbour); otherwise 0, without drawing.
     int GetValue() const;
 };
 

@@ -55,6 +55,9 @@ protected:
         Write("AttributionSettings", "\"appToken\": \"" + kAppToken + "\"", {});
         Write("SocialSdkSettings", "\"appId\": \"" + kSocialAppId + "\", \"initializeDelay\": 0.1", {});
         Write("StoreReviewSettings", "\"delay\": 0.1", reviewExtra);
+        Write("HeaderBiddingSettings", "\"appId\": \"bidder-app\", \"bidDelay\": 0.1", biddingExtra);
+        Write("CrossPromoSettings", "\"title\": \"Promo\"", {});
+        Write("PublisherSettings", "\"recordsFile\": \"publisher.jsonl\"", {});
         return run->Rt().GetService<engine::PlatformServices>();
     }
 
@@ -71,6 +74,7 @@ protected:
 
     std::unique_ptr<test::TestRuntime> run;
     std::string reviewExtra;  // members added to the store review settings by Start
+    std::string biddingExtra; // members added to the header-bidding settings by Start
 };
 
 }  // namespace platform_test

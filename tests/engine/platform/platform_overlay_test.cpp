@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/AdMediationSdk.h"
+#include "engine/platform/CrossPromoView.h"
 #include "engine/platform/ConsentModule.h"
 #include "engine/platform/PlatformOverlay.h"
 #include "engine/platform/PlatformServices.h"
@@ -44,6 +45,9 @@ protected:
         write("AttributionSettings", R"("appToken": "token1234")");
         write("SocialSdkSettings", R"("appId": "app5678")");
         write("StoreReviewSettings", R"("delay": 0.1, "panelDuration": 30)");
+        write("HeaderBiddingSettings", R"("appId": "bidder-app")");
+        write("CrossPromoSettings", R"("title": "Promo")");
+        write("PublisherSettings", R"("recordsFile": "publisher.jsonl")");
         RuntimeOptions o;
         o.headless = false;
         o.dataDir = data.Path().string();
@@ -134,6 +138,30 @@ TEST_F(Overlay, TheBannerShowsAtTheBottomCentre) {
     sdk->HideBanner("banner5678");
     runtime->RunFrames(1);
     EXPECT_FALSE(Shown("Banner/Panel"));
+}
+
+// The cross-promotion view is a framed box at the screen percentages it was shown with (from
+// the top left), naming the promoted game, and goes when hidden.
+TEST_F(Overlay, TheCrossPromotionBoxSitsAtItsScreenPercentages) {
+    CrossPromoView* view = CrossPromoView::Current();
+    view->Start();
+    runtime->RunFrames(1);
+    EXPECT_FALSE(Shown("CrossPromo/Panel"));
+    view->Show(10, 30, 80, 25, 0);
+    runtime->RunFrames(1);
+    ASSERT_TRUE(Shown("CrossPromo/Panel"));
+    EXPECT_EQ(TextAt("CrossPromo/Panel/Inner/Label"), "Promo");
+    Canvas::UpdateAll();
+    auto* rect = dynamic_cast<RectTransform*>(World::Current()->Find("PlatformOverlay/CrossPromo/Panel")->GetTransform());
+    ASSERT_NE(rect, nullptr);
+    Rect r = rect->ScreenRect();  // origin bottom left
+    EXPECT_NEAR(r.x, Screen::Width() * 0.1f, 1);
+    EXPECT_NEAR(r.width, Screen::Width() * 0.8f, 1);
+    EXPECT_NEAR(r.y + r.height, Screen::Height() * 0.7f, 1);
+    EXPECT_NEAR(r.height, Screen::Height() * 0.25f, 1);
+    view->Hide();
+    runtime->RunFrames(1);
+    EXPECT_FALSE(Shown("CrossPromo/Panel"));
 }
 
 // The consent dialog is a real dialog in the window: it stays until a button answers it, and the

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,14 @@ TEST(ShippedPlatformSettings, LoadWithoutFaultsAndCarryTheirIdentifiers) {
     EXPECT_FALSE(attribution->appToken.empty());
     EXPECT_NE(Resources::Load<SocialSdkSettings>("Platform/SocialSdkSettings"), nullptr);
     EXPECT_NE(Resources::Load<StoreReviewSettings>("Platform/StoreReviewSettings"), nullptr);
+    // The bidder's ids are UUIDs; its testing mode and logging stay off in shipped data.
+    auto* bidder = Resources::Load<HeaderBiddingSettings>("Platform/HeaderBiddingSettings");
+    ASSERT_NE(bidder, nullptr);
+    for (const std::string& id : {bidder->appId, bidder->bannerSlotId, bidder->interstitialSlotId, bidder->rewardedSlotId})
+        EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
+    EXPECT_FALSE(bidder->debugMode);
+    EXPECT_NE(Resources::Load<CrossPromoSettings>("Platform/CrossPromoSettings"), nullptr);
+    EXPECT_NE(Resources::Load<PublisherSettings>("Platform/PublisherSettings"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
     Resources::SetRoot(previousRoot);
 

@@ -44,6 +44,9 @@ protected:
         Write("StoreReviewSettings", R"("delay": 0.1)", {});
         Write("AttributionSettings", R"("appToken": "token1234")", {});
         Write("SocialSdkSettings", R"("appId": "app5678", "initializeDelay": 0.1)", {});
+        Write("HeaderBiddingSettings", R"("appId": "bidder-app", "bidDelay": 0.1)", {});
+        Write("CrossPromoSettings", R"("title": "Promo")", {});
+        Write("PublisherSettings", R"("recordsFile": "publisher.jsonl")", {});
         rt.Rt().GetService<engine::PlatformServices>();
     }
     void Write(const std::string& name, const std::string& members, const std::string& extra) {

@@ -67,6 +67,10 @@ protected:
         write("AttributionSettings", "\"appToken\": \"" + kAppToken + "\"");
         write("SocialSdkSettings", "\"appId\": \"1234567890123456\", \"initializeDelay\": 0.1");
         write("StoreReviewSettings", "\"delay\": 0.1, \"panelDuration\": 0.2");
+        write("HeaderBiddingSettings", "\"appId\": \"bidder-app\", \"bannerSlotId\": \"banner-slot\", "
+              "\"interstitialSlotId\": \"inter-slot\", \"rewardedSlotId\": \"rewarded-slot\", \"bidDelay\": 0.1");
+        write("CrossPromoSettings", "\"title\": \"Promo\"");
+        write("PublisherSettings", "\"recordsFile\": \"publisher.jsonl\"");
     }
     engine::PlatformServices& Services() { return run->Rt().GetService<engine::PlatformServices>(); }
 

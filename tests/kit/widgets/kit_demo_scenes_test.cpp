@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,11 +123,17 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
     ASSERT_EQ(list->ChildCount(), 1u);
     std::vector<std::string> buttons, listed;
     engine::Transform* content = list->Find("Content");
+    // The ad tools at the end of the list open no scene (their own test is with the ad service's).
+    const std::vector<std::string> adTools = {"RewardedTest", "ShowAdBreak", "HideAdBreak", "ShowCrossPromo", "HideCrossPromo"};
+    std::vector<std::string> tools;
     for (size_t i = 0; i < content->ChildCount(); ++i)
-        if (engine::GameObject* child = content->GetChild(i)->GetGameObject(); child->GetComponent<engine::Button>())
-            buttons.push_back(child->Name());
+        if (engine::GameObject* child = content->GetChild(i)->GetGameObject(); child->GetComponent<engine::Button>()) {
+            const bool tool = std::find(adTools.begin(), adTools.end(), child->Name()) != adTools.end();
+            (tool ? tools : buttons).push_back(child->Name());
+        }
     for (const Entry& e : entries) listed.push_back(e.button);
     EXPECT_EQ(buttons, listed);
+    EXPECT_EQ(tools, adTools);
     const auto active = [] { return engine::SceneManager::GetActiveScene(); };
     bool escapeTried = false;
     for (const Entry& e : entries) {

@@ -106,6 +106,19 @@ TEST_F(LootKinds, ItemAmountsAreRoundedDraws) {
     EXPECT_EQ(item.GetValue(), 2) << "a half goes to the even neighbour";
 }
 
+TEST_F(LootKinds, AnItemDropsNothingWhileItsConditionsFail) {
+    auto* data = Layers(R"([{"Probability": 1, "Items": [{"lootData": "Loot Data/Coin", "amount": {"Min": 3, "Max": 3},
+        "conditionsHandler": {"containers": [{"checkOperator": "AND", "conditions": [
+          {"floatChange": {"type": "Run/Coins", "amount": 10}, "operation": "GreaterThanOrEqual"}]}]}}]}])");
+    ASSERT_NE(data, nullptr);
+    const LootItem& item = data->GetLayer(0)->Items[0];
+    auto* coins = engine::Resources::Load<NorvoKit::ScriptableFloat>("Run/Coins");
+    coins->Set(9);
+    EXPECT_EQ(item.GetValue(), 0);
+    coins->Set(10);
+    EXPECT_EQ(item.GetValue(), 3);
+}
+
 TEST_F(LootKinds, HalfChanceLayersYieldAboutHalfTheTime) {
     auto* data = Layers(R"([{"Probability": 0.5, "Items": [{"lootData": "Loot Data/Coin", "amount": {"Min": 1, "Max": 1}}]}])");
     std::vector<const LootItem*> picked;
