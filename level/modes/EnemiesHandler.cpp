@@ -87,8 +87,12 @@ void EnemiesHandler::OnOneMinuteCompleted() {
 }
 
 void EnemiesHandler::OnPlayerRevive() {
-    // The last unit died while the hero was down: the wave ends now, without the shot.
-    if (spawnedCounter <= 0 && !isComplete) CurrentWaveCompleted();
+    // The last unit died while the hero was down: the wave ends now, without the shot. Only then:
+    // during a start delay the count is 0 too, and a revive there must not skip the wave.
+    if (completionOnRevive_ && spawnedCounter <= 0 && !isComplete) {
+        completionOnRevive_ = false;
+        CurrentWaveCompleted();
+    }
 }
 
 bool EnemiesHandler::IsPlayerDead() const {
@@ -178,6 +182,7 @@ void EnemiesHandler::OnSpawnedDeath(Enemy* dead) {
     StartRoutine(ReleaseDeadUnit(engine::Handle<Enemy>(dead)));
     OnEnemyDeath.Invoke(dead);
     OnWaveProgress.Invoke(GetCurrentWaveProgress());
+    if (spawnedCounter <= 0 && IsPlayerDead()) completionOnRevive_ = true;
     if (spawnedCounter <= 0 && !IsPlayerDead()) {
         // The next wave starts (and its start delay runs) inside the slow motion.
         PlayWaveCompletedCinematic(dead);

@@ -169,4 +169,5 @@ private:
     engine::ListenerId focusListener_ = 0;
     engine::RoutineHandle shotRoutine_;
     bool shotPlaying_ = false;
+    bool completionOnRevive_ = false;  // the wave's last unit died while the hero was down
 };

@@ -13,6 +13,7 @@
 #include "engine/time/Time.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/enemies/EnemiesTracker.h"
+#include "services/analytics/AnalyticsManager.h"
 
 engine::Handle<WavesHandler> WavesHandler::Instance;
 
@@ -88,6 +89,11 @@ void WavesHandler::OnCreated() {
 
 void WavesHandler::OnEnable() {
     EnemiesHandler::OnEnable();
+    // The analytics events of the run report the time this director has played.
+    AnalyticsManager::RegisterSurvivedTimeSource(this, [handle = engine::Handle<WavesHandler>(this)] {
+        const WavesHandler* self = handle.Get();
+        return self ? self->GetTotalTime() : 0.0f;
+    });
     using PM = NorvoKit::ProgressManager;
     levelListeners_ = {PM::OnLevelReplayed.AddListener(this, &WavesHandler::HandleLevelReplayed),
                        PM::OnLevelCompleted.AddListener(this, &WavesHandler::HandleLevelCompleted),
@@ -104,6 +110,7 @@ void WavesHandler::OnDisable() {
         PM::OnLevelQuit.RemoveListener(levelListeners_[3]);
     }
     levelListeners_.clear();
+    AnalyticsManager::UnregisterSurvivedTimeSource(this);
     EnemiesHandler::OnDisable();
 }
 
@@ -346,7 +353,9 @@ engine::Routine WavesHandler::WaveRoutine(float timeElapsed) {
         highestRestored = std::max(highestRestored, index);
         for (size_t b = 0; b < group->SpawnBursts.size(); ++b) {
             const SpawnBurst& burst = group->SpawnBursts[b];
-            if (burst.SpawnDelay < group->Timer) continue;
+            // A burst spawns as soon as its group's timer reaches its delay (a delay-0 burst in the
+            // frame its group starts, while the timer still reads 0), so one at the timer is done.
+            if (burst.SpawnDelay <= group->Timer) continue;
             int qty = 0;
             for (const SpawnedData& spawned : burst.Spawned) qty += spawned.Qty;
             spawnedCounter += qty;

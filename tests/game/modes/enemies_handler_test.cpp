@@ -5,6 +5,7 @@
 
 #include "engine/time/Time.h"
 #include "kit/core/TimeMachine.h"
+#include "services/analytics/AnalyticsManager.h"
 #include "tests/game/modes/WavesFixture.h"
 
 using namespace wavestest;
@@ -72,6 +73,15 @@ TEST_F(WavesTest, TheLastKillWhileTheHeroIsDownEndsTheWaveOnReviveWithoutTheShot
     EXPECT_EQ(d->CurrentWaveIndex(), 1);
     EXPECT_FALSE(d->IsShotPlaying());
     EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    // A death and revive during the next wave's start delay (nothing counted yet) skips nothing.
+    rt.Frames(2);
+    ASSERT_EQ(d->spawnedCounter, 0);
+    Hero()->TakeDamage(1000, false, false);
+    rt.Frames(1);
+    Hero()->Respawn();
+    EXPECT_EQ(d->CurrentWaveIndex(), 1);
+    EXPECT_FALSE(d->IsComplete());
 }
 
 TEST_F(WavesTest, ThrownUnitsJoinTheWaveOnlyWhenTheirSpawnerDies) {
@@ -133,6 +143,11 @@ TEST_F(WavesTest, APlayedMinuteCountsForTheArenaAndABadArenaIndexIsReportedNotUs
     Hero()->TakeDamage(1000, false, false);
     rt.Frames(30);
     EXPECT_EQ(Director()->GetTotalTime(), before);
+    // The run's analytics read the director's played time.
+    Director()->totalTime = 125;
+    EXPECT_EQ(AnalyticsManager::Minute(), 3);
+    Director()->SetEnabled(false);
+    EXPECT_EQ(AnalyticsManager::Minute(), 0) << "a switched-off director reports nothing";
     EXPECT_EQ(Director()->remainingSecondsToCompleteMinute, 60) << "restarted on the frame it ran out";
 }
 

@@ -1,0 +1,90 @@
+// The shipped first arena played headless: its ten waves come from all four spawn points, a run
+// cut off in the middle of a wave resumes in that wave with its live units, and killing every
+// unit as it appears wins the level.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "combat/health/HealthyTarget.h"
+#include "engine/core/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "kit/progression/ProgressManager.h"
+#include "level/enemies/EnemiesTracker.h"
+#include "level/modes/WavesHandler.h"
+#include "level/run/LevelManager.h"
+#include "support/ShippedGame.h"
+
+namespace {
+
+// Kills every unit the director has out; returns how many.
+int KillLiveUnits() {
+    WavesHandler* d = WavesHandler::Instance.Get();
+    if (!d) return 0;
+    std::vector<Enemy*> live;
+    for (auto& [unit, data] : d->spawnedPools)
+        if (unit.Get() && !unit->IsDead()) live.push_back(unit.Get());
+    for (Enemy* e : live) e->GetHealthyTarget()->TakeDamage(100000, true, false);
+    return static_cast<int>(live.size());
+}
+
+// Runs frames until `done` holds, at most `limit` frames.
+bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
+    return done();
+}
+
+}  // namespace
+
+TEST(ShippedWaves, Level1ResumesACutOffWaveAndIsWonByClearingTenWaves) {
+    test::ShippedGame game;
+    engine::LogCapture log;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    for (int i = 0; i < 20 * 60 && engine::SceneManager::GetActiveScene().name != "Level1"; ++i) rt.RunFrames(1);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
+    WavesHandler* d = WavesHandler::Instance.Get();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetWavesCount(), 10);
+    const auto keepHeroUp = [] {
+        if (NorvoKit::Healthy* hero = LevelManager::PlayerHealthy()) hero->SetImmune("scriptedKills", false);
+    };
+    keepHeroUp();
+
+    // Clear the first two waves, then lose focus with the third wave's units out.
+    int kills = 0;
+    for (int i = 0; i < 60 * 60 && d->CurrentWaveIndex() < 2; ++i) {
+        kills += KillLiveUnits();
+        rt.RunFrames(1);
+    }
+    ASSERT_EQ(d->CurrentWaveIndex(), 2);
+    ASSERT_TRUE(RunUntil(rt, [&] { return d->spawnedPools.size() >= 3; }, 30 * 60));
+    const size_t alive = d->spawnedPools.size();
+    const int remaining = d->spawnedCounter;
+    engine::Application::NotifyFocus(false);
+    EXPECT_FALSE(engine::PlayerPrefs::GetString("Wave_s").empty());
+
+    // The player comes back to the same wave with the same units out.
+    const WavesHandler* before = d;
+    NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(RunUntil(rt, [&] { return WavesHandler::Instance.Get() && WavesHandler::Instance.Get() != before; }, 10 * 60));
+    d = WavesHandler::Instance.Get();
+    ASSERT_NE(d, nullptr);
+    keepHeroUp();
+    EXPECT_EQ(d->CurrentWaveIndex(), 2);
+    ASSERT_TRUE(RunUntil(rt, [&] { return d->spawnedPools.size() >= alive; }, 10 * 60));
+    EXPECT_EQ(d->spawnedPools.size(), alive);
+    EXPECT_EQ(d->spawnedCounter, remaining) << "nothing counted twice on resume";
+
+    for (int i = 0; i < 180 * 60 && !d->IsComplete(); ++i) {
+        kills += KillLiveUnits();
+        rt.RunFrames(1);
+    }
+    ASSERT_TRUE(d->IsComplete()) << "stuck in wave " << d->CurrentWaveNumber() << " with " << d->spawnedCounter << " left";
+    EXPECT_EQ(LevelManager::Instance->GetRunState(), RunState::Won);
+    EXPECT_GE(kills, 180 - remaining);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("CurrentWave")) << "the concluded run starts again at wave 1";
+    EXPECT_EQ(engine::PlayerPrefs::GetFloat("Wave_hs_0"), 10);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
