@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
 #include "engine/data/LoadContext.h"
 
 namespace engine {
@@ -93,24 +93,21 @@ float AnimationCurve::EvaluateInside(float t) const {
 }
 
 namespace {
-CurveWrap ReadWrap(const FieldReader& r, const char* key) {
-    std::string text = r.String(key, "clamp");
-    if (text == "clamp") return CurveWrap::Clamp;
-    if (text == "loop") return CurveWrap::Loop;
-    if (text == "pingPong") return CurveWrap::PingPong;
-    r.Warn(key, "unknown wrap mode '" + text + "' (clamp, loop, pingPong); using clamp");
-    return CurveWrap::Clamp;
+// A wrap mode by name: "clamp", "loop" or "pingPong".
+void ReadWrap(const nlohmann::json& j, CurveWrap& out, LoadContext& ctx) {
+    if (!j.is_string()) return ctx.Error("expected a wrap mode (clamp, loop, pingPong), found " + DescribeJsonType(j));
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text == "clamp") out = CurveWrap::Clamp;
+    else if (text == "loop") out = CurveWrap::Loop;
+    else if (text == "pingPong") out = CurveWrap::PingPong;
+    else ctx.Error("unknown value \"" + text + "\" (known: clamp, loop, pingPong)");
 }
 // A tangent: a number, or "inf" / "-inf" for a stepped segment.
-float Tangent(const FieldReader& k, const char* key) {
-    if (k.Has(key) && k.Node()[key].is_string()) {
-        std::string text = k.Node()[key].get<std::string>();
-        if (text == "inf") return std::numeric_limits<float>::infinity();
-        if (text == "-inf") return -std::numeric_limits<float>::infinity();
-        k.Warn(key, "expected a number, \"inf\" or \"-inf\"; using 0");
-        return 0;
-    }
-    return k.Float(key, 0);
+void ReadTangent(const nlohmann::json& j, float& out, LoadContext& ctx) {
+    if (j.is_string() && j.get_ref<const std::string&>() == "inf") out = std::numeric_limits<float>::infinity();
+    else if (j.is_string() && j.get_ref<const std::string&>() == "-inf") out = -std::numeric_limits<float>::infinity();
+    else if (j.is_string()) ctx.Error("expected a number, \"inf\" or \"-inf\", found text \"" + j.get<std::string>() + "\"");
+    else FieldCodec<float>::Read(j, out, ctx);
 }
 
 nlohmann::json TangentJson(float t) {
@@ -129,7 +126,53 @@ const char* WrapName(CurveWrap w) {
 }  // namespace
 
 void FieldCodec<AnimationCurve, void>::Read(const nlohmann::json& j, AnimationCurve& v, LoadContext& ctx) {
-    v = AnimationCurve::FromJson(j, ctx.Where());
+    AnimationCurve curve;
+    const nlohmann::json* keys = &j;
+    std::optional<LoadContext::Scope> inKeys;
+    if (j.is_object()) {
+        keys = nullptr;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            if (key == "keys") {
+                keys = &it.value();
+                continue;
+            }
+            LoadContext::Scope s(ctx, key);
+            if (key == "preWrap") ReadWrap(it.value(), curve.preWrap, ctx);
+            else if (key == "postWrap") ReadWrap(it.value(), curve.postWrap, ctx);
+            else ctx.Warning("unknown field of an animation curve; it is ignored");
+        }
+        if (keys) inKeys.emplace(ctx, "keys");
+    } else if (!j.is_array()) {
+        ctx.Error("expected a curve {keys, preWrap, postWrap} or an array of keys, found " + DescribeJsonType(j));
+        return;
+    }
+    if (keys && !keys->is_array()) {
+        ctx.Error("expected an array of keys, found " + DescribeJsonType(*keys));
+        keys = nullptr;
+    }
+    for (size_t i = 0; keys && i < keys->size(); ++i) {
+        LoadContext::Scope at(ctx, LoadContext::IndexSegment(i));
+        const nlohmann::json& k = (*keys)[i];
+        if (!k.is_object() || !k.contains("time") || !k.contains("value")) {
+            ctx.Error("a key needs a time and a value; it is skipped");
+            continue;
+        }
+        Keyframe key;
+        int before = ctx.Errors();
+        for (auto it = k.begin(); it != k.end(); ++it) {
+            LoadContext::Scope s(ctx, it.key());
+            if (it.key() == "time") FieldCodec<float>::Read(it.value(), key.time, ctx);
+            else if (it.key() == "value") FieldCodec<float>::Read(it.value(), key.value, ctx);
+            else if (it.key() == "inTangent") ReadTangent(it.value(), key.inTangent, ctx);
+            else if (it.key() == "outTangent") ReadTangent(it.value(), key.outTangent, ctx);
+            else ctx.Warning("unknown field of a curve key; it is ignored");
+        }
+        // A key whose time or value could not be read would sit at a place nobody authored.
+        if (ctx.Errors() != before && (!k["time"].is_number() || !k["value"].is_number())) continue;
+        curve.AddKey(key);
+    }
+    v = std::move(curve);
 }
 
 nlohmann::json FieldCodec<AnimationCurve, void>::Write(const AnimationCurve& v, SaveContext&) {
@@ -138,31 +181,6 @@ nlohmann::json FieldCodec<AnimationCurve, void>::Write(const AnimationCurve& v, 
         keys.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", TangentJson(k.inTangent)},
                         {"outTangent", TangentJson(k.outTangent)}});
     return {{"keys", keys}, {"preWrap", WrapName(v.preWrap)}, {"postWrap", WrapName(v.postWrap)}};
-}
-
-AnimationCurve AnimationCurve::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader root(j, trace);
-    AnimationCurve curve;
-    FieldReader keys = root;
-    if (root.IsObject()) {
-        root.WarnUnknownKeys({"keys", "preWrap", "postWrap"});
-        curve.preWrap = ReadWrap(root, "preWrap");
-        curve.postWrap = ReadWrap(root, "postWrap");
-        keys = root.Child("keys");
-    } else if (!root.IsArray()) {
-        root.Warn("", "expected a curve object or an array of keys; using an empty curve");
-        return curve;
-    }
-    for (size_t i = 0; i < keys.Size(); ++i) {
-        FieldReader k = keys.Element(i);
-        if (!k.IsObject() || !k.Has("time") || !k.Has("value")) {
-            k.Warn("", "a key needs a time and a value; skipped");
-            continue;
-        }
-        k.WarnUnknownKeys({"time", "value", "inTangent", "outTangent"});
-        curve.AddKey({k.Float("time", 0), k.Float("value", 0), Tangent(k, "inTangent"), Tangent(k, "outTangent")});
-    }
-    return curve;
 }
 
 }  // namespace engine

@@ -51,18 +51,15 @@ public:
     CurveWrap preWrap = CurveWrap::Clamp;
     CurveWrap postWrap = CurveWrap::Clamp;
 
-    // Reads {"keys": [{"time", "value", "inTangent", "outTangent"}...], "preWrap", "postWrap"}
-    // ("clamp", "loop", "pingPong"); a bare array of keys is accepted too. Problems are logged
-    // against `trace` and the offending key or field is skipped.
-    static AnimationCurve FromJson(const nlohmann::json& j, const std::string& trace);
-
 private:
     float EvaluateInside(float t) const;
     std::vector<Keyframe> keys_;
 };
 
-// A curve as a component or asset field: the JSON form FromJson reads (infinite tangents are
-// written as "inf" / "-inf"). Defined in AnimationCurve.cpp.
+// A curve as a component or asset field: {"keys": [{"time", "value", "inTangent", "outTangent"}...],
+// "preWrap", "postWrap"} ("clamp", "loop", "pingPong"), or a bare array of keys; infinite tangents
+// are "inf" / "-inf". A key without a time or a value is skipped; every problem names the file,
+// the object and the field. Defined in AnimationCurve.cpp.
 template <>
 struct FieldCodec<AnimationCurve, void> {
     static void Read(const nlohmann::json& j, AnimationCurve& v, LoadContext& ctx);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/LoadContext.h"
 #include "engine/data/Registry.h"
 
 namespace engine {
@@ -14,7 +15,8 @@ void AnimatorControllerAsset::OnEnable() {
     if (parameters.IsSet()) j["parameters"] = *parameters.json;
     if (clips.IsSet()) j["clips"] = *clips.json;
     if (layers.IsSet()) j["layers"] = *layers.json;
-    controller_ = AnimatorController::FromJson(j, Path() + ".asset.json");
+    LoadContext ctx(Path() + ".asset.json");
+    controller_ = AnimatorController::Read(j, ctx);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorOverrideControllerAsset::Controller() const {
@@ -32,7 +34,8 @@ void AnimatorOverrideControllerAsset::OnEnable() {
         return;
     }
     nlohmann::json j = {{"name", Name()}, {"overrides", overrides.IsSet() ? *overrides.json : nlohmann::json::array()}};
-    override_ = AnimatorOverrideController::FromJson(j, Path() + ".asset.json", machine);
+    LoadContext ctx(Path() + ".asset.json");
+    override_ = AnimatorOverrideController::Read(j, ctx, machine);
 }
 
 }  // namespace engine

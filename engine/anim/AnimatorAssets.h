@@ -8,7 +8,7 @@
 //   Weapons/BowHero.asset.json:
 //     {"type": "Engine.AnimatorOverrideController", "controller": "Hero/HeroController",
 //      "overrides": [{"original": "Attack", "clip": {"name": "BowShot", "length": 0.6}}]}
-// The sections are those AnimatorController::FromJson reads; the controller's name is the asset's.
+// The sections are those AnimatorController::Read reads; the controller's name is the asset's.
 
 #include <memory>
 

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class LoadContext;
+
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
 struct AnimatorParameter {
@@ -103,9 +105,9 @@ public:
     // "transitions": [{"from" (or "any": true), "to", "conditions": [{"parameter", "mode":
     // "greater"|"less"|"equals"|"notEqual"|"if"|"ifNot", "threshold"}], "exitTime", "duration",
     // "fixedDuration", "offset", "canTransitionToSelf"}]}]}. A transition with "exitTime" has an
-    // exit time. Dangling state, clip and parameter names are reported against `trace` and the
-    // offending transition or condition is dropped.
-    static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& j, const std::string& trace);
+    // exit time. Every problem names the file, the path and the field in the loader's format;
+    // the offending parameter, clip, state, transition or condition is dropped.
+    static std::shared_ptr<AnimatorController> Read(const nlohmann::json& j, LoadContext& ctx);
 };
 
 // A controller that plays another controller's state machine with some clips replaced by name
@@ -121,8 +123,8 @@ public:
 
     // Reads {"name", "overrides": [{"original": name, "clip": {clip as in a controller}}]}; the
     // base controller is given by the caller (resolved by path when the asset loads).
-    static std::shared_ptr<AnimatorOverrideController> FromJson(const nlohmann::json& j, const std::string& trace,
-                                                                std::shared_ptr<const AnimatorController> base);
+    static std::shared_ptr<AnimatorOverrideController> Read(const nlohmann::json& j, LoadContext& ctx,
+                                                            std::shared_ptr<const AnimatorController> base);
 };
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
 #include "engine/data/LoadContext.h"
 
 namespace engine {
@@ -41,40 +40,23 @@ Color Gradient::Evaluate(float t) const {
     return c;
 }
 
-Gradient Gradient::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader root(j, trace);
+void FieldCodec<Gradient, void>::Read(const nlohmann::json& j, Gradient& v, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Error("expected a gradient {mode, colorKeys, alphaKeys}, found " + DescribeJsonType(j));
+        return;
+    }
     Gradient g;
-    if (!root.IsObject()) {
-        root.Warn("", "expected a gradient object; using white");
-        return g;
-    }
-    root.WarnUnknownKeys({"mode", "colorKeys", "alphaKeys"});
-    std::string mode = root.String("mode", "blend");
-    if (mode == "fixed") {
-        g.mode = GradientMode::Fixed;
-    } else if (mode != "blend") {
-        root.Warn("mode", "unknown gradient mode '" + mode + "' (blend, fixed); using blend");
-    }
     std::vector<GradientColorKey> colors;
-    FieldReader ck = root.Child("colorKeys");
-    for (size_t i = 0; i < ck.Size(); ++i) {
-        FieldReader k = ck.Element(i);
-        k.WarnUnknownKeys({"color", "time"});
-        colors.push_back({k.Colour("color", Color::White()), k.Float("time", 0)});
-    }
     std::vector<GradientAlphaKey> alphas;
-    FieldReader ak = root.Child("alphaKeys");
-    for (size_t i = 0; i < ak.Size(); ++i) {
-        FieldReader k = ak.Element(i);
-        k.WarnUnknownKeys({"alpha", "time"});
-        alphas.push_back({k.Float("alpha", 1), k.Float("time", 0)});
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        LoadContext::Scope s(ctx, it.key());
+        if (it.key() == "mode") FieldCodec<GradientMode>::Read(it.value(), g.mode, ctx);
+        else if (it.key() == "colorKeys") FieldCodec<std::vector<GradientColorKey>>::Read(it.value(), colors, ctx);
+        else if (it.key() == "alphaKeys") FieldCodec<std::vector<GradientAlphaKey>>::Read(it.value(), alphas, ctx);
+        else ctx.Warning("unknown field of a gradient; it is ignored");
     }
     g.SetKeys(std::move(colors), std::move(alphas));
-    return g;
-}
-
-void FieldCodec<Gradient, void>::Read(const nlohmann::json& j, Gradient& v, LoadContext& ctx) {
-    v = Gradient::FromJson(j, ctx.Where());
+    v = std::move(g);
 }
 
 nlohmann::json FieldCodec<Gradient, void>::Write(const Gradient& v, SaveContext&) {
@@ -88,3 +70,15 @@ nlohmann::json FieldCodec<Gradient, void>::Write(const Gradient& v, SaveContext&
 }  // namespace engine
 
 ENGINE_FIELD_TYPE_FROM_CODEC(engine::Gradient, "Gradient {colorKeys, alphaKeys}")
+
+ENGINE_REGISTER(engine::GradientColorKey) {
+    engine::Registry::DefineEnum<engine::GradientMode>("Engine.GradientMode", {{"blend", 0}, {"fixed", 1}});
+    type.Name("Engine.GradientColorKey")
+        .Field("color", &engine::GradientColorKey::color, "alpha is ignored: it comes from the alpha keys")
+        .Field("time", &engine::GradientColorKey::time, "0..1");
+}
+ENGINE_REGISTER(engine::GradientAlphaKey) {
+    type.Name("Engine.GradientAlphaKey")
+        .Field("alpha", &engine::GradientAlphaKey::alpha)
+        .Field("time", &engine::GradientAlphaKey::time, "0..1");
+}

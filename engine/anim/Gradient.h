@@ -44,17 +44,14 @@ public:
 
     GradientMode mode = GradientMode::Blend;
 
-    // Reads {"mode": "blend"|"fixed", "colorKeys": [{"color": [r,g,b], "time"}...],
-    // "alphaKeys": [{"alpha", "time"}...]}; problems are logged against `trace`.
-    static Gradient FromJson(const nlohmann::json& j, const std::string& trace);
-
 private:
     std::vector<GradientColorKey> colorKeys_;
     std::vector<GradientAlphaKey> alphaKeys_;
 };
 
-// A gradient as a component or asset field, in the JSON form FromJson reads. Defined in
-// Gradient.cpp.
+// A gradient as a component or asset field: {"mode": "blend"|"fixed", "colorKeys": [{"color":
+// [r,g,b], "time"}...], "alphaKeys": [{"alpha", "time"}...]} (the keys are the registered
+// "Engine.GradientColorKey" and "Engine.GradientAlphaKey"). Defined in Gradient.cpp.
 template <>
 struct FieldCodec<Gradient, void> {
     static void Read(const nlohmann::json& j, Gradient& v, LoadContext& ctx);

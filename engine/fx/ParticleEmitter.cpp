@@ -5,9 +5,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
 #include "engine/data/LoadContext.h"
 #include "engine/core/Log.h"
+#include "engine/data/Registry.h"
 
 namespace engine {
 
@@ -15,69 +15,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kGravity = 9.81f;
 
-ParticleRange ReadRange(const FieldReader& r, const char* key, ParticleRange fallback) {
-    if (!r.Has(key)) return fallback;
-    const auto& v = r.Node()[key];
-    if (v.is_number()) return {v.get<float>(), v.get<float>()};
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-        return {v[0].get<float>(), v[1].get<float>()};
-    r.Warn(key, "expected a number or [min, max]; using the default");
-    return fallback;
-}
-
-ParticleColorRange ReadColorRange(const FieldReader& r, const char* key) {
-    ParticleColorRange out;
-    if (!r.Has(key)) return out;
-    const auto& v = r.Node()[key];
-    Color c;
-    if (FieldReader::ReadColour(v, c)) return {c, c};
-    if (v.is_object() && v.contains("min") && v.contains("max") && FieldReader::ReadColour(v["min"], out.min) &&
-        FieldReader::ReadColour(v["max"], out.max))
-        return out;
-    r.Warn(key, "expected a colour or {\"min\": colour, \"max\": colour}; using white");
-    return {};
-}
 }  // namespace
-
-ParticleEmitterDef ParticleEmitterDef::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    ParticleEmitterDef d = Defaults();
-    if (!r.IsObject()) {
-        r.Warn("", "expected a particle effect object; using the defaults");
-        return d;
-    }
-    r.WarnUnknownKeys({"duration", "looping", "playOnAwake", "startLifetime", "startSpeed", "startSize", "startColor",
-                       "gravityModifier", "rateOverTime", "bursts", "shape", "radius", "coneAngle", "simulationSpace",
-                       "maxParticles", "killOnCollision"});
-    d.duration = r.Float("duration", d.duration);
-    d.looping = r.Bool("looping", d.looping);
-    d.playOnAwake = r.Bool("playOnAwake", d.playOnAwake);
-    d.startLifetime = ReadRange(r, "startLifetime", d.startLifetime);
-    d.startSpeed = ReadRange(r, "startSpeed", d.startSpeed);
-    d.startSize = ReadRange(r, "startSize", d.startSize);
-    d.startColor = ReadColorRange(r, "startColor");
-    d.gravityModifier = r.Float("gravityModifier", d.gravityModifier);
-    d.rateOverTime = r.Float("rateOverTime", d.rateOverTime);
-    FieldReader bursts = r.Child("bursts");
-    for (size_t i = 0; i < bursts.Size(); ++i) {
-        FieldReader b = bursts.Element(i);
-        b.WarnUnknownKeys({"time", "count", "cycles", "interval"});
-        d.bursts.push_back({b.Float("time", 0), b.Int("count", 0), b.Int("cycles", 1), b.Float("interval", 0.01f)});
-    }
-    std::string shape = r.String("shape", "cone");
-    if (shape == "sphere") d.shape = ParticleShape::Sphere;
-    else if (shape == "cone") d.shape = ParticleShape::Cone;
-    else if (shape == "circle") d.shape = ParticleShape::Circle;
-    else r.Warn("shape", "unknown shape '" + shape + "' (sphere, cone, circle); using cone");
-    d.radius = r.Float("radius", d.radius);
-    d.coneAngle = r.Float("coneAngle", d.coneAngle);
-    std::string space = r.String("simulationSpace", "local");
-    if (space == "world") d.simulationSpace = ParticleSpace::World;
-    else if (space != "local") r.Warn("simulationSpace", "unknown space '" + space + "' (local, world); using local");
-    d.maxParticles = r.Int("maxParticles", d.maxParticles);
-    d.killOnCollision = r.Bool("killOnCollision", d.killOnCollision);
-    return d;
-}
 
 ParticleEmitter::ParticleEmitter(ParticleEmitterDef def, RandomSource random, std::string name)
     : def_(std::move(def)), random_(std::move(random)), name_(std::move(name)) {
@@ -309,41 +247,90 @@ void ParticleEmitter::ProbeContacts() {
     }
 }
 
-namespace {
-nlohmann::json RangeJson(ParticleRange r) {
-    if (r.min == r.max) return r.min;
-    return nlohmann::json::array({r.min, r.max});
+void FieldCodec<ParticleRange, void>::Read(const nlohmann::json& j, ParticleRange& v, LoadContext& ctx) {
+    if (j.is_number()) {
+        float f = v.min;
+        FieldCodec<float>::Read(j, f, ctx);
+        v = {f, f};
+        return;
+    }
+    if (!j.is_array() || j.size() != 2) {
+        ctx.Error("expected a number or [min, max], found " + DescribeJsonType(j));
+        return;
+    }
+    ParticleRange r = v;
+    int before = ctx.Errors();
+    for (size_t i = 0; i < 2; ++i) {
+        LoadContext::Scope at(ctx, LoadContext::IndexSegment(i));
+        FieldCodec<float>::Read(j[i], i == 0 ? r.min : r.max, ctx);
+    }
+    if (ctx.Errors() == before) v = r;
 }
-nlohmann::json ColorJson(Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
-}  // namespace
 
-void FieldCodec<ParticleEmitterDef, void>::Read(const nlohmann::json& j, ParticleEmitterDef& v, LoadContext& ctx) {
-    v = ParticleEmitterDef::FromJson(j, ctx.Where());
+nlohmann::json FieldCodec<ParticleRange, void>::Write(const ParticleRange& v, SaveContext&) {
+    if (v.min == v.max) return v.min;
+    return nlohmann::json::array({v.min, v.max});
 }
 
-nlohmann::json FieldCodec<ParticleEmitterDef, void>::Write(const ParticleEmitterDef& v, SaveContext&) {
-    nlohmann::json bursts = nlohmann::json::array();
-    for (const ParticleBurst& b : v.bursts)
-        bursts.push_back({{"time", b.time}, {"count", b.count}, {"cycles", b.cycles}, {"interval", b.interval}});
-    const char* shape = v.shape == ParticleShape::Sphere ? "sphere" : v.shape == ParticleShape::Circle ? "circle" : "cone";
-    return {{"duration", v.duration},
-            {"looping", v.looping},
-            {"playOnAwake", v.playOnAwake},
-            {"startLifetime", RangeJson(v.startLifetime)},
-            {"startSpeed", RangeJson(v.startSpeed)},
-            {"startSize", RangeJson(v.startSize)},
-            {"startColor", {{"min", ColorJson(v.startColor.min)}, {"max", ColorJson(v.startColor.max)}}},
-            {"gravityModifier", v.gravityModifier},
-            {"rateOverTime", v.rateOverTime},
-            {"bursts", bursts},
-            {"shape", shape},
-            {"radius", v.radius},
-            {"coneAngle", v.coneAngle},
-            {"simulationSpace", v.simulationSpace == ParticleSpace::World ? "world" : "local"},
-            {"maxParticles", v.maxParticles},
-            {"killOnCollision", v.killOnCollision}};
+void FieldCodec<ParticleColorRange, void>::Read(const nlohmann::json& j, ParticleColorRange& v, LoadContext& ctx) {
+    if (!j.is_object()) {
+        Color c = v.min;
+        int before = ctx.Errors();
+        FieldCodec<Color>::Read(j, c, ctx);
+        if (ctx.Errors() == before) v = {c, c};
+        return;
+    }
+    if (!j.contains("min") || !j.contains("max")) {
+        ctx.Error("expected a colour or {\"min\": colour, \"max\": colour}, found an object without both");
+        return;
+    }
+    ParticleColorRange r = v;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        LoadContext::Scope s(ctx, it.key());
+        if (it.key() == "min") FieldCodec<Color>::Read(it.value(), r.min, ctx);
+        else if (it.key() == "max") FieldCodec<Color>::Read(it.value(), r.max, ctx);
+        else ctx.Warning("unknown field of a colour range; it is ignored");
+    }
+    v = r;
+}
+
+nlohmann::json FieldCodec<ParticleColorRange, void>::Write(const ParticleColorRange& v, SaveContext&) {
+    auto colour = [](Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+    return {{"min", colour(v.min)}, {"max", colour(v.max)}};
 }
 
 }  // namespace engine
 
-ENGINE_FIELD_TYPE_FROM_CODEC(engine::ParticleEmitterDef, "particle effect")
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::ParticleRange, "number or [min, max]")
+ENGINE_FIELD_TYPE_FROM_CODEC(engine::ParticleColorRange, "colour or {min, max}")
+
+ENGINE_REGISTER(engine::ParticleBurst) {
+    type.Name("Engine.ParticleBurst")
+        .Field("time", &engine::ParticleBurst::time, "seconds into each cycle")
+        .Field("count", &engine::ParticleBurst::count, "particles per burst")
+        .Field("cycles", &engine::ParticleBurst::cycles, "how many times the burst repeats")
+        .Field("interval", &engine::ParticleBurst::interval, "seconds between repeats");
+}
+
+ENGINE_REGISTER(engine::ParticleEmitterDef) {
+    using D = engine::ParticleEmitterDef;
+    engine::Registry::DefineEnum<engine::ParticleShape>("Engine.ParticleShape", {{"sphere", 0}, {"cone", 1}, {"circle", 2}});
+    engine::Registry::DefineEnum<engine::ParticleSpace>("Engine.ParticleSpace", {{"local", 0}, {"world", 1}});
+    type.Name("Engine.ParticleEmitterDef")
+        .Field("duration", &D::duration, "seconds of one cycle")
+        .Field("looping", &D::looping)
+        .Field("playOnAwake", &D::playOnAwake, "play when the object is enabled")
+        .Field("startLifetime", &D::startLifetime, "seconds")
+        .Field("startSpeed", &D::startSpeed, "units per second")
+        .Field("startSize", &D::startSize, "units")
+        .Field("startColor", &D::startColor)
+        .Field("gravityModifier", &D::gravityModifier, "times 9.81 units per second squared, downward")
+        .Field("rateOverTime", &D::rateOverTime, "particles per second while emitting")
+        .Field("bursts", &D::bursts)
+        .Field("shape", &D::shape)
+        .Field("radius", &D::radius, "units")
+        .Field("coneAngle", &D::coneAngle, "degrees")
+        .Field("simulationSpace", &D::simulationSpace, "local: particles move with the emitter")
+        .Field("maxParticles", &D::maxParticles)
+        .Field("killOnCollision", &D::killOnCollision, "a particle that collides with an object dies");
+}

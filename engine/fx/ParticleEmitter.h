@@ -53,7 +53,10 @@ enum class ParticleShape { Sphere, Cone, Circle };
 // Local: particles move with the emitter. World: once emitted they stay where they were shot.
 enum class ParticleSpace { Local, World };
 
-// The authored effect. Fill it from Defaults() or FromJson(); the emitter checks it at creation.
+// The authored effect; the emitter checks it at creation. Registered as "Engine.ParticleEmitterDef":
+// an object of the fields below by name, ranges as a number or [min, max], colours as [r, g, b, a]
+// or {"min": colour, "max": colour}, "shape": "sphere"|"cone"|"circle", "simulationSpace":
+// "local"|"world", "bursts": [{"time", "count", "cycles", "interval"}] ("Engine.ParticleBurst").
 struct ParticleEmitterDef {
     float duration = 5;  // seconds of one cycle
     bool looping = true;
@@ -73,11 +76,6 @@ struct ParticleEmitterDef {
     bool killOnCollision = true;  // a particle that collides with an object dies
 
     static ParticleEmitterDef Defaults() { return {}; }
-    // Reads the fields above by name; ranges as a number or [min, max], colours as [r, g, b, a]
-    // or {"min": colour, "max": colour}, "shape": "sphere"|"cone"|"circle", "simulationSpace":
-    // "local"|"world", "bursts": [{"time", "count", "cycles", "interval"}]. Problems are logged
-    // against `trace` and the field keeps its default.
-    static ParticleEmitterDef FromJson(const nlohmann::json& j, const std::string& trace);
 };
 
 class ParticleEmitter {
@@ -180,13 +178,20 @@ private:
     std::function<void(uint64_t)> collision_;
 };
 
-// An effect definition as a component field, in the JSON form FromJson reads.
+// A range as a number (min and max alike) or [min, max]; a colour range as one colour or
+// {"min": colour, "max": colour}.
 template <>
-struct FieldCodec<ParticleEmitterDef, void> {
-    static void Read(const nlohmann::json& j, ParticleEmitterDef& v, LoadContext& ctx);
-    static nlohmann::json Write(const ParticleEmitterDef& v, SaveContext& ctx);
+struct FieldCodec<ParticleRange, void> {
+    static void Read(const nlohmann::json& j, ParticleRange& v, LoadContext& ctx);
+    static nlohmann::json Write(const ParticleRange& v, SaveContext& ctx);
+};
+template <>
+struct FieldCodec<ParticleColorRange, void> {
+    static void Read(const nlohmann::json& j, ParticleColorRange& v, LoadContext& ctx);
+    static nlohmann::json Write(const ParticleColorRange& v, SaveContext& ctx);
 };
 
 }  // namespace engine
 
-ENGINE_FIELD_TYPE(engine::ParticleEmitterDef)
+ENGINE_FIELD_TYPE(engine::ParticleRange)
+ENGINE_FIELD_TYPE(engine::ParticleColorRange)

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/JsonFields.h"
 #include "engine/data/LoadContext.h"
 #include "engine/core/Log.h"
 
@@ -83,37 +83,64 @@ bool RendererColors::HasColor(int propertyId, int index) const {
     return false;
 }
 
-RendererColors RendererColors::FromJson(const nlohmann::json& j, const std::string& trace) {
-    FieldReader r(j, trace);
-    if (!r.IsObject()) {
-        r.Warn("", "expected a renderer colours object; using one white material");
-        return RendererColors(1);
-    }
-    r.WarnUnknownKeys({"materials"});
-    FieldReader list = r.Child("materials");
-    if (!list.IsArray()) return RendererColors(1);
-    RendererColors rc(static_cast<int>(list.Size()));
-    for (size_t i = 0; i < list.Size(); ++i) {
-        FieldReader m = list.Element(i);
-        m.WarnUnknownKeys({"baseColor", "colors"});
-        rc.materials_[i].baseColor = m.Colour("baseColor", Color::White());
-        FieldReader colors = m.Child("colors");
-        if (!colors.IsObject()) continue;
-        for (const auto& item : colors.Node().items()) {
-            Color c;
-            const std::string& key = item.key();
-            // "#<id>" names a property by its id (a copy of colours set under an unseen name).
-            int id = key.size() > 1 && key[0] == '#' ? static_cast<int>(std::strtol(key.c_str() + 1, nullptr, 10))
-                                                     : NameProperty(key);
-            if (FieldReader::ReadColour(item.value(), c)) rc.SetColor(id, c, static_cast<int>(i));
-            else colors.Warn(item.key(), "expected a colour [r, g, b, a]; ignored");
-        }
-    }
-    return rc;
+namespace {
+// A material property's key: its name, or "#<id>" for a copy of colours set under a name this
+// run has not seen.
+int PropertyKeyToId(const std::string& key) {
+    if (key.size() > 1 && key[0] == '#') return static_cast<int>(std::strtol(key.c_str() + 1, nullptr, 10));
+    return RendererColors::NameProperty(key);
 }
+}  // namespace
 
 void FieldCodec<RendererColors, void>::Read(const nlohmann::json& j, RendererColors& v, LoadContext& ctx) {
-    v = RendererColors::FromJson(j.is_array() ? nlohmann::json{{"materials", j}} : j, ctx.Where());
+    const nlohmann::json* list = &j;
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "materials") continue;
+            LoadContext::Scope s(ctx, it.key());
+            ctx.Warning("unknown field of renderer colours; it is ignored");
+        }
+        auto m = j.find("materials");
+        if (m == j.end()) return;
+        list = &*m;
+    }
+    std::optional<LoadContext::Scope> inMaterials;
+    if (j.is_object()) inMaterials.emplace(ctx, "materials");
+    if (!list->is_array()) {
+        ctx.Error("expected a materials array, found " + DescribeJsonType(*list));
+        return;
+    }
+    RendererColors rc(static_cast<int>(list->size()));
+    for (size_t i = 0; i < list->size(); ++i) {
+        LoadContext::Scope at(ctx, LoadContext::IndexSegment(i));
+        const nlohmann::json& m = (*list)[i];
+        if (!m.is_object()) {
+            ctx.Error("expected a material {baseColor, colors}, found " + DescribeJsonType(m));
+            continue;
+        }
+        RendererColors::Material& material = rc.materials_[i];
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            LoadContext::Scope field(ctx, it.key());
+            if (it.key() == "baseColor") {
+                FieldCodec<Color>::Read(it.value(), material.baseColor, ctx);
+            } else if (it.key() == "colors") {
+                if (!it.value().is_object()) {
+                    ctx.Error("expected an object of colours by property name, found " + DescribeJsonType(it.value()));
+                    continue;
+                }
+                for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+                    LoadContext::Scope property(ctx, c.key());
+                    Color colour = Color::Clear();
+                    int before = ctx.Errors();
+                    FieldCodec<Color>::Read(c.value(), colour, ctx);
+                    if (ctx.Errors() == before) rc.SetColor(PropertyKeyToId(c.key()), colour, static_cast<int>(i));
+                }
+            } else {
+                ctx.Warning("unknown field of a renderer material; it is ignored");
+            }
+        }
+    }
+    v = std::move(rc);
 }
 
 nlohmann::json FieldCodec<RendererColors, void>::Write(const RendererColors& v, SaveContext&) {

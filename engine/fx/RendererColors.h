@@ -62,16 +62,14 @@ public:
     }
     bool HasColor(int propertyId, int index = 0) const;
 
-    // Reads {"materials": [{"baseColor": [r,g,b,a], "colors": {"_OverlayColor": [r,g,b,a]}}]};
-    // problems are logged against `trace`.
-    static RendererColors FromJson(const nlohmann::json& j, const std::string& trace);
-
 private:
+    friend struct FieldCodec<RendererColors, void>;
     std::vector<Material> materials_;
 };
 
-// Renderer colours as a component field: the materials array ([{"baseColor", "colors"}]) or the
-// {"materials": [...]} object FromJson reads. Property names the run has seen are written back
+// Renderer colours as a component field: the materials array
+// ([{"baseColor": [r,g,b,a], "colors": {"_OverlayColor": [r,g,b,a]}}]) or {"materials": [...]};
+// a bad value is reported with the file, the object and the field and keeps its default. Property names the run has seen are written back
 // by name, others as "#<id>".
 template <>
 struct FieldCodec<RendererColors, void> {

@@ -137,7 +137,7 @@ struct FieldCodec<NorvoKit::EasingEquationsParameters::CustomParameters> {
             }
         if (j.contains("Curve")) {
             LoadContext::Scope s(ctx, "Curve");
-            v.Curve = AnimationCurve::FromJson(j["Curve"], ctx.Where());
+            FieldCodec<AnimationCurve>::Read(j["Curve"], v.Curve, ctx);
         }
     }
     static Json Write(const NorvoKit::EasingEquationsParameters::CustomParameters& v, SaveContext&) {

@@ -4,6 +4,7 @@
 
 #include "engine/anim/AnimatorRuntime.h"
 #include "engine/core/Log.h"
+#include "engine/data/LoadContext.h"
 
 using namespace engine;
 
@@ -60,7 +61,8 @@ struct Fired {
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        controller = AnimatorController::FromJson(nlohmann::json::parse(kController), "hero.json");
+        LoadContext ctx("hero.json");
+        controller = AnimatorController::Read(nlohmann::json::parse(kController), ctx);
         animator.SetController(controller);
         animator.SetEventHandler([this](const AnimationEvent& e) {
             fired.push_back({e.functionName, e.argument, e.intParameter, e.stringParameter, clock});
@@ -203,7 +205,8 @@ TEST(AnimatorConditions, EachModeComparesItsParameter) {
             {"from": "A", "to": "B", "conditions": [{"parameter": "P", "mode": ")" + c.mode +
                            R"(", "threshold": )" + std::to_string(c.threshold) + "}]}]}]}";
         auto j = nlohmann::json::parse(text);
-        AnimatorRuntime a(AnimatorController::FromJson(j, "t.json"));
+        LoadContext ctx("t.json");
+        AnimatorRuntime a(AnimatorController::Read(j, ctx));
         std::string type = c.type;
         if (type == "float") a.SetFloat("P", c.value.get<float>());
         if (type == "int") a.SetInteger("P", c.value.get<int>());
@@ -243,9 +246,10 @@ TEST_F(AnimatorTest, RebindAndControllerSwapsStartFromDefaults) {
     EXPECT_EQ(animator.CurrentStateInfo().normalizedTime, 0);
 
     // A weapon's override replaces the attack clip by name on the same machine.
-    auto ovr = AnimatorOverrideController::FromJson(nlohmann::json::parse(R"({"name": "Sword", "overrides": [
+    LoadContext sword("sword.json");
+    auto ovr = AnimatorOverrideController::Read(nlohmann::json::parse(R"({"name": "Sword", "overrides": [
         {"original": "attack", "clip": {"name": "slash", "length": 0.5, "events": [{"time": 0.25, "function": "Event3", "float": 1.5}]}}]})"),
-        "sword.json", controller);
+        sword, controller);
     animator.SetOverrideController(ovr);
     EXPECT_EQ(animator.Controller(), controller.get());
     animator.SetTrigger("Attack");
@@ -276,15 +280,18 @@ TEST_F(AnimatorTest, UnknownOrMistypedParametersWarnOnceAndChangeNothing) {
 
 TEST(AnimatorController, ReportsDanglingNamesWithTheirPath) {
     LogCapture log;
-    auto c = AnimatorController::FromJson(nlohmann::json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
-      "layers": [{"states": [{"name": "A", "clip": "missing"}],
+    LoadContext ctx("enemy.json");
+    auto c = AnimatorController::Read(nlohmann::json::parse(R"({"parameters": [{"name": "Go", "type": "trigger"}],
+      "layers": [{"states": [{"name": "A", "clip": "missing", "speed": "fast"}],
         "transitions": [{"from": "A", "to": "Nowhere", "conditions": [{"parameter": "Go"}]},
                         {"from": "A", "to": "A", "conditions": [{"parameter": "Gone", "mode": "if"}]}]}]})"),
-        "enemy.json");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "enemy.json/layers/0/states/0/clip: no clip 'missing'; the state plays nothing"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "enemy.json/layers/0/transitions/0/to: no state 'Nowhere'; transition dropped"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "enemy.json/layers/0/transitions/1/conditions/0/parameter: no parameter 'Gone'; condition dropped"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "enemy.json/layers/0/transitions/1: a transition needs conditions or an exit time; dropped"));
+        ctx);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: layers[0]/states[0]/clip: no clip 'missing'; the state plays nothing"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: layers[0]/states[0]/speed: expected a number, found text \"fast\""));
+    EXPECT_EQ(c->layers[0].states[0].speed, 1) << "a bad value keeps the default";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: layers[0]/transitions[0]/to: no state 'Nowhere'; the transition is dropped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "enemy.json: layers[0]/transitions[1]/conditions[0]/parameter: no parameter 'Gone'; the condition is dropped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: layers[0]/transitions[1]: a transition needs conditions or an exit time; it is dropped"));
     EXPECT_TRUE(c->layers[0].transitions.empty());
 }

@@ -5,6 +5,7 @@
 #include "engine/anim/AnimationCurve.h"
 #include "engine/anim/Gradient.h"
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 
 using namespace engine;
 
@@ -48,11 +49,14 @@ TEST(AnimationCurve, LoadsFromJsonAndReportsBadKeys) {
         {"time": 0, "value": 0, "inTangent": 1, "outTangent": 1},
         {"value": 3},
         {"time": 1, "value": 1, "inTangent": 1, "outTangent": 1}]})");
-    AnimationCurve c = AnimationCurve::FromJson(j, "fx.json:/size");
+    AnimationCurve c;
+    LoadContext ctx("fx.json");
+    LoadContext::Scope size(ctx, "size");
+    FieldCodec<AnimationCurve>::Read(j, c, ctx);
     EXPECT_EQ(c.Length(), 2);
     EXPECT_NEAR(c.Evaluate(1.5f), 0.5f, 1e-5f);
-    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
-    EXPECT_EQ(log.Entries()[0].message, "fx.json:/size/keys/1: a key needs a time and a value; skipped");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "fx.json: size/keys[1]: a key needs a time and a value; it is skipped");
 }
 
 TEST(Gradient, BlendsAndHoldsColourAndAlphaKeys) {
@@ -82,9 +86,12 @@ TEST(Gradient, LoadsFromJson) {
     LogCapture log;
     auto j = nlohmann::json::parse(R"({"mode": "fixed", "colorKeys": [{"color": [0, 1, 0], "time": 0.5},
         {"color": [1, 1, 1], "time": 1}], "alphaKeys": [{"alpha": 0.5, "time": 0}], "extra": 1})");
-    Gradient g = Gradient::FromJson(j, "ui.json:/flash");
+    Gradient g;
+    LoadContext ctx("ui.json");
+    LoadContext::Scope flash(ctx, "flash");
+    FieldCodec<Gradient>::Read(j, g, ctx);
     EXPECT_EQ(g.mode, GradientMode::Fixed);
     EXPECT_EQ(g.Evaluate(0.2f), (Color{0, 1, 0, 0.5f}));
     EXPECT_EQ(g.Evaluate(0.7f), (Color{1, 1, 1, 0.5f}));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ui.json:/flash/extra: unknown field; ignored"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ui.json: flash/extra: unknown field of a gradient; it is ignored"));
 }

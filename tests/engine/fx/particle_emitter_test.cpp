@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/FieldCodecs.h"
 #include "engine/fx/ParticleEmitter.h"
 
 using namespace engine;
@@ -169,8 +170,10 @@ TEST(ParticleEmitter, LoadsFromJsonAndChecksTheDefinition) {
     LogCapture log;
     auto j = nlohmann::json::parse(R"({"duration": 0, "startLifetime": [2, 1], "startColor": {"min": [1, 0, 0], "max": [0, 0, 1]},
         "shape": "sphere", "simulationSpace": "world", "bursts": [{"time": 0.5, "count": 4}], "rateOverTime": "lots"})");
-    ParticleEmitterDef d = ParticleEmitterDef::FromJson(j, "spark.json");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "spark.json/rateOverTime: expected a number; using the default"));
+    ParticleEmitterDef d;
+    LoadContext ctx("spark.json");
+    FieldCodec<ParticleEmitterDef>::Read(j, d, ctx);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "spark.json: rateOverTime: expected a number, found text \"lots\""));
     EXPECT_EQ(d.shape, ParticleShape::Sphere);
     EXPECT_EQ(d.simulationSpace, ParticleSpace::World);
     EXPECT_EQ(d.startColor.max, Color::Blue());

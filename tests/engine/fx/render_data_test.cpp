@@ -59,9 +59,16 @@ TEST(DynamicMesh, BuildsAFanAndRejectsBadTriangles) {
 }
 
 TEST(RendererColors, KeepsBaseAndNamedColoursPerMaterial) {
-    auto rc = RendererColors::FromJson(nlohmann::json::parse(R"({"materials": [
-        {"baseColor": [0.2, 0.2, 0.2, 1], "colors": {"_OverlayColor": [0, 0, 0, 0]}}, {}]})"), "enemy.json");
+    RendererColors rc;
+    LoadContext ctx("enemy.json");
+    LogCapture log;
+    FieldCodec<RendererColors>::Read(nlohmann::json::parse(R"({"materials": [
+        {"baseColor": [0.2, 0.2, 0.2, 1], "colors": {"_OverlayColor": [0, 0, 0, 0], "_Rim": "red"}}, {"shine": 1}]})"),
+        rc, ctx);
     ASSERT_EQ(rc.MaterialCount(), 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: materials[0]/colors/_Rim: expected a colour like \"#RRGGBB\", found \"red\""));
+    EXPECT_FALSE(rc.HasColor(RendererColors::PropertyToId("_Rim"), 0)) << "a bad colour sets nothing";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "enemy.json: materials[1]/shine: unknown field of a renderer material"));
     EXPECT_EQ(rc.BaseColor(0), (Color{0.2f, 0.2f, 0.2f, 1}));
     const int overlay2 = RendererColors::PropertyToId("_OverlayColor2");
     rc.SetColor(overlay2, Color{0, 1, 1, 1}, -1);  // freeze tint on every material
