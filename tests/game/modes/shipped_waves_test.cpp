@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/core/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Presenter.h"
+#include "engine/time/Time.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/pools/GlobalPools.h"
 #include "kit/progression/ProgressManager.h"
@@ -82,17 +85,36 @@ TEST(ShippedWaves, Level1ResumesACutOffWaveAndIsWonByClearingTenWaves) {
     // The last throws land (slowed down by the last kill's shot).
     ASSERT_TRUE(RunUntil(rt, [&] { return lyingUnits().size() == out; }, 30 * 60));
     const auto coinUnits = [&] { return pools->GetLootPool("coin")->GetAllTakenUnits().size(); };
+    auto* collector = engine::World::Current()->Find("Hero")->GetComponent<LootCollector>();
+    ASSERT_NE(collector, nullptr);
+    engine::Transform* hero = LevelManager::PlayerMotor()->GetTransform();
+    {  // The loot lying on the floor, as a player sees it from a few steps away once the last
+       // kill's shot is over (ARENA_SCREENSHOT_DIR keeps the picture).
+        ASSERT_TRUE(RunUntil(rt, [] { return engine::Time::TimeScale() == 1; }, 10 * 60));
+        ASSERT_FALSE(lyingUnits().empty());
+        collector->SetDetectionState(false);
+        const engine::Vector3 spot = lyingUnits().front()->GetTransform()->Position();
+        for (int i = 0; i < 60; ++i) {
+            hero->SetPosition(spot + engine::Vector3{0, 1, -4.5f});
+            rt.RunFrames(1);
+        }
+        std::string reason, error;
+        auto presenter = engine::Presenter::CreateOffscreen(540, 960, reason);
+        ASSERT_NE(presenter, nullptr) << reason;
+        presenter->Draw(rt.GetWorld());
+        test::TempDir shots;
+        const char* dir = std::getenv("ARENA_SCREENSHOT_DIR");
+        EXPECT_TRUE(presenter->SaveScreenshot(std::string(dir ? dir : shots.Path().string()) + "/loot.png", error)) << error;
+        collector->SetDetectionState(true);
+    }
     const std::vector<engine::Collider*> dropped = lyingUnits();
     ASSERT_GE(dropped.size(), static_cast<size_t>(kills)) << "every grunt drops a skull at least";
     auto* coins = engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins");
     ASSERT_NE(coins, nullptr);
     const float coinsBefore = coins->GetValue();
     const size_t coinsDropped = coinUnits();
-    auto* collector = engine::World::Current()->Find("Hero")->GetComponent<LootCollector>();
-    ASSERT_NE(collector, nullptr);
     int collected = 0;
     collector->OnCollected.AddListener([&] { ++collected; });
-    engine::Transform* hero = LevelManager::PlayerMotor()->GetTransform();
     for (engine::Collider* unit : dropped)
         for (int i = 0; i < 30 && unit->GetGameObject()->Layer() == engine::kLootLayer; ++i) {
             hero->SetPosition(unit->GetTransform()->Position() + engine::Vector3{0, 1, 0});
