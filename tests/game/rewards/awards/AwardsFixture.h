@@ -45,8 +45,9 @@ protected:
     // Writes the card "Cards/<name>" (an AwardUnlocker on Run/Target unless `members` say else).
     void WriteCard(const std::string& name, const std::string& members = "") {
         rt.WriteResource("Cards/" + name + ".asset.json",
-                         R"({"type": "AwardUnlocker", "targetAwardSF": "Run/Target", "unlockValue": 1, "icon": ")" + name +
-                             "\"" + (members.empty() ? "" : ", " + members) + "}");
+                         R"({"type": "AwardUnlocker", "targetAwardSF": "Run/Target", "unlockValue": 1)" +
+                             (members.find("\"icon\"") == std::string::npos ? ", \"icon\": \"" + name + "\"" : "") +
+                             (members.empty() ? "" : ", " + members) + "}");
     }
     AwardUnlocker* Card(const std::string& name, const std::string& members = "") {
         WriteCard(name, members);
