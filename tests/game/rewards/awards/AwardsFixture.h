@@ -18,24 +18,27 @@
 #include "rewards/awards/AwardsManager.h"
 #include "rewards/awards/AwardsOnLevelUpGiver.h"
 #include "rewards/awards/AwardsSelector.h"
+#include "rewards/awards/RVExtraUpgrade.h"
 #include "tests/kit/core/KitFixture.h"
 
 namespace awardstest {
 
-class AwardsTest : public kittest::KitTest {
+// The helpers over any headless test base with a runtime `rt` (the kit's, or the ad service's).
+template <class Base>
+class AwardsOn : public Base {
 protected:
-    AwardsTest() {
+    AwardsOn() {
         engine::Random::InitState(7);
         LevelManager::playerHealthy.Reset();
         for (const char* name : {"Target", "Gate", "Upgrades", "Level"}) Number(name);
         Number("Cap", R"("capped": true, "cap": 2)");
         Number("Uncapped");
     }
-    ~AwardsTest() override { LevelManager::playerHealthy.Reset(); }
+    ~AwardsOn() override { LevelManager::playerHealthy.Reset(); }
 
     // Writes and loads the saved number "Run/<name>" with extra JSON members.
     NorvoKit::ScriptableFloat* Number(const std::string& name, const std::string& extra = "") {
-        rt.WriteResource("Run/" + name + ".asset.json",
+        this->rt.WriteResource("Run/" + name + ".asset.json",
                          R"({"type": "NorvoKit.ScriptableFloat")" + (extra.empty() ? "" : ", " + extra) + "}");
         return engine::Resources::Load<NorvoKit::ScriptableFloat>("Run/" + name);
     }
@@ -44,7 +47,7 @@ protected:
     }
     // Writes the card "Cards/<name>" (an AwardUnlocker on Run/Target unless `members` say else).
     void WriteCard(const std::string& name, const std::string& members = "") {
-        rt.WriteResource("Cards/" + name + ".asset.json",
+        this->rt.WriteResource("Cards/" + name + ".asset.json",
                          R"({"type": "AwardUnlocker", "targetAwardSF": "Run/Target", "unlockValue": 1)" +
                              (members.find("\"icon\"") == std::string::npos ? ", \"icon\": \"" + name + "\"" : "") +
                              (members.empty() ? "" : ", " + members) + "}");
@@ -58,7 +61,7 @@ protected:
     void WriteCategory(const std::string& id, const std::vector<std::string>& cards) {
         std::string list;
         for (const std::string& c : cards) list += (list.empty() ? "\"Cards/" : ", \"Cards/") + c + "\"";
-        rt.WriteResource("Categories/" + id + ".asset.json",
+        this->rt.WriteResource("Categories/" + id + ".asset.json",
                          R"({"type": "AwardsCategory", "id": ")" + id + R"(", "awards": [)" + list + "]}");
     }
     static AwardsCategory* Category(const std::string& id) {
@@ -67,7 +70,7 @@ protected:
 
     // A hero health published as the level hub's, for the dead-player rules.
     NorvoKit::Healthy* PlaceHero() {
-        rt.WriteResource("Hero.template.json",
+        this->rt.WriteResource("Hero.template.json",
                          R"({"root": {"name": "Hero", "components": [{"type": "NorvoKit.Healthy", "maxHealth": 10}]}})");
         engine::GameObject* o = engine::Instantiate(engine::Resources::LoadTemplate("Hero"));
         auto* health = o->GetComponent<NorvoKit::Healthy>();
@@ -78,18 +81,37 @@ protected:
     // The awards object: the manager over the listed categories (paths), the card menu with a
     // pool of slots and a tracker row on Run/Cap over `trackedCategory`, and the level-up giver
     // on Run/Level. Runs its first frame.
-    AwardsManager* PlaceAwards(const std::vector<std::string>& categories, const std::string& trackedCategory = "") {
+    // With an extra-upgrade pool (card names) the object also carries the extra-upgrade offer
+    // over its own panel "Offer" (slot, watch and cancel buttons).
+    AwardsManager* PlaceAwards(const std::vector<std::string>& categories, const std::string& trackedCategory = "",
+                               const std::vector<std::string>& extraUpgradePool = {}) {
         std::string list;
         for (const std::string& c : categories) list += (list.empty() ? "\"Categories/" : ", \"Categories/") + c + "\"";
+        std::string pool;
+        for (const std::string& c : extraUpgradePool) pool += (pool.empty() ? "\"Cards/" : ", \"Cards/") + c + "\"";
+        const std::string offer = extraUpgradePool.empty() ? "" : R"(,
+          {"type": "RVExtraUpgrade", "awardsSelector": "", "awardsOnLevelUpGiver": "", "canvasRaycaster": "Menu",
+           "uieg": "Offer", "awardSlot": "Offer/Slot", "rvBtn": "Offer/Watch", "cancelBtn": "Offer/Cancel",
+           "upgradesCountSF": "Run/Upgrades", "awardsPool": [)" + pool + "]}";
         const std::string tracked = trackedCategory.empty() ? "null" : "\"Categories/" + trackedCategory + "\"";
         const std::string name = "Awards" + std::to_string(++placed_);
-        rt.WriteResource(name + ".template.json", R"({"root": {"name": "Awards", "components": [
+        this->rt.WriteResource(name + ".template.json", R"({"root": {"name": "Awards", "components": [
           {"type": "AwardsManager", "upgradesCountSF": "Run/Upgrades", "categories": [)" + list + R"(]},
           {"type": "AwardsSelector", "slotsHolder": "Menu/Slots", "canvasRaycaster": "Menu", "menuUIEG": "Menu",
            "weaponUnlockersTracker": "Menu/Tracker",
            "slotsPool": {"pool": ["Pool/Slot"], "poolHolder": "Pool", "flexibleSize": true, "sizeLimit": 8}},
-          {"type": "AwardsOnLevelUpGiver", "awardsManager": "", "selector": "", "level": "Run/Level"}],
+          {"type": "AwardsOnLevelUpGiver", "awardsManager": "", "selector": "", "level": "Run/Level"})" + offer + R"(],
          "children": [
+          {"name": "Offer", "components": [{"type": "UI.RectTransform"}, {"type": "UI.CanvasGroup"},
+             {"type": "UI.UIElement", "startVisible": false, "useUnscaledTime": true},
+             {"type": "UI.UIElementGroup", "startVisible": false}],
+           "children": [
+            {"name": "Slot", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Image"}, {"type": "NorvoKit.UI.QButton"},
+               {"type": "AwardSlot", "iconImg": "Offer/Slot/Icon", "titleTxt": "Offer/Slot/Title", "selectionBtn": "Offer/Slot"}],
+             "children": [{"name": "Icon", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Image"}]},
+                          {"name": "Title", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]}]},
+            {"name": "Watch", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Image"}, {"type": "NorvoKit.UI.QButton"}]},
+            {"name": "Cancel", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Image"}, {"type": "NorvoKit.UI.QButton"}]}]},
           {"name": "Menu", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas", "raycasterEnabled": false},
              {"type": "UI.CanvasGroup"}, {"type": "UI.UIElement", "startVisible": false, "useUnscaledTime": true},
              {"type": "UI.UIElementGroup", "startVisible": false}],
@@ -117,11 +139,12 @@ protected:
                {"name": "Flying", "active": false, "components": [{"type": "UI.RectTransform"}, {"type": "UI.Image"},
                   {"type": "NorvoKit.UI.RectToRect", "useUnscaledTime": true, "defaultPlace": -1}]}]}]}]}})");
         awards_ = engine::Instantiate(engine::Resources::LoadTemplate(name));
-        rt.Frames(1);
+        this->rt.Frames(1);
         return Manager();
     }
     AwardsManager* Manager() const { return awards_.Get() ? awards_->GetComponent<AwardsManager>() : nullptr; }
     AwardsSelector* Selector() const { return awards_.Get() ? awards_->GetComponent<AwardsSelector>() : nullptr; }
+    RVExtraUpgrade* Offer() const { return awards_.Get() ? awards_->GetComponent<RVExtraUpgrade>() : nullptr; }
     AwardsOnLevelUpGiver* Giver() const { return awards_.Get() ? awards_->GetComponent<AwardsOnLevelUpGiver>() : nullptr; }
     engine::GameObject* AwardsObject() const { return awards_.Get(); }
 
@@ -136,5 +159,7 @@ private:
     engine::Handle<engine::GameObject> awards_;
     int placed_ = 0;  // templates are loaded once per name
 };
+
+using AwardsTest = AwardsOn<kittest::KitTest>;
 
 }  // namespace awardstest
