@@ -20,6 +20,7 @@
 #include "kit/progression/GameManager.h"
 #include "level/run/LevelManager.h"
 #include "rewards/awards/AwardsExpUnlocker.h"
+#include "rewards/awards/AwardsManager.h"
 #include "rewards/awards/AwardsSelector.h"
 #include "rewards/awards/RVExtraUpgrade.h"
 #include "support/ShippedGame.h"
@@ -97,6 +98,16 @@ TEST_F(ShippedAwards, ALevelUpOpensTheCardMenuAndAPickTakesEffectAsTheGameResume
     game.Frames(2);
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_EQ(engine::Time::TimeScale(), 1);
+
+    // The run's end gives every card its charges back and puts the run's numbers back.
+    Award* taken = nullptr;
+    for (Award* card : engine::World::Current()->FindObjectOfType<AwardsManager>()->GetAllAwards())
+        if (card->GetMaxUsages() > 0 && card->GetUsageCounter() < card->GetMaxUsages()) taken = card;
+    ASSERT_NE(taken, nullptr);
+    LevelManager::OnLevelConcluded.Invoke();
+    EXPECT_EQ(taken->GetUsageCounter(), taken->GetMaxUsages());
+    EXPECT_EQ(Number("Awards/UpgradesCount")->GetValue(), 0);
+    EXPECT_EQ(Number("Hero/MovementSpeedMultiplier")->GetValue(), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
