@@ -112,7 +112,18 @@ TEST_F(ShippedAwards, ALevelUpOpensTheCardMenuAndAPickTakesEffectAsTheGameResume
 }
 
 TEST_F(ShippedAwards, TheThirdCardTakenBringsTheExtraUpgradeOffer) {
-    for (int i = 0; i < 3; ++i) {
+    // Badly hurt, the hero is offered the healing card first; taking it heals and takes it out.
+    NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+    ASSERT_TRUE(Until([&] { return !hero->IsImmune(); }));
+    hero->TakeDamage(static_cast<int>(hero->GetCurHealth() * 0.7f), false, false);
+    ASSERT_LE(Number("Run/HeroHealth")->GetValue(), 0.35f);
+    LevelUp();
+    ASSERT_TRUE(Selector()->IsVisible());
+    EXPECT_EQ(Selector()->awardSlots.front()->iconImg->sprite, "CardHeal");
+    const float hurt = hero->GetCurHealthNormalized();
+    PickFirst();
+    EXPECT_NEAR(hero->GetCurHealthNormalized(), hurt + 0.4f, 0.02f);
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         LevelUp();
         PickFirst();
