@@ -18,6 +18,7 @@
 #include "level/enemies/Enemy.h"
 #include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootDropper.h"
 #include "rewards/loot/LootLayersData.h"
 #include "support/ShippedGame.h"
 
@@ -57,7 +58,13 @@ TEST(ShippedEnemies, EachKindClosesInAndStrikesAndItsTelegraphsGoBack) {
         ASSERT_NE(o, nullptr) << k.name;
         k.enemy = o->GetComponent<Enemy>();
         ASSERT_NE(k.enemy, nullptr) << k.name;
-        EXPECT_NE(engine::Resources::Load<LootLayersData>(std::string("Enemies/Loot/") + k.loot), nullptr);
+        // Its dropper throws its own layers with the shared throw.
+        LootDropper* dropper = k.enemy->GetLootDropper();
+        ASSERT_NE(dropper, nullptr) << k.name;
+        EXPECT_EQ(dropper->layersData.Get(), engine::Resources::Load<LootLayersData>(std::string("Enemies/Loot/") + k.loot)) << k.name;
+        EXPECT_EQ(dropper->dropLootAnimationData.Get(), engine::Resources::Load<DropLootAnimationData>("Loot/DropLootAnimation"))
+            << k.name;
+        EXPECT_NE(dropper->luckLvl.Get(), nullptr) << k.name;
         if (auto* listener = o->GetComponent<AttackBehaviourListener>()) {
             Kind* kind = &k;
             listener->OnAttackStart.AddListener([kind] { kind->struck = true; });
