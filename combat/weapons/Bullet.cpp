@@ -200,6 +200,8 @@ void PenetratingBullet::Update() {
         if (travelled > 0 &&
             engine::Physics::BoxCast(prevPosition, boxHalfExtents, t->Rotation(), forward, travelled, &hit, enemiesLayer)) {
             HealthyTarget* further = EnemyHealthOf(hit.GetCollider());
+            // A sweep that starts inside an enemy does not report it, so each is hit where the
+            // projectile enters it.
             if (further && further != target.Get()) {
                 ++curPenetrationCount;
                 PlayImpact();
