@@ -87,7 +87,8 @@ protected:
         return o ? o->GetComponent<T>() : nullptr;
     }
 
-    // A weapon template of `kind` holding a pool of plain projectiles, instantiated under the hero.
+    // A weapon template of `kind` (more fields as JSON members) holding a pool of plain projectiles,
+    // instantiated under the hero.
     template <class T = Gun>
     T* MakeWeapon(const std::string& kind, const std::string& fields = "") {
         const std::string path = WriteWeapon(kind, fields);
@@ -98,9 +99,9 @@ protected:
         const std::string path = "Test/Weapon" + std::to_string(++weapons_);
         rt.WriteResource(path + ".template.json", R"({"root": {"name": "Weapon", "components": [
             {"type": ")" + kind + R"(", "bulletSpawnPoint": "Muzzle",
-             "bulletsPool": {"pool": ["Bullets/Shot"], "poolHolder": "Bullets"})" + fields + R"(}],
+             "bulletsPool": {"pool": ["Bullets/Shot"], "poolHolder": "Bullets"})" + (fields.empty() ? "" : ", " + fields) + R"(}],
             "children": [{"name": "Muzzle", "position": [0, 1, 0]},
-              {"name": "Bullets", "children": [{"name": "Shot", "components": [{"type": "Bullet", "mesh": "Body"}],
+              {"name": "Bullets", "children": [{"name": "Shot", "components": [{"type": "Bullet", "mesh": "Bullets/Shot/Body"}],
                 "children": [{"name": "Body"}]}]}]}})");
         return path;
     }
