@@ -3,12 +3,14 @@
 #include "combat/health/HealthyTarget.h"
 #include "combat/hero/CharacterAttacker.h"
 #include "combat/motors/CharacterMotor.h"
+#include "combat/motors/RigidCharacterMotorAnimator.h"
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/enemies/Enemy.h"
 #include "level/run/CameraShaker.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 
 void Player::Awake() {
     motor = engine::Handle<NorvoKit::PlayerMotor>(GetComponent<NorvoKit::PlayerMotor>());
@@ -48,6 +50,10 @@ void Player::Start() {
 
 NorvoKit::PlayerMotor* Player::GetPlayerMotor() const { return motor.Get(); }
 
+LootCollector* Player::GetLootCollector() const { return lootCollector.Get(); }
+
+NorvoKit::RigidCharacterMotorAnimator* Player::GetMotorAnimator() const { return motorAnimator.Get(); }
+
 void Player::SetActiveState(bool active) {
     if (active == isActive) return;
     isActive = active;
@@ -56,9 +62,11 @@ void Player::SetActiveState(bool active) {
     if (active) {
         if (h) h->RemoveImmunity(kDeactivatedImmunity);
         if (attacker) attacker->ReactivateHeldWeapon(false);
+        if (LootCollector* loot = lootCollector.Get()) loot->canDetect = true;
     } else {
         if (h) h->SetImmune(kDeactivatedImmunity, false);
         if (attacker) attacker->DeactivateHeldWeapon();
+        if (LootCollector* loot = lootCollector.Get()) loot->canDetect = false;
     }
 }
 
@@ -111,6 +119,8 @@ ENGINE_REGISTER(Player) {
     type.Name("Player")
         .Base<engine::Component>()
         .Field("animator", &T::animator, "the hero's animator")
+        .Field("motorAnimator", &T::motorAnimator, "the motor's animation driver")
+        .Field("lootCollector", &T::lootCollector, "the hero's loot magnet")
         .Method("SetActiveState", &T::SetActiveState)
         .Method("OnWaveCompleted", &T::OnWaveCompleted)
         .Method("OnWaveStart", &T::OnWaveStart)

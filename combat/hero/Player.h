@@ -2,7 +2,7 @@
 // Player: the hero's own component on the player object, which the level hub publishes. It ties
 // the hero to the run: the hero's death fails the level, and whenever the level is held (pauses,
 // popups, cut-scenes, the end of a run) or the hero is dead, the hero stops fighting and becomes
-// immune under "playerDeactivated". A finished wave gives the hero 5 s of quiet immunity that the
+// immune under "playerDeactivated", and its loot magnet stops. A finished wave gives the hero 5 s of quiet immunity that the
 // next wave's start takes away. Its developer operations (win, die, kill every enemy) are reached
 // from the developer menu and tests only.
 
@@ -11,15 +11,21 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 
+class LootCollector;
 namespace NorvoKit {
 class Healthy;
 class Joystick;
 class PlayerMotor;
+class RigidCharacterMotorAnimator;
 }  // namespace NorvoKit
 
 class Player : public engine::Component {
 public:
     engine::Handle<engine::Animator> animator;
+    // The motor's animation driver, handed out to other parts.
+    engine::Handle<NorvoKit::RigidCharacterMotorAnimator> motorAnimator;
+    // The hero's loot magnet: it detects only while the hero is active.
+    engine::Handle<LootCollector> lootCollector;
     bool isActive = true;
     // Run-time references.
     engine::Handle<NorvoKit::Joystick> joystick;  // the level's, taken from the hub at the first frame
@@ -48,7 +54,9 @@ public:
     void OnWaveStart(int waveIndex);
 
     NorvoKit::PlayerMotor* GetPlayerMotor() const;
+    LootCollector* GetLootCollector() const;
     engine::Animator* GetAnimator() const { return animator.Get(); }
+    NorvoKit::RigidCharacterMotorAnimator* GetMotorAnimator() const;
 
     // Developer operations.
     // Completes the level through the hub.
