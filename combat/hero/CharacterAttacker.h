@@ -64,7 +64,7 @@ public:
     // The held weapon attacks again, with the holding and aiming animation states re-applied.
     void ReactivateHeldWeapon(bool trivial);
     Weapon* GetHeldWeapon() const { return heldWeapon.Get(); }
-    void SetWeapons(std::vector<engine::Handle<engine::Template>> templates) { weapons = std::move(templates); }
+    void SetWeapons(const std::vector<engine::Handle<engine::Template>>& templates) { weapons = templates; }
     void SetBaseCharacterDamage(float damage) { baseCharacterDamage = damage; }
 
     // Listeners.

@@ -102,62 +102,6 @@ bool WriteWav(const std::string& path, const Samples& samples) {
     return std::fclose(f) == 0;
 }
 
-// Adds a voiced sound (a cry) into `out`: harmonics of a pitch gliding from f0 to f1, weighted by
-// two vowel formants so it reads as a voice rather than a beep, with a little vibrato, a soft
-// attack and an exponential decay.
-void Voice(Samples& out, double start, double length, double f0, double f1, double formant1, double formant2,
-           double gain, double decay) {
-    size_t begin = static_cast<size_t>(start * kRate);
-    size_t count = static_cast<size_t>(length * kRate);
-    double phase = 0;
-    for (size_t i = 0; i < count && begin + i < out.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        double f = (f0 + (f1 - f0) * (t / length)) * (1 + 0.02 * Sine(t * 6));
-        phase += f / kRate;
-        double v = 0;
-        for (int k = 1; k <= 12; ++k) {
-            double h = k * f;
-            double w = std::exp(-std::pow((h - formant1) / 260, 2)) + 0.6 * std::exp(-std::pow((h - formant2) / 380, 2)) +
-                       0.15 / k;
-            v += w * Sine(phase * k);
-        }
-        double attack = std::min(1.0, t / 0.015);
-        double release = std::min(1.0, (length - t) / 0.03);
-        out[begin + i] += v * gain * attack * release * std::exp(-t * decay);
-    }
-}
-
-// A hero's voice: its pitch and the vowel it cries on.
-struct HeroVoice {
-    const char* name;
-    double pitch;
-    double formant1, formant2;
-};
-constexpr HeroVoice kHeroVoices[] = {
-    {"ranger", 190, 700, 1150}, {"hunter", 150, 650, 1050}, {"mage", 230, 500, 1600},
-    {"ninja", 260, 800, 1300},  {"warrior", 118, 600, 1000}, {"beastmaster", 135, 720, 1100},
-};
-
-// Two short pain cries per hero (a sharp one and a groan) and a long falling death cry, each
-// with a breath of noise.
-Samples HeroHurt(const HeroVoice& v, int variant) {
-    Noise noise;
-    const double length = variant == 0 ? 0.26 : 0.34;
-    Samples s = Silence(length);
-    if (variant == 0) Voice(s, 0, length, v.pitch * 1.35, v.pitch * 0.95, v.formant1, v.formant2, 0.8, 7);
-    else Voice(s, 0, length, v.pitch * 1.1, v.pitch * 0.8, v.formant1 * 0.9, v.formant2 * 0.9, 0.8, 5);
-    NoiseBurst(s, 0, 0.08, 0.25, 30, 0.6, noise);
-    return s;
-}
-
-Samples HeroDeath(const HeroVoice& v) {
-    Noise noise;
-    Samples s = Silence(0.95);
-    Voice(s, 0, 0.95, v.pitch * 1.3, v.pitch * 0.55, v.formant1, v.formant2, 0.9, 2.2);
-    NoiseBurst(s, 0.05, 0.5, 0.2, 5, 0.7, noise);
-    return s;
-}
-
 Samples Click() {
     Samples s = Silence(0.04);
     Tone(s, 0, 0.04, 2200, 1800, 1.0, 120, Sine);
@@ -242,6 +186,30 @@ Samples MusicBattle() {
     return s;
 }
 
+// A hero's cry when hit: a short voiced grunt around the hero's own pitch (a MIDI note), with
+// a breath of noise. Deeper heroes get lower notes.
+template <int Voice>
+Samples HeroHit() {
+    Noise noise;
+    Samples s = Silence(0.22);
+    Tone(s, 0, 0.2, Note(Voice + 3), Note(Voice - 4), 0.7, 12, Triangle);
+    Tone(s, 0, 0.12, Note(Voice + 15), Note(Voice + 8), 0.15, 20, Square);
+    NoiseBurst(s, 0, 0.08, 0.35, 40, 0.5, noise);
+    return s;
+}
+
+// A hero's fall: a long falling moan under a soft thud.
+template <int Voice>
+Samples HeroDeath() {
+    Noise noise;
+    Samples s = Silence(1.0);
+    Tone(s, 0, 0.9, Note(Voice + 5), Note(Voice - 12), 0.7, 3, Triangle);
+    Tone(s, 0.05, 0.6, Note(Voice + 17), Note(Voice), 0.12, 5, Square);
+    NoiseBurst(s, 0.55, 0.3, 0.5, 12, 0.8, noise);
+    Tone(s, 0.55, 0.3, 90, 40, 0.6, 10, Sine);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,7 +221,13 @@ int main(int argc, char** argv) {
     const Output outputs[] = {{"click", Click},         {"hit", Hit},     {"pickup", Pickup},
                               {"level_up", LevelUp},    {"explosion", Explosion},
                               {"shoot", Shoot},         {"music_menu", MusicMenu},
-                              {"music_battle", MusicBattle}};
+                              {"music_battle", MusicBattle},
+                              {"hero_ranger_hit", HeroHit<57>},        {"hero_ranger_death", HeroDeath<57>},
+                              {"hero_hunter_hit", HeroHit<53>},        {"hero_hunter_death", HeroDeath<53>},
+                              {"hero_mage_hit", HeroHit<62>},          {"hero_mage_death", HeroDeath<62>},
+                              {"hero_ninja_hit", HeroHit<65>},         {"hero_ninja_death", HeroDeath<65>},
+                              {"hero_warrior_hit", HeroHit<48>},       {"hero_warrior_death", HeroDeath<48>},
+                              {"hero_beastmaster_hit", HeroHit<45>},   {"hero_beastmaster_death", HeroDeath<45>}};
     for (const Output& o : outputs) {
         std::string path = dir + "/" + o.name + ".wav";
         if (!WriteWav(path, o.make())) {
@@ -261,18 +235,6 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("arena-audiogen: wrote %s\n", path.c_str());
-    }
-    for (const HeroVoice& v : kHeroVoices) {
-        const std::string base = dir + "/hero_" + v.name;
-        const std::pair<std::string, Samples> cries[] = {
-            {base + "_hurt1.wav", HeroHurt(v, 0)}, {base + "_hurt2.wav", HeroHurt(v, 1)}, {base + "_death.wav", HeroDeath(v)}};
-        for (const auto& [path, samples] : cries) {
-            if (!WriteWav(path, samples)) {
-                std::fprintf(stderr, "arena-audiogen: cannot write %s\n", path.c_str());
-                return 1;
-            }
-            std::printf("arena-audiogen: wrote %s\n", path.c_str());
-        }
     }
     return 0;
 }
