@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "level/enemies/Enemy.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootDropper.h"
 #include "rewards/loot/LootLayersData.h"
 #include "support/ShippedGame.h"
 
@@ -39,7 +40,14 @@ TEST(ShippedEnemies, EachKindChasesTheHeroAndItsAnimationLandsTheStrike) {
         ASSERT_NE(o, nullptr) << k.name;
         k.enemy = o->GetComponent<SimpleAIEnemy>();
         ASSERT_NE(k.enemy, nullptr) << k.name;
-        EXPECT_NE(engine::Resources::Load<LootLayersData>(std::string("Enemies/Loot/") + k.name + "Loot"), nullptr);
+        // Its dropper throws its own layers with the shared throw.
+        LootDropper* dropper = k.enemy->GetLootDropper();
+        ASSERT_NE(dropper, nullptr) << k.name;
+        EXPECT_EQ(dropper->layersData.Get(),
+                  engine::Resources::Load<LootLayersData>(std::string("Enemies/Loot/") + k.name + "Loot")) << k.name;
+        EXPECT_EQ(dropper->dropLootAnimationData.Get(),
+                  engine::Resources::Load<DropLootAnimationData>("Loot/DropLootAnimation")) << k.name;
+        EXPECT_NE(dropper->luckLvl.Get(), nullptr) << k.name;
     }
     const float startHealth = hero->GetCurHealth();
     rt.RunFrames(20);
