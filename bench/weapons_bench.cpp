@@ -146,7 +146,8 @@ static void BM_WeaponFrame(benchmark::State& state) {
         int grownBefore = gun->bulletsPool.curPoolMaxSize;
         for (Volley& v : volleys) grownBefore += v.grown;
 
-        long frames = 0, reads = 0, inFlight = 0;
+        long frames = 0, reads = 0, inFlight = 0, gunShots = 0;
+        gun->OnAttacked.AddListener([&gunShots] { ++gunShots; });
         float lastDetection = gun->nextTargetDetectionTime;
         for (auto _ : state) {
             topUp();
@@ -165,6 +166,7 @@ static void BM_WeaponFrame(benchmark::State& state) {
         state.counters["registry_reads_per_s"] = static_cast<double>(reads) / (static_cast<double>(frames) / 60.0);
         state.counters["in_flight"] = static_cast<double>(inFlight) / static_cast<double>(frames);
         state.counters["created_after_warmup"] = grownAfter - grownBefore;
+        state.counters["gun_shots_per_s"] = static_cast<double>(gunShots) / (static_cast<double>(frames) / 60.0);
         EnemiesTracker::UnregisterAllLiveEnemy();
         LevelManager::playerHealthy.Reset();
         LevelManager::playerMotor.Reset();
