@@ -6,6 +6,7 @@
 #include "combat/hero/CharacterAttacker.h"
 #include "combat/hero/Player.h"
 #include "combat/motors/CharacterMotor.h"
+#include "combat/motors/NavCharacterMotorAnimator.h"
 #include "engine/core/Log.h"
 #include "kit/core/SmallBehaviours.h"
 #include "kit/ui/input/Joystick.h"
@@ -432,13 +433,16 @@ void StatesLayer::FixedTick() {
 NavCharacterMotor* AIController::NavMotor() const { return navMotor.Get(); }
 AnimationClipEventRedirector* AIController::AnimEventRedirector() const { return animEventRedirector.Get(); }
 ::HealthyTarget* AIController::Healthy() const { return healthy.Get(); }
+NavCharacterMotorAnimator* AIController::NavAnimator() const { return navAnimator.Get(); }
 NorvoKit::Healthy* AIController::PlayerHealthy() const { return playerHealthy.Get(); }
 
 void AIController::Awake() {
     smartEnemy = engine::Handle<::SmartEnemy>(GetComponent<::SmartEnemy>());
     navMotor = engine::Handle<NavCharacterMotor>(GetComponent<NavCharacterMotor>());
-    if (engine::Animator* animator = myAnimator.Get())
+    if (engine::Animator* animator = myAnimator.Get()) {
         animEventRedirector = engine::Handle<AnimationClipEventRedirector>(animator->GetComponent<AnimationClipEventRedirector>());
+        navAnimator = engine::Handle<NavCharacterMotorAnimator>(animator->GetComponent<NavCharacterMotorAnimator>());
+    }
     healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
     playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());

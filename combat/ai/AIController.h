@@ -29,6 +29,7 @@ namespace NorvoKit {
 class AnimationClipEventRedirector;
 class Healthy;
 class NavCharacterMotor;
+class NavCharacterMotorAnimator;
 }  // namespace NorvoKit
 
 namespace NorvoKit::AI {
@@ -223,6 +224,8 @@ public:
     engine::Handle<::SmartEnemy> smartEnemy;
     engine::Handle<NavCharacterMotor> navMotor;
     engine::Handle<AnimationClipEventRedirector> animEventRedirector;
+    // The motor animator on the animator's object (walking and death animations).
+    engine::Handle<NavCharacterMotorAnimator> navAnimator;
     engine::Handle<::HealthyTarget> healthy;
     engine::Handle<engine::Collider> myCollider;
     bool isActivated = false;
@@ -233,6 +236,7 @@ public:
     ::SmartEnemy* SmartEnemy() const;
     NavCharacterMotor* NavMotor() const;
     AnimationClipEventRedirector* AnimEventRedirector() const;
+    NavCharacterMotorAnimator* NavAnimator() const;
     ::HealthyTarget* Healthy() const;
     NorvoKit::Healthy* PlayerHealthy() const;
     bool DebugEnabled() const { return debugEnabled; }

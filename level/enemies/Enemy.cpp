@@ -11,6 +11,7 @@
 #include "kit/ui/input/Joystick.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/CameraShaker.h"
+#include "rewards/loot/LootDropper.h"
 #include "level/run/LevelManager.h"  // its accessors need the classes above complete
 
 using NorvoKit::CharacterMotor;
@@ -37,6 +38,8 @@ Enemy::Enemy()
 }
 
 NorvoKit::NavCharacterMotor* Enemy::GetMotor() const { return motor.Get(); }
+
+::LootDropper* Enemy::GetLootDropper() const { return lootDropper.Get(); }
 
 bool Enemy::IsDead() {
     ::HealthyTarget* h = GetHealthyTarget();
@@ -73,6 +76,7 @@ void Enemy::OnCreated() {
     motor = engine::Handle<NorvoKit::NavCharacterMotor>(GetComponent<NorvoKit::NavCharacterMotor>());
     healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
+    lootDropper = engine::Handle<::LootDropper>(GetComponent<::LootDropper>());
     if (::HealthyTarget* h = healthy.Get()) h->SetEnemy(this);
 }
 

@@ -21,6 +21,7 @@
 
 class HealthyTarget;
 class Enemy;
+class LootDropper;
 namespace NorvoKit {
 class Healthy;
 class NavCharacterMotor;
@@ -50,6 +51,7 @@ public:
     engine::Handle<NorvoKit::NavCharacterMotor> motor;
     engine::Handle<::HealthyTarget> healthy;
     engine::Handle<engine::Collider> myCollider;
+    engine::Handle<::LootDropper> lootDropper;  // the enemy's loot thrower, found at creation
     bool playerDataInitialized = false;
     bool isFrozen = false;
     std::string poolId;
@@ -70,6 +72,7 @@ public:
     bool IsTargetable() const { return isTargetable; }
     engine::Animator* GetAnimator() const { return myAnimator.Get(); }
     NorvoKit::NavCharacterMotor* GetMotor() const;
+    ::LootDropper* GetLootDropper() const;
     const std::string& GetPoolId() const { return poolId; }
     // Runs OnActivated or OnDeactivated when the state changes; nothing otherwise.
     void SetActiveState(bool active);
