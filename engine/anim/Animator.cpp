@@ -55,10 +55,12 @@ AnimatorService* Service(bool create) {
 void Animator::Awake() {
     runtime_.SetEventHandler([this](const AnimationEvent& e) { Dispatch(e); });
     runtime_.SetAvatar(avatar);
-    Bind();
+    // A controller given before creation (a builder that ran first) keeps the parameters set on it.
+    if (!bound_) Bind();
 }
 
 void Animator::Bind() {
+    bound_ = true;
     resolved_.clear();
     RuntimeAnimatorController* c = controller.Get();
     if (!c) {

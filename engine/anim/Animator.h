@@ -51,7 +51,8 @@ public:
     // Stable hash of a parameter or state name (the same in every run and build).
     static constexpr int StringToHash(std::string_view name) { return AnimatorRuntime::StringToHash(name); }
 
-    // Plays another controller or override from its default state with default parameters.
+    // Plays another controller or override from its default state with default parameters. Called
+    // before the animator's creation, creation keeps it and the parameters set since.
     void SetRuntimeAnimatorController(RuntimeAnimatorController* newController);
     RuntimeAnimatorController* RuntimeController() const { return controller.Get(); }
     // Swaps the avatar; call Rebind afterwards, as the kit does.
@@ -124,6 +125,7 @@ private:
 
     AnimatorRuntime runtime_;
     std::unordered_map<std::string, ResolvedEvent> resolved_;
+    bool bound_ = false;  // a controller was bound (at creation, or by SetRuntimeAnimatorController before it)
     size_t resolvedComponentCount_ = 0;
     std::unordered_set<std::string> unanswered_;  // event names already warned about
 };

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool Haptics::IsSupported() { return false; }
+bool Haptics::IsSupported() { return true; }
 
 void Haptics::Emphasis(float amplitude, float frequency) {
     char text[96];

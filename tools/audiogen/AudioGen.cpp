@@ -186,6 +186,30 @@ Samples MusicBattle() {
     return s;
 }
 
+// A hero's cry when hit: a short voiced grunt around the hero's own pitch (a MIDI note), with
+// a breath of noise. Deeper heroes get lower notes.
+template <int Voice>
+Samples HeroHit() {
+    Noise noise;
+    Samples s = Silence(0.22);
+    Tone(s, 0, 0.2, Note(Voice + 3), Note(Voice - 4), 0.7, 12, Triangle);
+    Tone(s, 0, 0.12, Note(Voice + 15), Note(Voice + 8), 0.15, 20, Square);
+    NoiseBurst(s, 0, 0.08, 0.35, 40, 0.5, noise);
+    return s;
+}
+
+// A hero's fall: a long falling moan under a soft thud.
+template <int Voice>
+Samples HeroDeath() {
+    Noise noise;
+    Samples s = Silence(1.0);
+    Tone(s, 0, 0.9, Note(Voice + 5), Note(Voice - 12), 0.7, 3, Triangle);
+    Tone(s, 0.05, 0.6, Note(Voice + 17), Note(Voice), 0.12, 5, Square);
+    NoiseBurst(s, 0.55, 0.3, 0.5, 12, 0.8, noise);
+    Tone(s, 0.55, 0.3, 90, 40, 0.6, 10, Sine);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,7 +221,13 @@ int main(int argc, char** argv) {
     const Output outputs[] = {{"click", Click},         {"hit", Hit},     {"pickup", Pickup},
                               {"level_up", LevelUp},    {"explosion", Explosion},
                               {"shoot", Shoot},         {"music_menu", MusicMenu},
-                              {"music_battle", MusicBattle}};
+                              {"music_battle", MusicBattle},
+                              {"hero_ranger_hit", HeroHit<57>},        {"hero_ranger_death", HeroDeath<57>},
+                              {"hero_hunter_hit", HeroHit<53>},        {"hero_hunter_death", HeroDeath<53>},
+                              {"hero_mage_hit", HeroHit<62>},          {"hero_mage_death", HeroDeath<62>},
+                              {"hero_ninja_hit", HeroHit<65>},         {"hero_ninja_death", HeroDeath<65>},
+                              {"hero_warrior_hit", HeroHit<48>},       {"hero_warrior_death", HeroDeath<48>},
+                              {"hero_beastmaster_hit", HeroHit<45>},   {"hero_beastmaster_death", HeroDeath<45>}};
     for (const Output& o : outputs) {
         std::string path = dir + "/" + o.name + ".wav";
         if (!WriteWav(path, o.make())) {

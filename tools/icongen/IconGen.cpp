@@ -86,6 +86,16 @@ Inside Heart(double cx, double cy, double s) {
     };
 }
 
+// Everything outside a rectangle inset by `inset` from the icon's edges, its corners rounded by
+// `round` (a frame's band).
+Inside OutsideInset(double inset, double round) {
+    return [=](double x, double y) {
+        double dx = std::max(std::abs(x - 0.5) - (0.5 - inset - round), 0.0);
+        double dy = std::max(std::abs(y - 0.5) - (0.5 - inset - round), 0.0);
+        return dx * dx + dy * dy > round * round;
+    };
+}
+
 struct Icon {
     std::string name;
     std::vector<Layer> layers;
@@ -122,8 +132,38 @@ std::vector<Icon> Icons() {
                       {Stroke(0.7, 0.7, 0.6, 0.8, 0.05), Hex(0xE8C547)}, {Stroke(0.8, 0.8, 0.7, 0.9, 0.05), Hex(0xE8C547)}}},
         {"Health", {{Heart(0.5, 0.52, 0.5), outline}, {Heart(0.5, 0.52, 0.42), Hex(0xE8364F)},
                     {Box(0.44, 0.32, 0.56, 0.64), Hex(0xFFFFFF)}, {Box(0.34, 0.42, 0.66, 0.54), Hex(0xFFFFFF)}}},
+        // The hero's hit overlay, stretched over the screen: translucent red bands deepening
+        // toward the edges and a few drops in the corners, clear in the middle.
+        {"BloodFrame", {{OutsideInset(0.15, 0.1), Hex(0x9E0B14, 0.07)}, {OutsideInset(0.11, 0.09), Hex(0x9E0B14, 0.11)},
+                        {OutsideInset(0.075, 0.07), Hex(0xA50F18, 0.17)}, {OutsideInset(0.045, 0.05), Hex(0xB0121C, 0.25)},
+                        {OutsideInset(0.02, 0.03), Hex(0xB8141F, 0.36)}, {Circle(0.04, 0.04, 0.08), Hex(0x8C0A12, 0.45)},
+                        {Circle(0.96, 0.95, 0.09), Hex(0x8C0A12, 0.45)}, {Circle(0.93, 0.03, 0.05), Hex(0x8C0A12, 0.4)},
+                        {Circle(0.03, 0.92, 0.06), Hex(0x8C0A12, 0.4)}}},
         {"Scrap", {{Star(0.5, 0.5, 8, 0.46, 0.36, kPi / 8), outline}, {Star(0.5, 0.5, 8, 0.41, 0.31, kPi / 8), Hex(0x9AA3AE)},
                    {Circle(0.5, 0.5, 0.14), outline}}},
+        // Hero avatars: a disc in the hero's colour, a face and the hero's mark.
+        {"AvatarRanger", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0x3FA7F5)},
+                          {Circle(0.5, 0.56, 0.24), outline}, {Circle(0.5, 0.56, 0.21), Hex(0xF2C9A0)},
+                          {Box(0.27, 0.28, 0.73, 0.4), outline}, {Box(0.3, 0.3, 0.7, 0.38), Hex(0x1F5F99)}}},
+        {"AvatarHunter", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0x5DBB63)},
+                          {Ring(0.5, 0.54, 0.2, 0.3), Hex(0x2E6B33)},
+                          {Circle(0.5, 0.56, 0.2), outline}, {Circle(0.5, 0.56, 0.18), Hex(0xE8BC92)}}},
+        {"AvatarMage", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0x9B59D0)},
+                        {Circle(0.5, 0.6, 0.21), outline}, {Circle(0.5, 0.6, 0.18), Hex(0xF2C9A0)},
+                        {Polygon({{0.5, 0.08}, {0.74, 0.42}, {0.26, 0.42}}), outline},
+                        {Polygon({{0.5, 0.13}, {0.69, 0.4}, {0.31, 0.4}}), Hex(0xF2C14E)}}},
+        {"AvatarNinja", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0x3A3A48)},
+                         {Circle(0.5, 0.55, 0.22), Hex(0x1E1E26)}, {Box(0.32, 0.5, 0.68, 0.58), Hex(0xF2C9A0)},
+                         {Box(0.26, 0.36, 0.74, 0.43), Hex(0xE0413C)}}},
+        {"AvatarWarrior", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0xD64541)},
+                           {Circle(0.5, 0.58, 0.22), outline}, {Circle(0.5, 0.58, 0.19), Hex(0xE8BC92)},
+                           {Box(0.28, 0.3, 0.72, 0.46), outline}, {Box(0.31, 0.32, 0.69, 0.44), Hex(0xB8B8C0)},
+                           {Box(0.47, 0.44, 0.53, 0.62), Hex(0xB8B8C0)}}},
+        {"AvatarBeastmaster", {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(0xC9822B)},
+                               {Circle(0.3, 0.3, 0.1), outline}, {Circle(0.7, 0.3, 0.1), outline},
+                               {Circle(0.3, 0.3, 0.07), Hex(0xF1EFE6)}, {Circle(0.7, 0.3, 0.07), Hex(0xF1EFE6)},
+                               {Circle(0.5, 0.56, 0.22), outline}, {Circle(0.5, 0.56, 0.19), Hex(0xE8BC92)},
+                               {Ring(0.5, 0.56, 0.19, 0.27), Hex(0x7A4A1A)}}},
     };
 }
 

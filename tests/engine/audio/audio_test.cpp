@@ -272,8 +272,8 @@ TEST(SdlAudio, PlaysThroughTheDummyDriver) {
     EXPECT_FALSE(device->IsPlaying(voice));
 }
 
-TEST(HapticsTest, UnsupportedOnDesktopAndLogsVerbose) {
-    EXPECT_FALSE(Haptics::IsSupported());
+TEST(HapticsTest, TheDesktopStandInIsSupportedAndLogsEachPulseAtVerboseLevel) {
+    EXPECT_TRUE(Haptics::IsSupported());
     LogCapture log;
     Haptics::Emphasis(0.5f, 2.0f);
     ASSERT_EQ(log.Entries().size(), 1u);

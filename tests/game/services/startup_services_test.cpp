@@ -35,6 +35,8 @@ protected:
     void SetUpShipped() {
         Platform();
         run->WriteResource("StartupServices.template.json", ReadSource("resources/StartupServices.template.json"));
+        // The selected hero's index the analytics facade reports.
+        run->WriteResource("Hero/Roster/SelectedCharacter.asset.json", ReadSource("resources/Hero/Roster/SelectedCharacter.asset.json"));
     }
 };
 

@@ -152,6 +152,9 @@ protected:
         // The per-run data the global data resetter resets.
         for (const auto& asset : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Run"))
             CopyGameData(rt, "resources/Run/" + asset.path().filename().string());
+        // The migration step that owns the first hero.
+        CopyGameData(rt, "resources/Hero/RangerMigrator.asset.json");
+        CopyGameData(rt, "resources/Hero/Heroes/Ranger/Unlocked.asset.json");
         managers = engine::Instantiate(engine::Resources::LoadTemplate("GlobalManagers"));
         // A slot, 100 x 100, placed by the test.
         slots = Build(Canvas(R"([{"name": "Slot", "components": [{"type": "UI.RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
