@@ -43,9 +43,12 @@ void EnemyBullet::Initialize(int dmg, HealthyTarget* buylletTarget, NorvoKit::Dy
     if (alive) RestartReturnRoutine();
 }
 
-void EnemyBullet::Initialize(int dmg, engine::Vector3, NorvoKit::DynamicPool<Bullet>* myPool, bool aliveByDefault,
-                             float radius, std::function<void()>) {
+void EnemyBullet::Initialize(int dmg, engine::Vector3 spawnPoint, NorvoKit::DynamicPool<Bullet>* myPool,
+                             bool aliveByDefault, float radius, std::function<void()>) {
     damage = dmg;
+    // A shot placed alive by its attack (the volley) is never launched through SetAlive: its
+    // travel is measured from the point it is placed at.
+    startPos = spawnPoint;
     if (radius > -1) damageRadius = radius;
     pool = myPool;
     orphaned = false;
