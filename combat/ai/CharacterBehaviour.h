@@ -38,35 +38,47 @@ public:
     virtual const char* BehaviourName() const = 0;
 };
 
-// The inline behaviour base: a plain serializable record inside the enemy's template. The
-// controller and state pointers are the owners of this record (it lives inside the state), set
-// once at initialization.
-class CharacterBehaviour : public ICharacterBehaviour {
+// The members and plumbing both behaviour forms share: the three events, the update method, the
+// owners, and the operations that run the hooks. `Root` is what the form is besides a behaviour:
+// a plain record (inline) or a data asset.
+template <class Root>
+class BehaviourParts : public Root, public ICharacterBehaviour {
 public:
+    UpdateMethod updateMethod = UpdateMethod::PerFrame;
     engine::Event<> onExecuted;
     engine::Event<> onCompleted;
     engine::Event<> onTerminated;
-    UpdateMethod updateMethod = UpdateMethod::PerFrame;
     AIController* controller = nullptr;
     CharacterState* state = nullptr;
 
-    void DrawGizmos() override { OnDrawGizmos(); }
     // Stores both owners, then OnInitialize.
-    void Initialize(AIController* controller, CharacterState* state) override;
-    // Writes the start line when the controller debugs, then OnExecute, then raises onExecuted.
-    void Execute() override;
+    void Initialize(AIController* owner, CharacterState* ownerState) override {
+        controller = owner;
+        state = ownerState;
+        OnInitialize();
+    }
+    // OnExecute, then raises onExecuted.
+    void Execute() override {
+        OnExecute();
+        onExecuted.Invoke();
+    }
     void Tick() override { OnTick(); }
     void FixedTick() override { OnFixedTick(); }
     // OnTerminate, then raises onTerminated.
-    void Terminate() override;
+    void Terminate() override {
+        OnTerminate();
+        onTerminated.Invoke();
+    }
     UpdateMethod GetUpdateMethod() const override { return updateMethod; }
     engine::Event<>& OnExecutedEvent() override { return onExecuted; }
     engine::Event<>& OnCompletedEvent() override { return onCompleted; }
     engine::Event<>& OnTerminatedEvent() override { return onTerminated; }
-    const char* BehaviourName() const override { return "CharacterBehaviour"; }
 
     // The work is done: OnComplete, then raises onCompleted (the state moves on).
-    void Complete();
+    virtual void Complete() {
+        OnComplete();
+        onCompleted.Invoke();
+    }
 
 protected:
     virtual void OnInitialize() {}
@@ -78,40 +90,26 @@ protected:
     virtual void OnDrawGizmos() {}
 };
 
+// What an inline behaviour is besides a behaviour: nothing, a record inside the template.
+struct InlineRecord {};
+
+// The inline behaviour base: a plain serializable record inside the enemy's template. The
+// controller and state pointers are the owners of this record (it lives inside the state), set
+// once at initialization.
+class CharacterBehaviour : public BehaviourParts<InlineRecord> {
+public:
+    void DrawGizmos() override { OnDrawGizmos(); }
+    // Writes the start line when the controller debugs, then as the shared part.
+    void Execute() override;
+    const char* BehaviourName() const override { return "CharacterBehaviour"; }
+};
+
 // The data-asset behaviour base. Enemies run copies (BehaviourContainer makes them), never the
 // asset itself.
-class CharacterCustomBehaviour : public engine::Asset, public ICharacterBehaviour {
+class CharacterCustomBehaviour : public BehaviourParts<engine::Asset> {
 public:
-    UpdateMethod updateMethod = UpdateMethod::PerFrame;
-    engine::Event<> onExecuted;
-    engine::Event<> onCompleted;
-    engine::Event<> onTerminated;
-    AIController* controller = nullptr;
-    CharacterState* state = nullptr;
-
     void DrawGizmos() override {}
-    void Initialize(AIController* controller, CharacterState* state) override;
-    // OnExecute, then raises onExecuted.
-    void Execute() override;
-    void Tick() override { OnTick(); }
-    void FixedTick() override { OnFixedTick(); }
-    void Terminate() override;
-    UpdateMethod GetUpdateMethod() const override { return updateMethod; }
-    engine::Event<>& OnExecutedEvent() override { return onExecuted; }
-    engine::Event<>& OnCompletedEvent() override { return onCompleted; }
-    engine::Event<>& OnTerminatedEvent() override { return onTerminated; }
     const char* BehaviourName() const override { return "CharacterCustomBehaviour"; }
-
-    virtual void Complete();
-
-protected:
-    virtual void OnInitialize() {}
-    virtual void OnExecute() {}
-    virtual void OnTick() {}
-    virtual void OnFixedTick() {}
-    virtual void OnTerminate() {}
-    virtual void OnComplete() {}
-    virtual void OnDrawGizmos() {}
 };
 
 // Registers the inline base's authored fields on a derived record (plain records load only the

@@ -1,5 +1,148 @@
 #include "combat/ai/EnemyConditions.h"
 
+#include "combat/ai/AIController.h"
+#include "combat/ai/EnemyBehaviours.h"
+#include "combat/health/HealthyTarget.h"
+#include "combat/hero/CharacterAttacker.h"
+#include "combat/hero/Player.h"
+#include "combat/motors/CharacterMotor.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/enemies/Enemy.h"
+#include "level/run/CameraShaker.h"
+#include "level/run/LevelManager.h"  // its accessors need the classes above complete
+
+using NorvoKit::AI::AIController;
+
+// ---- distance ------------------------------------------------------------------------------------
+
+void DistanceFromPlayerCondition::OnInitialize() {
+    playerMotor = engine::Handle<NorvoKit::PlayerMotor>(LevelManager::PlayerMotor());
+}
+
+void DistanceFromPlayerCondition::OnTick() {
+    NorvoKit::PlayerMotor* hero = playerMotor.Get();
+    if (!hero) return;
+    currentValue = enemyai::SqrDistance(controller, hero);
+    if (CompareValue(sqrTargetValue)) Fulfill();
+    else UnFulfill();
+}
+
+// ---- health --------------------------------------------------------------------------------------
+
+void HealthFractionCondition::Measure() {
+    NorvoKit::Healthy* h = Watched();
+    if (!h) return;
+    currentValue = enemyai::HealthFraction(h);
+    if (CompareValue(targetHealthNormalized)) Fulfill();
+    else UnFulfill();
+}
+
+void HealthFractionCondition::OnActivate() {
+    NorvoKit::Healthy* h = Watched();
+    if (!h) return;
+    currentValue = enemyai::HealthFraction(h);
+    if (CompareValue(targetHealthNormalized)) {
+        Fulfill();
+        return;
+    }
+    UnFulfill();
+    // The condition is a record inside the controller: the handle tells whether it still exists
+    // when the watched health (maybe the hero's) outlives the enemy.
+    engine::Handle<AIController> owner(controller);
+    subscribedTo_ = engine::Handle<NorvoKit::Healthy>(h);
+    hitListener_ = h->OnHit.AddListener([this, owner](float) {
+        if (owner.Get()) Measure();
+    });
+    healthySubscribed = true;
+}
+
+void HealthFractionCondition::OnDeactivate() {
+    if (!healthySubscribed) return;
+    if (NorvoKit::Healthy* h = subscribedTo_.Get()) h->OnHit.RemoveListener(hitListener_);
+    subscribedTo_.Reset();
+    hitListener_ = 0;
+    healthySubscribed = false;
+}
+
+void SelfHealthCondition::OnInitialize() {
+    healthy = engine::Handle<::HealthyTarget>(controller ? controller->Healthy() : nullptr);
+}
+NorvoKit::Healthy* SelfHealthCondition::Watched() const { return healthy.Get(); }
+
+void PlayerHealthCondition::OnInitialize() { healthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy()); }
+NorvoKit::Healthy* PlayerHealthCondition::Watched() const { return healthy.Get(); }
+
+// ---- saved number --------------------------------------------------------------------------------
+
+void ScriptableFloatCondition::Measure() {
+    NorvoKit::ScriptableFloat* sf = targetSF.Get();
+    if (!sf) return;
+    currentValue = sf->GetValue();
+    if (CompareValue(targetValue)) Fulfill();
+    else UnFulfill();
+}
+
+void ScriptableFloatCondition::OnActivate() {
+    NorvoKit::ScriptableFloat* sf = targetSF.Get();
+    if (!sf) return;
+    currentValue = sf->GetValue();
+    if (CompareValue(targetValue)) {
+        Fulfill();
+        return;
+    }
+    UnFulfill();
+    engine::Handle<AIController> owner(controller);
+    subscribedTo_ = engine::Handle<NorvoKit::ScriptableFloat>(sf);
+    changeListener_ = sf->OnChange.AddListener([this, owner](bool) {
+        if (owner.Get()) Measure();
+    });
+    onChangeSubscribed = true;
+}
+
+void ScriptableFloatCondition::OnDeactivate() {
+    if (!onChangeSubscribed) return;
+    if (NorvoKit::ScriptableFloat* sf = subscribedTo_.Get()) sf->OnChange.RemoveListener(changeListener_);
+    subscribedTo_.Reset();
+    changeListener_ = 0;
+    onChangeSubscribed = false;
+}
+
+// ---- time in the state ---------------------------------------------------------------------------
+
+void StateElapsedTimeCondition::Measure() {
+    NorvoKit::AI::StatesLayer* layer = controller ? controller->GetLayer(statesLayerIndex) : nullptr;
+    if (!layer) return;
+    currentValue = layer->GetElapsedTime();
+    if (CompareValue(targetValue)) Fulfill();
+    else UnFulfill();
+}
+
+// ---- attack state --------------------------------------------------------------------------------
+
+void AttackStateCondition::OnInitialize() { smartEnemy = engine::Handle<::SmartEnemy>(controller ? controller->SmartEnemy() : nullptr); }
+
+void AttackStateCondition::OnActivate() {
+    StopListening();
+    SmartEnemy* enemy = smartEnemy.Get();
+    if (!enemy) return;
+    engine::Handle<AIController> owner(controller);
+    listenedTo_ = engine::Handle<::SmartEnemy>(enemy);
+    stateListener_ = enemy->OnAttackStateChanged.AddListener([this, owner](bool attacking) {
+        if (owner.Get()) OnValueChanged(attacking);
+    });
+    OnValueChanged(enemy->GetAttackState());
+}
+
+void AttackStateCondition::OnDeactivate() { StopListening(); }
+
+void AttackStateCondition::StopListening() {
+    if (SmartEnemy* enemy = listenedTo_.Get()) enemy->OnAttackStateChanged.RemoveListener(stateListener_);
+    listenedTo_.Reset();
+    stateListener_ = 0;
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
 ENGINE_REGISTER(DistanceFromPlayerCondition) {
     type.Name("DistanceFromPlayerCondition");
     AddValueComparableFields(type);
@@ -9,7 +152,8 @@ ENGINE_REGISTER(DistanceFromPlayerCondition) {
 ENGINE_REGISTER(SelfHealthCondition) {
     type.Name("SelfHealthCondition");
     AddValueComparableFields(type);
-    type.Field("targetHealthNormalized", &SelfHealthCondition::targetHealthNormalized, "fraction of the maximum health");
+    type.Field("targetHealthNormalized", static_cast<float SelfHealthCondition::*>(&SelfHealthCondition::targetHealthNormalized),
+               "fraction of the maximum health");
 }
 
 ENGINE_REGISTER(ScriptableFloatCondition) {
@@ -22,7 +166,8 @@ ENGINE_REGISTER(ScriptableFloatCondition) {
 ENGINE_REGISTER(PlayerHealthCondition) {
     type.Name("PlayerHealthCondition");
     AddValueComparableFields(type);
-    type.Field("targetHealthNormalized", &PlayerHealthCondition::targetHealthNormalized, "fraction of the hero's maximum health");
+    type.Field("targetHealthNormalized", static_cast<float PlayerHealthCondition::*>(&PlayerHealthCondition::targetHealthNormalized),
+               "fraction of the hero's maximum health");
 }
 
 ENGINE_REGISTER(StateElapsedTimeCondition) {

@@ -4,32 +4,22 @@
 
 namespace NorvoKit::AI {
 
+template <class Root>
+void ConditionParts<Root>::LogChange(const char* line) {
+    engine::Log::Info(line);
+}
+template class ConditionParts<InlineConditionRecord>;
+template class ConditionParts<engine::Asset>;
+
 void StateCondition::Initialize(AIController* aiController, int layerIndex) {
     controller = aiController;
     statesLayerIndex = layerIndex;
     OnInitialize();
 }
 
-void StateCondition::Activate() {
-    isFulfilled = false;
-    OnActivate();
-}
-
 void StateCondition::Deactivate() {
     isFulfilled = false;
     OnDeactivate();
-}
-
-void StateCondition::Fulfill() {
-    if (isFulfilled) return;
-    isFulfilled = true;
-    OnFulfilled.Invoke();
-}
-
-void StateCondition::UnFulfill() {
-    if (!isFulfilled) return;
-    isFulfilled = false;
-    OnUnFulfilled.Invoke();
 }
 
 void CustomStateCondition::Initialize(AIController* aiController, int layerIndex) {
@@ -38,26 +28,7 @@ void CustomStateCondition::Initialize(AIController* aiController, int layerIndex
     OnInitialize();
 }
 
-void CustomStateCondition::Activate() {
-    isFulfilled = false;
-    OnActivate();
-}
-
 void CustomStateCondition::Deactivate() { OnDeactivate(); }
-
-void CustomStateCondition::Fulfill() {
-    if (isFulfilled) return;
-    engine::Log::Info("Fulfill Condition");
-    isFulfilled = true;
-    OnFulfilled.Invoke();
-}
-
-void CustomStateCondition::UnFulfill() {
-    if (!isFulfilled) return;
-    engine::Log::Info("UnFulfill Condition");
-    isFulfilled = false;
-    OnUnFulfilled.Invoke();
-}
 
 }  // namespace NorvoKit::AI
 
@@ -86,7 +57,7 @@ ENGINE_REGISTER(NorvoKit::AI::CustomStateCondition) {
                                                                         {{"False", 0}, {"True", 1}});
     type.Name("NorvoKit.AI.CustomStateCondition")
         .Base<engine::Asset>()
-        .Field("updateMethod", &C::updateMethod, "when the transition ticks it")
-        .Event("OnFulfilled", &C::OnFulfilled)
-        .Event("OnUnFulfilled", &C::OnUnFulfilled);
+        .Field("updateMethod", static_cast<NorvoKit::AI::UpdateMethod C::*>(&C::updateMethod), "when the transition ticks it")
+        .Event("OnFulfilled", static_cast<engine::Event<> C::*>(&C::OnFulfilled))
+        .Event("OnUnFulfilled", static_cast<engine::Event<> C::*>(&C::OnUnFulfilled));
 }

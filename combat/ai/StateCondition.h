@@ -7,6 +7,8 @@
 // As with behaviours, StateCondition is written inline in the enemy's template and
 // CustomStateCondition is a data asset copied for each enemy.
 
+#include <type_traits>
+
 #include "combat/ai/UpdateMethod.h"
 #include "engine/core/Event.h"
 #include "engine/data/Asset.h"
@@ -31,68 +33,77 @@ public:
     virtual engine::Event<>& GetOnUnFulfilledEvent() = 0;
 };
 
-// The inline condition base: a plain serializable record inside a transition of the template;
-// `controller` is its owner, set at initialization.
-class StateCondition : public IStateCondition {
+// The members and plumbing both condition forms share: the update method, the two change events,
+// the fulfilled flag, the owner, arming and the change-only reports. `Root` is a plain record
+// (inline) or a data asset; the asset form also writes each change to the engine log.
+template <class Root>
+class ConditionParts : public Root, public IStateCondition {
 public:
     UpdateMethod updateMethod = UpdateMethod::PerFrame;
     engine::Event<> OnFulfilled;
     engine::Event<> OnUnFulfilled;
     bool isFulfilled = false;
     AIController* controller = nullptr;
+
+    // Starts unfulfilled, then OnActivate (which may fulfil at once).
+    void Activate() override {
+        isFulfilled = false;
+        OnActivate();
+    }
+    // Raises OnFulfilled on a change only.
+    void Fulfill() override {
+        if (isFulfilled) return;
+        if constexpr (kIsAsset) LogChange("Fulfill Condition");
+        isFulfilled = true;
+        OnFulfilled.Invoke();
+    }
+    // Raises OnUnFulfilled on a change only.
+    void UnFulfill() override {
+        if (!isFulfilled) return;
+        if constexpr (kIsAsset) LogChange("UnFulfill Condition");
+        isFulfilled = false;
+        OnUnFulfilled.Invoke();
+    }
+    void Tick() override { OnTick(); }
+    UpdateMethod GetUpdateMethod() const override { return updateMethod; }
+    bool IsFulfilled() const override { return isFulfilled; }
+    engine::Event<>& GetOnFulfilledEvent() override { return OnFulfilled; }
+    engine::Event<>& GetOnUnFulfilledEvent() override { return OnUnFulfilled; }
+
+protected:
+    static constexpr bool kIsAsset = std::is_base_of_v<engine::Asset, Root>;
+    virtual void OnInitialize() {}
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    virtual void OnTick() {}
+
+private:
+    static void LogChange(const char* line);
+};
+
+// What an inline condition is besides a condition: nothing, a record inside the template.
+struct InlineConditionRecord {};
+
+// The inline condition base: a plain serializable record inside a transition of the template;
+// `controller` is its owner, set at initialization.
+class StateCondition : public ConditionParts<InlineConditionRecord> {
+public:
     int statesLayerIndex = 0;
 
     // Stores both, then OnInitialize.
     void Initialize(AIController* aiController, int layerIndex) override;
-    // Starts unfulfilled, then OnActivate (which may fulfil at once).
-    void Activate() override;
+    // Unfulfilled again, then OnDeactivate.
     void Deactivate() override;
-    // Raises OnFulfilled on a change only.
-    void Fulfill() override;
-    // Raises OnUnFulfilled on a change only.
-    void UnFulfill() override;
-    void Tick() override { OnTick(); }
-    UpdateMethod GetUpdateMethod() const override { return updateMethod; }
-    bool IsFulfilled() const override { return isFulfilled; }
-    engine::Event<>& GetOnFulfilledEvent() override { return OnFulfilled; }
-    engine::Event<>& GetOnUnFulfilledEvent() override { return OnUnFulfilled; }
-
-protected:
-    virtual void OnInitialize() {}
-    virtual void OnActivate() {}
-    virtual void OnDeactivate() {}
-    virtual void OnTick() {}
 };
 
 // The data-asset condition base; enemies arm copies, never the asset itself.
-class CustomStateCondition : public engine::Asset, public IStateCondition {
+class CustomStateCondition : public ConditionParts<engine::Asset> {
 public:
-    UpdateMethod updateMethod = UpdateMethod::PerFrame;
-    engine::Event<> OnFulfilled;
-    engine::Event<> OnUnFulfilled;
-    bool isFulfilled = false;
-    AIController* controller = nullptr;
     int statesLayer = 0;
 
     void Initialize(AIController* aiController, int layerIndex) override;
-    void Activate() override;
     // OnDeactivate only: the copy keeps its fulfilled flag until it is armed again.
     void Deactivate() override;
-    // As the inline form, and writes "Fulfill Condition" to the engine log.
-    void Fulfill() override;
-    // As the inline form, and writes "UnFulfill Condition" to the engine log.
-    void UnFulfill() override;
-    void Tick() override { OnTick(); }
-    UpdateMethod GetUpdateMethod() const override { return updateMethod; }
-    bool IsFulfilled() const override { return isFulfilled; }
-    engine::Event<>& GetOnFulfilledEvent() override { return OnFulfilled; }
-    engine::Event<>& GetOnUnFulfilledEvent() override { return OnUnFulfilled; }
-
-protected:
-    virtual void OnInitialize() {}
-    virtual void OnActivate() {}
-    virtual void OnDeactivate() {}
-    virtual void OnTick() {}
 };
 
 // Registers the inline base's authored fields on a derived record.

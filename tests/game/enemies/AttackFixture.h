@@ -36,15 +36,12 @@ protected:
         rt.WriteResource("Enemies/TestAttackController.asset.json", kAttackController);
     }
 
-    // An enemy at `at` whose AI has one state "Attack" holding `behaviour` (an inline slot's
-    // JSON) and a completion transition to an idle "Rest"; `listener` is the attack listener
-    // component's JSON (it gets "controller" wiring from the behaviour).
-    SmartEnemy* SpawnAttacker(engine::Vector3 at, const std::string& behaviour, const std::string& listener,
-                              const std::string& enemyFields = "") {
-        const std::string ai = R"(, {"type": "NorvoKit.AI.AIController", "myAnimator": "Model", "layers": [{"states": [
-            {"Name": "Attack", "behavioursContainer": [)" + behaviour + R"(],
-             "stateTransitions": [{"executeOnStateCompletion": true, "targetStateIndex": 1}]},
-            {"Name": "Rest", "behavioursContainer": [{"behaviourType": "Idle"}]}]}]}, )" + listener;
+    // An enemy at `at` whose AI layer has these states (JSON array items); `extra` adds
+    // components after the controller (",{...}").
+    SmartEnemy* SpawnGraph(engine::Vector3 at, const std::string& states, const std::string& extra = "",
+                           const std::string& enemyFields = "") {
+        const std::string ai = R"(, {"type": "NorvoKit.AI.AIController", "myAnimator": "Model", "layers": [{"states": [)" +
+                               states + "]}]}" + extra;
         const std::string model = R"([{"name": "Model", "components": [
             {"type": "Engine.Animator", "controller": "Enemies/TestAttackController"},
             {"type": "NorvoKit.AnimationClipEventRedirector"}]}])";
@@ -54,6 +51,15 @@ protected:
             ai_ = e->GetAIController();
         }
         return e;
+    }
+    // An enemy whose AI has one state "Attack" holding `behaviour` (an inline slot's JSON) and a
+    // completion transition to an idle "Rest"; `listener` is the attack listener component's JSON.
+    SmartEnemy* SpawnAttacker(engine::Vector3 at, const std::string& behaviour, const std::string& listener,
+                              const std::string& enemyFields = "") {
+        return SpawnGraph(at, R"({"Name": "Attack", "behavioursContainer": [)" + behaviour + R"(],
+             "stateTransitions": [{"executeOnStateCompletion": true, "targetStateIndex": 1}]},
+            {"Name": "Rest", "behavioursContainer": [{"behaviourType": "Idle"}]})",
+                          ", " + listener, enemyFields);
     }
     // The common case: an inline attack behaviour with these fields, striking through `listener`.
     SmartEnemy* SpawnAttack(engine::Vector3 at, const std::string& attackFields, const std::string& listener,

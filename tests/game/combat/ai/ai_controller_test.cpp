@@ -247,7 +247,7 @@ TEST_F(AITest, DebugLinesTellTheStoryOfAState) {
     (void)c;
 }
 
-TEST_F(AITest, BuiltInPiecesLoadTheirFieldsAndNeitherCompleteNorFulfil) {
+TEST_F(AITest, BuiltInPiecesLoadTheirFieldsAndRunWithoutAHero) {
     Json slot = {{"behaviourType", "ChasePlayer"}, {"chasePlayerBehaviour", {{"sqrStoppingDistance", 9}, {"running", true}}}};
     Json link = {{"conditionType", "ElapsedTime"}, {"elapsedTimeCondition", {{"targetValue", 1}, {"operation", "GreaterThan"}}}};
     Json state = {{"Name", "Chase"}, {"behavioursContainer", Json::array({slot})},
@@ -260,8 +260,11 @@ TEST_F(AITest, BuiltInPiecesLoadTheirFieldsAndNeitherCompleteNorFulfil) {
     auto* elapsed = dynamic_cast<StateElapsedTimeCondition*>(TransitionOf(c, 0).conditionsContainer[0].GetCondition());
     ASSERT_NE(elapsed, nullptr);
     EXPECT_EQ(elapsed->operation, ValueComparableCondition::NumberRelations::GreaterThan);
-    rt.Frames(120);
+    // Without a hero the chase waits; the time in the state still moves the layer on.
+    rt.Frames(50);
     EXPECT_EQ(Active(c), 0);
     EXPECT_TRUE(Layer(c).states[0].IsPlaying());
+    rt.Frames(20);
+    EXPECT_EQ(Active(c), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0);
 }

@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "level/run/LevelManager.h"
+#include "services/analytics/AnalyticsManager.h"
 #include "support/ShippedGame.h"
 
 // The shipped roster played headless: a fresh install owns the Ranger; a save that selected
@@ -18,6 +19,7 @@ struct Built {
     float speed;
     int health;
     float damage;
+    bool analyticsReadsTheSelection;
     std::vector<std::string> parts;
 };
 
@@ -40,6 +42,8 @@ Built LaunchLevel1WithSelected(float selected, engine::LogCapture& log) {
     b.damage = motor->GetComponent<CharacterAttacker>()->baseCharacterDamage;
     for (engine::Transform* t : motor->GetTransform()->Find("Model/RigHolder")->Children()) b.parts.push_back(t->GetGameObject()->Name());
     auto* roster = engine::Resources::Load<PlayableCharactersContainer>("Hero/Roster");
+    b.analyticsReadsTheSelection =
+        AnalyticsManager::Instance && AnalyticsManager::Instance->selectedCharacterIndex.Get() == roster->selectedCharacterSF.Get();
     EXPECT_TRUE(roster->GetCharacter(0)->IsUnlocked()) << "the Ranger is owned from the start";
     EXPECT_FLOAT_EQ(roster->unlockedCharactersSF->GetValue(), 1);
     EXPECT_FLOAT_EQ(roster->lockedCharactersSF->GetValue(), 5);
@@ -64,6 +68,7 @@ TEST(ShippedHeroes, AnotherSelectedHeroIsBuiltWithItsNumbers) {
     EXPECT_EQ(b.health, 90);
     EXPECT_FLOAT_EQ(b.damage, 11);
     EXPECT_EQ(b.parts, (std::vector<std::string>{"Body", "Band", "Scarf"}));
+    EXPECT_TRUE(b.analyticsReadsTheSelection) << "the analytics events report the selected hero";
 }
 
 }  // namespace
