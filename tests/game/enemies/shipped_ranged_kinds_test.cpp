@@ -26,7 +26,7 @@ bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit)
     return done();
 }
 
-// Every projectile, telegraph and projectile effect of the level is free again.
+// What is still out: projectiles, telegraphs, projectile effects, thrown bomb copies.
 std::string PoolsOut() {
     std::string out;
     if (LocalBulletPools* local = LocalBulletPools::Instance.Get())
@@ -41,6 +41,7 @@ std::string PoolsOut() {
             if (auto found = global->sceneObjectPool.poolsDic.find(id);
                 found != global->sceneObjectPool.poolsDic.end() && !found->second->takenUnits.empty())
                 out += std::string(id) + " ";
+    if (engine::World::Current()->Find("Bomb")) out += "a thrown bomb ";
     return out;
 }
 
@@ -63,7 +64,7 @@ TEST(ShippedRangedKinds, EachKindStrikesTheHeroAndLeavesEveryPoolFree) {
         const char* name;
         float distance;
     };
-    const Kind kinds[] = {{"Spitter", 6}, {"Archer", 7}, {"Caster", 8}, {"Wisp", 7}, {"Breeder", 3}};
+    const Kind kinds[] = {{"Spitter", 6}, {"Archer", 7}, {"Caster", 8}, {"Wisp", 7}, {"Bomber", 5}, {"Breeder", 3}};
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         hero->Respawn();
