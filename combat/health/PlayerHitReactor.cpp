@@ -1,8 +1,10 @@
 #include "combat/health/PlayerHitReactor.h"
 
+#include "combat/hero/PlayableCharactersContainer.h"
 #include "engine/audio/Haptics.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
+#include "kit/audio/SFXPlayer.h"
 #include "kit/core/CompactRoutines.h"
 #include "level/run/CameraShaker.h"
 #include "level/run/LevelManager.h"
@@ -25,6 +27,7 @@ void PlayerHitReactor::OnPlayerHit(float damage) {
         if (CameraShaker* shaker = LevelManager::CameraShaker())
             shaker->ShakeCam(camShakeDuration, camShakeAmp, canShakeFrequency);
     if (enableBloodFrame) FlashBloodFrame();
+    if (enableMoan) Cry();
     if (enableHapticFeedback && engine::Haptics::IsSupported()) PlayHaptics(damage);
 }
 
@@ -39,6 +42,22 @@ void PlayerHitReactor::FlashBloodFrame() {
         [blood] {
             if (engine::UIElement* e = blood.Get()) e->Hide();
         });
+}
+
+void PlayerHitReactor::Cry() {
+    const PlayableCharactersContainer* roster = playerCharactersContainer.Get();
+    const PlayableCharacter* hero = roster ? roster->GetSelectedCharacter() : nullptr;
+    const NorvoKit::Healthy* health = playerHealthy.Get();
+    if (!hero || !health) return;
+    if (health->GetCurHealthNormalized() != 0) {
+        // One cry at a time: a hit while the last cry sounds stays silent.
+        if (NorvoKit::SFXPlayer::IsPlaying(hitSFXID)) return;
+        const NorvoKit::SFXClip* cry = hero->GetRandomHitSFX();
+        if (cry && cry->GetClip().IsSet()) hitSFXID = NorvoKit::SFXPlayer::Play(*cry);
+        return;
+    }
+    // The killing hit.
+    if (hero->GetDeathSFX().GetClip().IsSet()) NorvoKit::SFXPlayer::Play(hero->GetDeathSFX());
 }
 
 float PlayerHitReactor::EmphasisShare(float damage) const { return emphasisDamageRange.GetNormalizedValue(damage); }
@@ -63,6 +82,7 @@ ENGINE_REGISTER(PlayerHitReactor) {
         .Field("emphasisDamageRange", &T::emphasisDamageRange, "damage mapped onto the pulse")
         .Field("emphasisAmplitudeRange", &T::emphasisAmplitudeRange, "pulse amplitude, low to high")
         .Field("emphasisFrequencyRange", &T::emphasisFrequencyRange, "pulse frequency, low to high")
+        .Field("playerCharactersContainer", &T::playerCharactersContainer, "the hero roster (its selected hero cries)")
         .Field("canvasTransform", &T::canvasTransform, "the blood frame's overlay canvas")
         .Field("bloodUIE", &T::bloodUIE, "the blood frame");
 }

@@ -12,6 +12,8 @@
 #include "engine/ui/panels/UIElement.h"
 #include "kit/core/Ranges.h"
 
+class PlayableCharactersContainer;
+
 class PlayerHitReactor : public engine::Component {
 public:
     bool enableBloodFrame = true;
@@ -28,11 +30,13 @@ public:
     NorvoKit::FloatRange emphasisDamageRange;
     NorvoKit::FloatRange emphasisAmplitudeRange;
     NorvoKit::FloatRange emphasisFrequencyRange;
+    // The hero roster: the selected hero's cries are played.
+    engine::Handle<PlayableCharactersContainer> playerCharactersContainer;
     // The overlay canvas of the blood frame; detached at creation so it stays put on screen.
     engine::Handle<engine::Transform> canvasTransform;
     engine::Handle<engine::UIElement> bloodUIE;
 
-    // Run-time state.
+    // Run-time state. The id of the last cry; -1 (no sound has it) until one plays.
     int hitSFXID = -1;
     engine::Handle<NorvoKit::Healthy> playerHealthy;
     engine::RoutineHandle flashingEnum;
@@ -48,5 +52,6 @@ public:
 private:
     void OnPlayerHit(float damage);
     void FlashBloodFrame();
+    void Cry();
     void PlayHaptics(float damage);
 };

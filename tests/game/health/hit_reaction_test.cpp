@@ -8,7 +8,9 @@
 #include "combat/health/PlayerReviver.h"
 #include "engine/anim/Animator.h"
 #include "engine/camera/VirtualCamera.h"
+#include "kit/audio/SFXPlayer.h"
 #include "tests/game/enemies/EnemiesFixture.h"
+#include "tests/kit/audio/AudioFixture.h"
 #include "tests/game/run/LevelFixture.h"
 
 namespace {
@@ -29,7 +31,7 @@ std::string HeroWithReactor(const std::string& reactorFields) {
        "extraImmunityTime": 0.5},
       {"type": "Engine.Animator", "controller": "HeroAnim"},
       {"type": "PlayerReviver", "characterAnimator": "Hero"},
-      {"type": "PlayerHitReactor", "canvasTransform": "Hero/BloodCanvas", "bloodUIE": "Hero/BloodCanvas/Frame")" +
+      {"type": "PlayerHitReactor", "playerCharactersContainer": "Roster", "canvasTransform": "Hero/BloodCanvas", "bloodUIE": "Hero/BloodCanvas/Frame")" +
            reactorFields + R"(}],
       "children": [{"name": "BloodCanvas", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas"}],
         "children": [{"name": "Frame", "components": [{"type": "UI.RectTransform"}, {"type": "UI.CanvasGroup"},
@@ -40,6 +42,16 @@ class HitReaction : public gametest::LevelTest {
 protected:
     void Open(const std::string& reactorFields = "") {
         rt.WriteResource("HeroAnim.asset.json", kController);
+        // A roster of one hero with two half-second cries and a two-second death cry.
+        rt.WriteData("audio/cry1.wav", kittest::SilentWav(0.5));
+        rt.WriteData("audio/cry2.wav", kittest::SilentWav(0.5));
+        rt.WriteData("audio/death.wav", kittest::SilentWav(2));
+        rt.WriteResource("Selected.asset.json", R"({"type": "NorvoKit.ScriptableFloat"})");
+        rt.WriteResource("Heroes/Cryer.asset.json", R"({"type": "PlayableCharacter",
+            "hitSFX": [{"clip": "audio/cry1.wav"}, {"clip": "audio/cry2.wav"}], "deathSFX": {"clip": "audio/death.wav"}})");
+        rt.WriteResource("Roster.asset.json", R"({"type": "PlayableCharactersContainer", "characters": ["Heroes/Cryer"],
+            "selectedCharacterSF": "Selected"})");
+        rt.WriteResource("Norvo Settings/SFX Player.asset.json", R"({"type": "NorvoKit.SFXPlayerSettings"})");
         OpenLevel(HeroWithReactor(reactorFields) + "," + gametest::kCameraRig + "," + gametest::kHudCanvas + "," +
                   HubObject());
         engine::GameObject* h = engine::World::Current()->Find("Hero");
@@ -49,6 +61,7 @@ protected:
         reviver = h->GetComponent<PlayerReviver>();
         ASSERT_TRUE(health && reactor && reviver && LevelManager::CameraShaker());
         ASSERT_EQ(LevelManager::PlayerHealthy(), health);
+        NorvoKit::SFXPlayer::Initialize();
     }
     bool BloodShown() const { return reactor->bloodUIE->IsVisible(); }
     std::vector<std::string> Pulses() const {
@@ -84,6 +97,42 @@ TEST_F(HitReaction, AHitShakesTheCameraAndEachHitRestartsTheBloodFrame) {
     rt.Frames(4);
     EXPECT_FALSE(BloodShown());
     EXPECT_FALSE(shaker->IsShaking());
+}
+
+TEST_F(HitReaction, TheSelectedHeroCriesOneCryAtATimeAndTheKillingHitPlaysItsDeathCry) {
+    using NorvoKit::SFXPlayer;
+    Open();
+    const int firstId = SFXPlayer::lastID + 1;  // the id the next sound gets
+    health->TakeDamage(10, false, false);
+    const int cry = reactor->hitSFXID;
+    EXPECT_EQ(cry, firstId);
+    EXPECT_TRUE(SFXPlayer::IsPlaying(cry));
+    rt.Frames(6);
+    health->TakeDamage(10, false, false);
+    rt.Frames(6);
+    health->TakeDamage(10, false, false);
+    EXPECT_EQ(SFXPlayer::lastID, firstId) << "no new cry while the last one sounds";
+    rt.Frames(24);  // 0.6 s after the first cry
+    EXPECT_FALSE(SFXPlayer::IsPlaying(cry));
+    health->TakeDamage(10, false, false);
+    EXPECT_EQ(reactor->hitSFXID, firstId + 1) << "a new cry once the last has ended";
+
+    // The killing hit, while that cry still sounds: the death cry plays, the cry id stays.
+    health->TakeDamage(1000, false, false);
+    EXPECT_EQ(SFXPlayer::lastID, firstId + 2);
+    EXPECT_EQ(reactor->hitSFXID, firstId + 1);
+    rt.Frames(60);
+    EXPECT_TRUE(SFXPlayer::IsPlaying(firstId + 2)) << "the two-second death cry";
+
+    // No cry without a selected hero, and none with moaning switched off.
+    health->Respawn();
+    rt.Frames(60);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Selected")->Set(4);
+    health->TakeDamage(10, false, false);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Selected")->Set(0);
+    reactor->enableMoan = false;
+    health->TakeDamage(10, false, false);
+    EXPECT_EQ(SFXPlayer::lastID, firstId + 2);
 }
 
 TEST_F(HitReaction, SwitchedOffFeedbackStaysOffAndADisabledReactorStaysDeaf) {

@@ -3,6 +3,7 @@
 #include "combat/hero/CharacterAttacker.h"
 #include "combat/hero/Player.h"
 #include "combat/motors/CharacterMotor.h"
+#include "combat/motors/NavCharacterMotorAnimator.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/run/CameraShaker.h"
 #include "level/enemies/Enemy.h"
@@ -124,6 +125,7 @@ TEST_F(AITest, TheControllerFindsItsEnemysPartsAndTheHerosHealthAtCreation) {
                                    {{"type", "Engine.SphereCollider"}},
                                    {{"type", "Engine.Animator"}},
                                    {{"type", "NorvoKit.AnimationClipEventRedirector"}},
+                                   {{"type", "NorvoKit.NavCharacterMotorAnimator"}, {"motor", ""}},
                                    {{"type", "SmartEnemy"}}});
     AIController* c = Enemy(Json::array({State("Idle", {Step("A")})}), Json::array(), {{"myAnimator", ""}});
     LevelManager::playerHealthy.Reset();
@@ -136,4 +138,6 @@ TEST_F(AITest, TheControllerFindsItsEnemysPartsAndTheHerosHealthAtCreation) {
     EXPECT_EQ(c->SmartEnemy(), c->GetComponent<SmartEnemy>());
     EXPECT_NE(c->SmartEnemy(), nullptr);
     EXPECT_NE(c->AnimEventRedirector(), nullptr) << "on the animator's object";
+    EXPECT_EQ(c->NavAnimator(), c->GetComponent<NorvoKit::NavCharacterMotorAnimator>());
+    EXPECT_NE(c->NavAnimator(), nullptr) << "the motor animator, on the animator's object too";
 }
