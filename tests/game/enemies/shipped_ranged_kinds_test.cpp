@@ -18,6 +18,7 @@
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "support/ShippedGame.h"
+#include "tests/game/run/LevelFixture.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(ShippedRangedKinds, EachKindStrikesTheHeroAndLeavesEveryPoolFree) {
     const Kind kinds[] = {{"Spitter", 6}, {"Archer", 7}, {"Caster", 8}, {"Wisp", 7}, {"Bomber", 5}, {"Breeder", 3}};
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        hero->Respawn();
+        hero->Heal(1000, false);
         const engine::Vector3 at = hero->GetTransform()->Position() + engine::Vector3(0, 0, kind.distance);
         engine::GameObject* o = engine::Instantiate(engine::Resources::LoadTemplate(std::string("Enemies/") + kind.name), at,
                                                     engine::Quaternion::Identity());
@@ -93,6 +94,7 @@ TEST(ShippedRangedKinds, EachKindStrikesTheHeroAndLeavesEveryPoolFree) {
         engine::World::Current()->Destroy(o);
         EXPECT_TRUE(RunUntil(rt, [] { return PoolsOut().empty(); }, 6 * 60)) << "still out: " << PoolsOut();
     }
+    gametest::ResetLevelHub();
 }
 
 }  // namespace
