@@ -144,6 +144,7 @@ void EnemyObliqueProjectile::SetAlive(bool state) {
 }
 
 void EnemyObliqueProjectile::OnDisable() {
+    EnemyBullet::OnDisable();
     // A lob cut off (the projectile switched off mid-flight) takes its telegraph with it.
     droppingProjectileIE = {};
     ReleaseIndicator();
