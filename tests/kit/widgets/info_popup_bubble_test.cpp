@@ -152,6 +152,13 @@ protected:
         // The per-run data the global data resetter resets.
         for (const auto& asset : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Run"))
             CopyGameData(rt, "resources/Run/" + asset.path().filename().string());
+        // The upgrade cards, their categories and counters, and the hero number the cards change.
+        for (const auto& asset :
+             std::filesystem::recursive_directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Awards"))
+            if (asset.is_regular_file())
+                CopyGameData(rt, "resources/" + std::filesystem::relative(asset.path(), std::string(ARENA_SOURCE_DATA_DIR) +
+                                                                                           "/resources").string());
+        CopyGameData(rt, "resources/Hero/MovementSpeedMultiplier.asset.json");
         // The migration step that owns the first hero.
         CopyGameData(rt, "resources/Hero/RangerMigrator.asset.json");
         CopyGameData(rt, "resources/Hero/Heroes/Ranger/Unlocked.asset.json");
