@@ -1,6 +1,7 @@
 #include "level/enemies/RangedAutoAttackEnemy.h"
 
 #include "combat/health/HealthyTarget.h"
+#include "combat/weapons/Bullet.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
 #include "engine/time/Time.h"
@@ -80,6 +81,8 @@ void RangedAutoAttackEnemy::OnRevive() {
     isDead = false;
     nextAttackTime = engine::Time::TimeSinceStart() + attackCooldown;
 }
+
+Bullet* RangedAutoAttackEnemy::CurrentBullet() const { return hand.currentBullet.Get(); }
 
 ENGINE_REGISTER(RangedAutoAttackEnemy) {
     using R = RangedAutoAttackEnemy;

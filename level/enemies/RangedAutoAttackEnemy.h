@@ -54,7 +54,8 @@ public:
     void ThrowProjectile();
     void SpawnProjectile();
     void ReleaseProjectile();
-    Bullet* CurrentBullet() const { return hand.currentBullet.Get(); }
+    // The readied projectile, or null.
+    Bullet* CurrentBullet() const;
 
 private:
     void OnDeath(::HealthyTarget* health);

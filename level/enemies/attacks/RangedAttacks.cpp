@@ -2,6 +2,7 @@
 
 #include "combat/ai/AIController.h"
 #include "combat/health/Healthy.h"
+#include "combat/weapons/Bullet.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -203,6 +204,8 @@ void EnemyMultiBulletsSpawner::Terminate() {
 }
 
 // ---- Registration --------------------------------------------------------------------------------
+
+Bullet* RangedLinearProjectileAttackBehaviour::CurrentBullet() const { return hand.currentBullet.Get(); }
 
 ENGINE_REGISTER(RangedLinearProjectileAttackBehaviour) {
     using B = RangedLinearProjectileAttackBehaviour;

@@ -50,7 +50,8 @@ public:
     void SpawnProjectile();
     // Gives a held, unlaunched projectile back to its pool.
     void ReleaseProjectile() { hand.ReleaseProjectile(localPools.Get()); }
-    Bullet* CurrentBullet() const { return hand.currentBullet.Get(); }
+    // The readied projectile, or null.
+    Bullet* CurrentBullet() const;
 
 private:
     void ListenToReadyEvent(bool listen);
