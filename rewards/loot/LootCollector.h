@@ -19,6 +19,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/physics/Collider.h"
+#include "kit/core/ScriptableFloat.h"
 #include "kit/pools/GlobalPools.h"
 #include "kit/tween/MotionEquations.h"
 #include "rewards/loot/LootData.h"
@@ -37,6 +38,8 @@ public:
     bool limitLoot = false;  // only the kinds in includedLoot are taken by the scan
     std::vector<engine::Handle<LootData>> includedLoot;
     float detectionRadius = 3;    // base magnet radius
+    // Optional in-run factor on the base radius (the hero's magnet cards), followed as it changes.
+    engine::Handle<NorvoKit::ScriptableFloat> detectionRadiusMultiplierSF;
     int detectionRate = 10;       // at most this many units are found per physics step
     float collectingDuration = 0.45f;  // seconds of one flight
     engine::Vector3 collectorOffset{0, 1, 0};  // added to the collect point to give the flight target
@@ -60,6 +63,7 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
 
     // Flies a unit to the collect point and raises kind.OnCollected at once. The easing is copied
@@ -82,7 +86,8 @@ public:
     // Flies in the given units (one sound and effect, for the first).
     void CollectLoot(const std::vector<engine::Handle<engine::Collider>>& units);
 
-    void ResetDetectionRadius() { currentDetectionRadius = detectionRadius; }
+    // The base radius (times the magnet factor when there is one).
+    void ResetDetectionRadius();
     void SetDetectionRadius(float r) { currentDetectionRadius = r; }
     // The base radius times `factor` (not the current one).
     void DoubleDetectionRadius(float factor) { currentDetectionRadius = detectionRadius * factor; }
@@ -93,6 +98,7 @@ public:
     size_t FlightsCount() const { return flights_.size(); }
 
 private:
+    engine::ListenerId radiusListener_ = 0;
     struct Flight {
         engine::Handle<engine::Collider> unit;
         LootData* kind = nullptr;
