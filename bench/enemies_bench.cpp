@@ -1,22 +1,50 @@
-// Benchmarks of the enemies' thinking: the live-enemy registry's sort, and the AI state machine
-// ticking smart enemies that run one state (the chase behaviour and a per-frame distance
-// condition). The built-in chase and distance pieces do no work of their own yet (the enemy
-// attacks fill them in), so the AI figure is the state machine's own cost per enemy and frame;
-// the comparison with the navigation crowd waits for the chase to move the agents.
+// Benchmarks of the enemies' thinking and chasing: the live-enemy registry's sort; the AI state
+// machine ticking smart enemies that run one state (the chase behaviour and a per-frame distance
+// condition); and whole frames of 100, 300 and 500 enemies chasing a moving hero among pillars
+// with the registry sorting, side by side in one run with the engine's crowd doing the same
+// moves alone. Two kinds chase: smart enemies (the AI ticking, their motors chasing the hero as
+// the chase behaviour has them do) and simple ones (their own chase-and-strike loop). Target: at
+// most 1.5x the crowd alone at each count, growing linearly, and no allocation per frame after
+// the warm-up (counted by a replaced operator new).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 #include "combat/ai/AIController.h"
+#include "combat/health/HealthyTarget.h"
+#include "combat/motors/CharacterMotor.h"
+#include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/Navigation.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/enemies/Enemy.h"
+#include "level/run/LevelManager.h"
+
+// Every allocation of the process, so a benchmark can count those made while it is timed.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -32,6 +60,22 @@ std::filesystem::path MakeData() {
         {"Name": "Chase", "behavioursContainer": [{"behaviourType": "ChasePlayer"}],
          "stateTransitions": [{"targetStateIndex": 0, "conditionsContainer": [
            {"conditionType": "DistanceFromPlayer", "distanceFromPlayerCondition": {"operation": "LessThan", "sqrTargetValue": 4}}]}]}]}]}]}})";
+    // Enemies that chase a hero: the smart one thinks with the one-state AI, the simple one runs
+    // its own loop (no damage: the hero must stay up for the whole run).
+    std::ofstream(dir / "resources" / "SmartChaser.template.json") << R"({"root": {"name": "SmartChaser", "components": [
+      {"type": "Engine.NavMeshAgent", "speed": 3, "stoppingDistance": 1},
+      {"type": "HealthyTarget", "maxHealth": 40, "flashOnDamage": false},
+      {"type": "NorvoKit.NavCharacterMotor", "movementSpeed": 3},
+      {"type": "SmartEnemy"},
+      {"type": "NorvoKit.AI.AIController", "layers": [{"states": [
+        {"Name": "Chase", "behavioursContainer": [{"behaviourType": "ChasePlayer"}],
+         "stateTransitions": [{"targetStateIndex": 0, "conditionsContainer": [
+           {"conditionType": "DistanceFromPlayer", "distanceFromPlayerCondition": {"operation": "LessThan", "sqrTargetValue": 1}}]}]}]}]}]}})";
+    std::ofstream(dir / "resources" / "SimpleChaser.template.json") << R"({"root": {"name": "SimpleChaser", "components": [
+      {"type": "Engine.NavMeshAgent", "speed": 3, "stoppingDistance": 1},
+      {"type": "HealthyTarget", "maxHealth": 40, "flashOnDamage": false},
+      {"type": "NorvoKit.NavCharacterMotor", "movementSpeed": 3},
+      {"type": "SimpleAIEnemy", "attackDamage": 0, "sqrAttackDistance": 1, "sqrSendDamageDistance": 1}]}})";
     return dir;
 }
 
@@ -82,5 +126,158 @@ static void BM_SmartEnemyAIFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_SmartEnemyAIFrame)->Arg(100)->Arg(300)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+
+namespace {
+
+constexpr float kDt = 1 / 60.0f;
+
+// The hero runs a loop around the middle at 4 units a second.
+Vector3 HeroAt(int frame) {
+    const float a = static_cast<float>(frame) * kDt * 4.0f / 25.0f;
+    return {25.0f * std::cos(a), 0, 25.0f * std::sin(a)};
+}
+
+Vector3 Start(int i) { return {-48.0f + float(i % 25) * 4.0f, 0, -48.0f + float(i / 25) * 4.8f}; }
+
+// A 100 x 100 arena with a 60 x 60 inner area and 25 pillars.
+void PlaceArena(std::vector<std::pair<Vector3, Vector3>>& pillars) {
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) pillars.push_back({{-40.0f + i * 20.0f, 1, -40.0f + j * 20.0f}, {3, 2, 3}});
+}
+
+// The level: the arena, the hero published as the level hub would, the live-enemy registry
+// sorting every 0.25 s, and `count` enemies of one template chasing the hero.
+struct ChaseScene {
+    Runtime rt;
+    GameObject* hero = nullptr;
+    int frame = 0;
+
+    ChaseScene(const std::filesystem::path& data, const char* enemy, int count, bool moveMotors) : rt(Options(data)) {
+        GameObject* floor = GameObject::Create("Floor");
+        floor->AddComponent<NavSurface>()->size = {100, 0, 100};
+        auto* inner = GameObject::Create("Inner")->AddComponent<NavSurface>();
+        inner->area = 3;
+        inner->size = {60, 0, 60};
+        std::vector<std::pair<Vector3, Vector3>> pillars;
+        PlaceArena(pillars);
+        for (auto& [pos, size] : pillars) {
+            GameObject* p = GameObject::Create("Pillar");
+            p->GetTransform()->SetPosition(pos);
+            p->AddComponent<NavObstacle>()->size = size;
+        }
+        rt.RunFrames(1);
+        Navigation::BuildLevel();
+        hero = GameObject::Create("Hero");
+        auto* heroHealth = hero->AddComponent<HealthyTarget>();
+        heroHealth->SetImmune("bench", false);
+        LevelManager::playerHealthy = Handle<NorvoKit::Healthy>(heroHealth);
+        LevelManager::playerMotor = Handle<NorvoKit::PlayerMotor>(hero->AddComponent<NorvoKit::PlayerMotor>());
+        GameObject::Create("Registry")->AddComponent<EnemiesTracker>();
+        const Template* t = Resources::LoadTemplate(enemy);
+        for (int i = 0; i < count; ++i) {
+            GameObject* o = Instantiate(t, Start(i), Quaternion::Identity());
+            Enemy* e = o->GetComponent<Enemy>();
+            EnemiesTracker::RegisterLiveEnemy(e);
+            // The smart enemy's chase behaviour points its motor at the hero.
+            if (moveMotors) e->GetMotor()->ChaseTarget(hero->GetTransform());
+        }
+    }
+    ~ChaseScene() {
+        EnemiesTracker::UnregisterAllLiveEnemy();
+        LevelManager::playerHealthy.Reset();
+        LevelManager::playerMotor.Reset();
+    }
+    void Step() {
+        hero->GetTransform()->SetPosition(HeroAt(frame++));
+        rt.Frame(kDt);
+    }
+};
+
+// The same agents on the engine's crowd alone, with a path per agent per frame by hand.
+struct CrowdScene {
+    NavMesh mesh;
+    std::unique_ptr<NavCrowd> crowd;
+    std::vector<NavAgentId> agents;
+    std::vector<NavPath> paths;
+    int frame = 0;
+
+    explicit CrowdScene(int count) {
+        NavMeshSource src;
+        src.AddRectangle({0, 0, 0}, {100, 100}, 0);
+        src.AddRectangle({0, 0, 0}, {60, 60}, 3);
+        std::vector<std::pair<Vector3, Vector3>> pillars;
+        PlaceArena(pillars);
+        for (auto& [pos, size] : pillars) src.AddObstacle({pos, size * 0.5f, 0});
+        mesh.Build(src, DefaultNavMeshBuildSettings(), "Bench");
+        NavCrowdDef def = DefaultNavCrowdDef();
+        def.maxAgents = count;
+        crowd = std::make_unique<NavCrowd>(mesh, def);
+        for (int i = 0; i < count; ++i) {
+            NavAgentDef a = DefaultNavAgentDef();
+            a.position = Start(i);
+            a.speed = 3.0f;
+            a.stoppingDistance = 1.0f;
+            agents.push_back(crowd->CreateAgent(a));
+        }
+        paths.resize(static_cast<size_t>(count));
+    }
+    void Step() {
+        const Vector3 hero = HeroAt(frame++);
+        for (size_t i = 0; i < agents.size(); ++i)
+            if (mesh.CalculatePath(crowd->GetPosition(agents[i]), hero, NavAllAreas, paths[i])) crowd->SetPath(agents[i], paths[i]);
+        crowd->Update(kDt);
+    }
+};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The enemies and the crowd alone side by side, interleaved in blocks of 30 frames so a busy
+// machine slows both alike: the time reported is the enemies' block; the counters give one frame
+// of each (ms), their ratio, and the allocations per enemies' frame after 120 warm-up frames.
+void ChaseBesideCrowd(benchmark::State& state, const char* enemy, bool moveMotors) {
+    const int count = static_cast<int>(state.range(0));
+    const auto data = MakeData();
+    {
+        ChaseScene enemies(data, enemy, count, moveMotors);
+        CrowdScene crowd(count);
+        for (int i = 0; i < 120; ++i) {
+            enemies.Step();
+            crowd.Step();
+        }
+        constexpr int kBlock = 30;
+        double enemiesMs = 0, crowdMs = 0;
+        long frames = 0, allocations = 0;
+        for (auto _ : state) {
+            const long before = g_allocations.load();
+            auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < kBlock; ++i) enemies.Step();
+            auto t1 = std::chrono::steady_clock::now();
+            allocations += g_allocations.load() - before;
+            for (int i = 0; i < kBlock; ++i) crowd.Step();
+            auto t2 = std::chrono::steady_clock::now();
+            enemiesMs += Milliseconds(t1 - t0);
+            crowdMs += Milliseconds(t2 - t1);
+            frames += kBlock;
+            state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        }
+        state.counters["enemies"] = count;
+        state.counters["enemies_ms"] = enemiesMs / double(frames);
+        state.counters["crowd_alone_ms"] = crowdMs / double(frames);
+        state.counters["ratio"] = crowdMs > 0 ? enemiesMs / crowdMs : 0;
+        state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+    }
+    std::filesystem::remove_all(data);
+}
+
+void BM_SmartEnemiesChaseBesideCrowd(benchmark::State& state) { ChaseBesideCrowd(state, "SmartChaser", true); }
+void BM_SimpleEnemiesChaseBesideCrowd(benchmark::State& state) { ChaseBesideCrowd(state, "SimpleChaser", false); }
+
+}  // namespace
+
+BENCHMARK(BM_SmartEnemiesChaseBesideCrowd)->Arg(100)->Arg(300)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.5);
+BENCHMARK(BM_SimpleEnemiesChaseBesideCrowd)->Arg(100)->Arg(300)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.5);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #include "engine/core/Routine.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,44 +20,54 @@ struct RoutineScheduler::Entry {
     uint64_t id = 0;
     Routine::Handle handle;
     Handle<Component> host;
-    const Component* hostKey = nullptr;
     uint64_t parent = 0;      // routine waiting for this one, 0 when none
     int64_t yieldFrame = 0;   // the frame in which it last suspended
+    // What it waits for, copied from its frame each time it suspends (only its own code sets
+    // the wait, while it runs), so the end-of-frame and physics passes need not read every
+    // suspended frame.
+    RoutineWait::Kind waitKind = RoutineWait::Kind::NextFrame;
+    double waitUntil = 0;  // the deadline of a time wait
     bool running = false;
     bool dead = false;
 };
 
 struct RoutineScheduler::Impl {
+    // In start order, so ids only grow along the list: lookups by id are binary searches and
+    // nothing besides the list has to be kept up to date when finished routines are swept out.
     std::vector<Entry> entries;
-    std::unordered_map<uint64_t, size_t> index;
     uint64_t nextId = 1;
     size_t deadCount = 0;
     int sweepBlock = 0;  // >0 while a resume pass walks the entries
-    // Live routines another one waits for, and live routines per host: a stop or a host's
-    // disable walks the entries only when it can find something there, so releasing pooled
-    // objects by the hundred a frame stays cheap.
+    // Live routines another one waits for, and live routine ids by their host's object slot: a
+    // stop or a host's disable walks the entries only when it can find something there, so
+    // releasing pooled objects by the hundred a frame stays cheap. The per-slot lists keep their
+    // room when emptied, so hosts that start and end routines every frame allocate nothing.
     size_t liveChildren = 0;
-    std::unordered_map<const Component*, std::vector<uint64_t>> liveByHost;
+    std::vector<std::vector<uint64_t>> liveByHost;
 
     void Started(const Entry& e) {
-        liveByHost[e.hostKey].push_back(e.id);
+        const uint32_t slot = e.host.Id().index;
+        if (slot >= liveByHost.size()) liveByHost.resize(std::max<size_t>(slot + 1, liveByHost.size() * 2));
+        liveByHost[slot].push_back(e.id);
         if (e.parent) ++liveChildren;
     }
     void MarkDead(Entry& e) {
         e.dead = true;
         ++deadCount;
         if (e.parent) --liveChildren;
-        auto it = liveByHost.find(e.hostKey);
-        if (it == liveByHost.end()) return;
-        std::erase(it->second, e.id);
-        if (it->second.empty()) liveByHost.erase(it);
+        const uint32_t slot = e.host.Id().index;
+        if (slot < liveByHost.size()) std::erase(liveByHost[slot], e.id);
     }
 
-    Entry* Find(uint64_t id) {
-        auto it = index.find(id);
-        return it == index.end() ? nullptr : &entries[it->second];
+    size_t Locate(uint64_t id) const {
+        auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                   [](const Entry& e, uint64_t wanted) { return e.id < wanted; });
+        return it != entries.end() && it->id == id ? static_cast<size_t>(it - entries.begin()) : entries.size();
     }
-    size_t IndexOf(uint64_t id) const { return index.at(id); }
+    Entry* Find(uint64_t id) {
+        const size_t i = Locate(id);
+        return i < entries.size() ? &entries[i] : nullptr;
+    }
 };
 
 RoutineScheduler::RoutineScheduler() : impl_(new Impl) { g_current = this; }
@@ -81,13 +91,11 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
     e.id = impl_->nextId++;
     e.handle = routine.Release();
     e.host = Handle<Component>(host);
-    e.hostKey = host;
     e.yieldFrame = Time::FrameCount();
-    impl_->index[e.id] = impl_->entries.size();
+    const uint64_t id = e.id;
     impl_->Started(e);
     impl_->entries.push_back(std::move(e));
-    uint64_t id = impl_->nextId - 1;
-    Resume(impl_->IndexOf(id));
+    Resume(impl_->entries.size() - 1);
     return RoutineHandle{id};
 }
 
@@ -106,17 +114,15 @@ uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine child) {
     e.id = impl_->nextId++;
     e.handle = child.Release();
     e.host = Handle<Component>(host);
-    e.hostKey = host;
     e.parent = parentId;
     e.yieldFrame = Time::FrameCount();
     uint64_t id = e.id;
-    impl_->index[id] = impl_->entries.size();
     impl_->Started(e);
     impl_->entries.push_back(std::move(e));
     // The parent waits for the child before the child first runs, so a child that ends at once
     // is seen as finished.
     parent.promise().wait = RoutineWait{RoutineWait::Kind::Child, 0, {}, id};
-    Resume(impl_->IndexOf(id));
+    Resume(impl_->entries.size() - 1);
     return id;
 }
 
@@ -130,21 +136,26 @@ bool RoutineAwaiter::await_suspend(Routine::Handle parent) {
 
 void RoutineScheduler::Resume(size_t i) {
     Impl& d = *impl_;
-    uint64_t id = d.entries[i].id;
     Routine::Handle h = d.entries[i].handle;
     d.entries[i].running = true;
+    // No sweep runs while it does, so the entry keeps its place (routines it starts are added
+    // at the end); only references into the list may move.
     ++d.sweepBlock;
     h.resume();
     --d.sweepBlock;
-    Entry* e = d.Find(id);
-    e->running = false;
-    e->yieldFrame = Time::FrameCount();
-    if (e->dead) {  // stopped while it ran: the frame can go now that it is suspended
+    Entry& e = d.entries[i];
+    e.running = false;
+    e.yieldFrame = Time::FrameCount();
+    if (e.dead) {  // stopped while it ran: the frame can go now that it is suspended
         h.destroy();
-        e->handle = {};
+        e.handle = {};
         return;
     }
-    if (h.done()) Finish(d.IndexOf(id));
+    if (h.done()) Finish(i);
+    else {
+        e.waitKind = h.promise().wait.kind;
+        e.waitUntil = h.promise().wait.until;
+    }
 }
 
 void RoutineScheduler::Finish(size_t i) {
@@ -170,7 +181,7 @@ void RoutineScheduler::Finish(size_t i) {
         Entry* p = d.Find(parent);
         if (p && !p->dead && p->handle && p->handle.promise().wait.kind == RoutineWait::Kind::Child &&
             p->handle.promise().wait.child == id && !p->running) {
-            Resume(d.IndexOf(parent));
+            Resume(d.Locate(parent));
         }
     }
     if (d.sweepBlock == 0) Sweep();
@@ -193,11 +204,23 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::StopAll(const Component* host) {
-    auto it = impl_->liveByHost.find(host);
-    if (it == impl_->liveByHost.end()) return;
-    // A copy: each stop takes its id off the host's list.
-    const std::vector<uint64_t> ids = it->second;
-    for (uint64_t id : ids) Stop(RoutineHandle{id});
+    if (!host) return;
+    const ObjectId hostId = host->Id();
+    if (hostId.index >= impl_->liveByHost.size()) return;
+    // Each stop takes its id off the slot's list (and may stop others there): take the ids one
+    // at a time from the list itself. Routines of a dead host whose slot this one now holds stay
+    // for the next pass to end.
+    std::vector<uint64_t>& ids = impl_->liveByHost[hostId.index];
+    for (size_t k = 0; k < ids.size();) {
+        const uint64_t id = ids[k];
+        Entry* e = impl_->Find(id);
+        if (e && !e->dead && e->host.Id() == hostId) {
+            Stop(RoutineHandle{id});
+            k = 0;  // the list changed under the stop
+        } else {
+            ++k;
+        }
+    }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -212,11 +235,8 @@ void RoutineScheduler::Sweep() {
     if (d.deadCount == 0 || d.sweepBlock > 0) return;
     std::erase_if(d.entries, [](const Entry& e) { return e.dead && !e.running; });
     d.deadCount = 0;
-    d.index.clear();
-    for (size_t k = 0; k < d.entries.size(); ++k) {
-        d.index[d.entries[k].id] = k;
-        if (d.entries[k].dead) ++d.deadCount;
-    }
+    for (const Entry& e : d.entries)
+        if (e.dead) ++d.deadCount;
 }
 
 void RoutineScheduler::ResumeFrame(int frame) {
@@ -233,13 +253,12 @@ void RoutineScheduler::ResumeFrame(int frame) {
             Stop(RoutineHandle{e.id});
             continue;
         }
-        const RoutineWait& w = e.handle.promise().wait;
         bool ready = false;
-        switch (w.kind) {
+        switch (e.waitKind) {
             case RoutineWait::Kind::NextFrame: ready = true; break;
-            case RoutineWait::Kind::ScaledTime: ready = now >= w.until; break;
-            case RoutineWait::Kind::RealTime: ready = real >= w.until; break;
-            case RoutineWait::Kind::Predicate: ready = w.predicate(); break;
+            case RoutineWait::Kind::ScaledTime: ready = now >= e.waitUntil; break;
+            case RoutineWait::Kind::RealTime: ready = real >= e.waitUntil; break;
+            case RoutineWait::Kind::Predicate: ready = e.handle.promise().wait.predicate(); break;
             default: break;
         }
         if (ready) Resume(i);
@@ -254,7 +273,7 @@ void RoutineScheduler::ResumeWaiting(RoutineWait::Kind kind) {
     size_t n = d.entries.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = d.entries[i];
-        if (e.dead || e.running || e.handle.promise().wait.kind != kind) continue;
+        if (e.dead || e.running || e.waitKind != kind) continue;
         Component* host = e.host.Get();
         if (!host || !host->IsActiveAndEnabled()) {
             Stop(RoutineHandle{e.id});

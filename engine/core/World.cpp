@@ -124,9 +124,18 @@ void World::SetObjectActive(GameObject* o, bool) {
     if (o->dormant_) return;
     Transform* p = o->transform_->parent_;
     bool parentActive = !p || p->GetGameObject()->activeInHierarchy_;
-    std::vector<GameObject*> woken, slept;
-    RefreshHierarchy(o, parentActive, woken, slept);
-    std::vector<Handle<Component>> order;
+    if (activationDepth_ == activationScratch_.size()) activationScratch_.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *activationScratch_[activationDepth_++];
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{activationDepth_};
+    std::vector<GameObject*>& woken = scratch.woken;
+    std::vector<Handle<Component>>& order = scratch.order;
+    woken.clear();
+    scratch.slept.clear();
+    order.clear();
+    RefreshHierarchy(o, parentActive, woken, scratch.slept);
     for (GameObject* w : woken)
         for (auto& c : w->components_) order.emplace_back(c.get());
     for (auto& h : order) {

@@ -107,6 +107,15 @@ private:
     struct Call;
     std::vector<Call>* calls_;
     int activeScene_ = 0;  // objects made before the first scene load belong to scene 0
+    // The lists SetObjectActive fills, one set per nesting level (the callbacks it runs may
+    // switch more objects), kept between calls so that switching pooled objects on and off by
+    // the hundred a frame allocates nothing once warmed up.
+    struct ActivationScratch {
+        std::vector<GameObject*> woken, slept;
+        std::vector<Handle<Component>> order;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
+    size_t activationDepth_ = 0;
 };
 
 template <class F>

@@ -49,7 +49,17 @@ ParticleEmitter::ParticleEmitter(ParticleEmitterDef def, RandomSource random, st
         b.cycles = std::max(b.cycles, 1);
         if (!(b.interval > 0)) b.interval = 0.01f;
     }
-    particles_.reserve(static_cast<size_t>(std::min(def_.maxParticles, 4096)));
+    particles_.reserve(ExpectedLiveParticles(def_));
+}
+
+size_t ParticleEmitter::ExpectedLiveParticles(const ParticleEmitterDef& def) {
+    // What one cycle's bursts and the rate keep alive at once, bounded by maxParticles: pooled
+    // effects come by the thousand, and room for the full maximum each would spread their few
+    // live particles over as many memory pages. A buffer that turns out short grows once and
+    // keeps its room.
+    double expected = def.rateOverTime * std::min<double>(def.startLifetime.max, def.looping ? 1e9 : def.duration) + 1;
+    for (const ParticleBurst& b : def.bursts) expected += static_cast<double>(b.count) * b.cycles;
+    return static_cast<size_t>(std::min<double>(expected, std::min(def.maxParticles, 4096)));
 }
 
 float ParticleEmitter::Random01() {

@@ -4,8 +4,8 @@
 // under gravity, ages them out, and tells its owner when it has stopped for good (the pools hand
 // the effect back then) and when particles touch trigger zones or collide. The presenter draws
 // Particles(); headless this is the whole effect. Randomness comes from the caller's source so a
-// seeded run repeats exactly. Cost: linear in live particles per Update; no allocation once
-// the particle buffer has grown to maxParticles.
+// seeded run repeats exactly. Cost: linear in live particles per Update; the particle buffer
+// starts with room for what the effect keeps alive at once and, once grown, keeps its room.
 
 #include "engine/data/FieldType.h"
 #include <cstdint>
@@ -153,6 +153,8 @@ public:
     void SetCollisionHandler(std::function<void(uint64_t other)> handler) { collision_ = std::move(handler); }
 
 private:
+    // The buffer room made at creation: about what the effect keeps alive at once.
+    static size_t ExpectedLiveParticles(const ParticleEmitterDef& def);
     float Random01();
     void EmitOne();
     void Emission(double from, double to, bool inclusiveStart);

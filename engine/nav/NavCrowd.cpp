@@ -587,9 +587,9 @@ void NavCrowd::Resolve(Agent& a) {
         return;
     }
     bool partial = false;
-    const std::vector<uint32_t>* polys = mesh.FindCorridor(ag->corridor.getFirstPoly(), ToVector(ag->npos),
-                                                           a.pendingRef, a.pendingPos, a.def.areaMask, partial);
-    if (!polys) {
+    const std::span<const uint32_t> polys = mesh.FindCorridor(ag->corridor.getFirstPoly(), ToVector(ag->npos),
+                                                              a.pendingRef, a.pendingPos, a.def.areaMask, partial);
+    if (polys.empty()) {
         impl->crowd->resetMoveTarget(a.crowdIndex);
         a.hasDestination = false;
         return;
@@ -597,10 +597,10 @@ void NavCrowd::Resolve(Agent& a) {
     Vector3 target = a.pendingPos;
     if (partial) {
         float t[3] = {target.x, target.y, target.z};
-        impl->crowd->getNavMeshQuery()->closestPointOnPoly(polys->back(), t, t, nullptr);
+        impl->crowd->getNavMeshQuery()->closestPointOnPoly(polys.back(), t, t, nullptr);
         target = ToVector(t);
     }
-    ApplyCorridor(ag, impl->crowd->getNavMeshQuery(), target, polys->data(), int(polys->size()), partial);
+    ApplyCorridor(ag, impl->crowd->getNavMeshQuery(), target, polys.data(), int(polys.size()), partial);
 }
 
 void NavCrowd::Update(float dt) {

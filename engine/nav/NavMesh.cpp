@@ -51,9 +51,55 @@ struct CorridorKeyHash {
         return std::hash<uint64_t>{}(h);
     }
 };
-struct Corridor {
-    std::vector<uint32_t> polygons;  // empty when no route
-    bool partial = false;
+// The corridors searched so far: open addressing over a fixed table, their polygons packed in
+// one slab. Both are made at the first search and never grow, so a search after the warm-up
+// allocates nothing; when the table is half full or the slab cannot take a corridor, the cache
+// starts over.
+class CorridorCache {
+public:
+    struct Entry {
+        CorridorKey key;
+        uint32_t offset = 0;
+        uint32_t count = 0;  // 0 when no route
+        bool partial = false;
+        bool used = false;
+    };
+    static constexpr size_t kSlots = 2 * kMaxCachedCorridors;  // a power of two
+    static constexpr size_t kSlab = kMaxCachedCorridors * 32;
+
+    const Entry* Find(const CorridorKey& key) const {
+        if (table_.empty()) return nullptr;
+        for (size_t i = CorridorKeyHash{}(key) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Entry& e = table_[i];
+            if (!e.used) return nullptr;
+            if (e.key == key) return &e;
+        }
+    }
+    const Entry& Add(const CorridorKey& key, const uint32_t* polygons, int count, bool partial) {
+        if (table_.empty()) {
+            table_.resize(kSlots);
+            slab_.reserve(kSlab);
+        }
+        if (size_ >= kMaxCachedCorridors || slab_.size() + size_t(count) > kSlab) Clear();
+        size_t i = CorridorKeyHash{}(key) & (kSlots - 1);
+        while (table_[i].used) i = (i + 1) & (kSlots - 1);
+        Entry& e = table_[i];
+        e = {key, uint32_t(slab_.size()), uint32_t(count), partial, true};
+        slab_.insert(slab_.end(), polygons, polygons + count);
+        ++size_;
+        return e;
+    }
+    std::span<const uint32_t> Polygons(const Entry& e) const { return {slab_.data() + e.offset, e.count}; }
+    void Clear() {
+        std::fill(table_.begin(), table_.end(), Entry{});
+        slab_.clear();
+        size_ = 0;
+    }
+
+private:
+    std::vector<Entry> table_;
+    std::vector<uint32_t> slab_;
+    size_t size_ = 0;
 };
 
 struct NearestMemo {
@@ -70,7 +116,7 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::array<uint16_t, NavMaxArea + 1> areaFlag{};  // polygon flag bit of each area, 0 when unused
-    mutable std::unordered_map<CorridorKey, Corridor, CorridorKeyHash> corridors;
+    mutable CorridorCache corridors;
     mutable std::array<NearestMemo, 2> memo;  // [0] path starts, [1] path ends and destinations
     mutable int lastMask = 0;
     mutable uint16_t lastFlags = 0;
@@ -482,14 +528,13 @@ bool NavMesh::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const
     return stopped;
 }
 
-const std::vector<uint32_t>* NavMesh::FindCorridor(uint32_t startRef, Vector3 start, uint32_t endRef, Vector3 end,
-                                                   int areaMask, bool& partial) const {
-    if (!impl) return nullptr;
+std::span<const uint32_t> NavMesh::FindCorridor(uint32_t startRef, Vector3 start, uint32_t endRef, Vector3 end,
+                                                int areaMask, bool& partial) const {
+    if (!impl) return {};
     uint16_t flags = IncludeFlags(areaMask);
     CorridorKey key{startRef, endRef, flags};
-    auto it = impl->corridors.find(key);
-    if (it == impl->corridors.end()) {
-        if (impl->corridors.size() >= kMaxCachedCorridors) impl->corridors.clear();
+    const CorridorCache::Entry* found = impl->corridors.Find(key);
+    if (!found) {
         dtQueryFilter filter = MakeFilter(flags);
         const float s[3] = {start.x, start.y, start.z};
         const float e[3] = {end.x, end.y, end.z};
@@ -497,16 +542,12 @@ const std::vector<uint32_t>* NavMesh::FindCorridor(uint32_t startRef, Vector3 st
         int count = 0;
         dtStatus status = impl->query->findPath(startRef, endRef, s, e, &filter, polys, &count, kMaxPathPolygons);
         ++impl->searches;
-        Corridor corridor;
-        if (dtStatusSucceed(status) && count > 0) {
-            corridor.polygons.assign(polys, polys + count);
-            corridor.partial = polys[count - 1] != endRef;
-        }
-        it = impl->corridors.emplace(key, std::move(corridor)).first;
+        if (!dtStatusSucceed(status)) count = 0;
+        found = &impl->corridors.Add(key, polys, count, count > 0 && polys[count - 1] != endRef);
     }
-    if (it->second.polygons.empty()) return nullptr;
-    partial = it->second.partial;
-    return &it->second.polygons;
+    if (found->count == 0) return {};
+    partial = found->partial;
+    return impl->corridors.Polygons(*found);
 }
 
 bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path) const {
@@ -516,25 +557,28 @@ bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& pat
     dtPolyRef endRef = NearestPolygonIn(to, areaMask, end, 1);
     if (!startRef || !endRef) return false;
     bool partial = false;
-    const std::vector<uint32_t>* corridor = FindCorridor(startRef, start, endRef, end, areaMask, partial);
-    if (!corridor) return false;
+    const std::span<const uint32_t> corridor = FindCorridor(startRef, start, endRef, end, areaMask, partial);
+    if (corridor.empty()) return false;
     if (partial) {
         float closest[3];
         const float e[3] = {end.x, end.y, end.z};
-        if (dtStatusSucceed(impl->query->closestPointOnPoly(corridor->back(), e, closest, nullptr)))
+        if (dtStatusSucceed(impl->query->closestPointOnPoly(corridor.back(), e, closest, nullptr)))
             end = {closest[0], closest[1], closest[2]};
     }
     const float s[3] = {start.x, start.y, start.z};
     const float e[3] = {end.x, end.y, end.z};
     float points[kMaxCorners * 3];
     int count = 0;
-    if (dtStatusFailed(impl->query->findStraightPath(s, e, corridor->data(), int(corridor->size()), points, nullptr,
+    if (dtStatusFailed(impl->query->findStraightPath(s, e, corridor.data(), int(corridor.size()), points, nullptr,
                                                      nullptr, &count, kMaxCorners)) ||
         count == 0)
         return false;
+    // A path object is reused by its walker: sized once for the longest path, it never grows again.
+    if (path.corners.capacity() < size_t(kMaxCorners)) path.corners.reserve(size_t(kMaxCorners));
+    if (path.polygons.capacity() < size_t(kMaxPathPolygons)) path.polygons.reserve(size_t(kMaxPathPolygons));
     path.corners.resize(size_t(count));
     for (int i = 0; i < count; ++i) path.corners[size_t(i)] = {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
-    path.polygons = *corridor;
+    path.polygons.assign(corridor.begin(), corridor.end());
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     path.meshVersion = version;
     path.areaMask = areaMask;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -138,9 +139,10 @@ private:
     // Polygon flags that stand for the areas of an area mask.
     uint16_t IncludeFlags(int areaMask) const;
     // Corridor from startRef to endRef for the mask, searched once per polygon pair and then
-    // shared. Returns the polygons (null when no route) and whether it stops short of endRef.
-    const std::vector<uint32_t>* FindCorridor(uint32_t startRef, Vector3 start, uint32_t endRef,
-                                              Vector3 end, int areaMask, bool& partial) const;
+    // shared. Returns the polygons (empty when no route; valid until the next search) and
+    // whether it stops short of endRef. Allocates nothing once the cache has been made.
+    std::span<const uint32_t> FindCorridor(uint32_t startRef, Vector3 start, uint32_t endRef, Vector3 end,
+                                           int areaMask, bool& partial) const;
     // Nearest polygon within the endpoint search box; 0 when none. Repeated lookups of the same
     // point (many walkers chasing one target) are answered from a one-entry memo per slot
     // (0 for starts, 1 for destinations).

@@ -43,6 +43,9 @@ public:
         std::map<std::string, NorvoKit::DynamicPool<T>*, std::less<>> poolsDic;
         // The pool id each handed-out unit came from, by the unit's object id.
         std::unordered_map<uint64_t, std::string> requestedUnitPoolId;
+        // Records taken out by releases, reused by the next requests (their id text keeps its
+        // room), so that handing units out allocates nothing once the pools are warm.
+        std::vector<typename std::unordered_map<uint64_t, std::string>::node_type> spareRecords;
         // Also record handed-out units by their scene object, so that they can be given back in bulk.
         bool storeSpawnedInDictionary = false;
         // Those records, by the scene object's id, in the order handed out.
@@ -141,7 +144,18 @@ typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T
     }
     auto unit = found->second->RequestUnit(nullptr, true, false);
     if (!unit) return {};
-    data.requestedUnitPoolId[Key(unit.Id())] = std::string(poolId);
+    const uint64_t key = Key(unit.Id());
+    if (auto recorded = data.requestedUnitPoolId.find(key); recorded != data.requestedUnitPoolId.end()) {
+        recorded->second.assign(poolId);
+    } else if (!data.spareRecords.empty()) {
+        auto record = std::move(data.spareRecords.back());
+        data.spareRecords.pop_back();
+        record.key() = key;
+        record.mapped().assign(poolId);
+        data.requestedUnitPoolId.insert(std::move(record));
+    } else {
+        data.requestedUnitPoolId.emplace(key, std::string(poolId));
+    }
     if (data.storeSpawnedInDictionary)
         if (engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit)) data.requestedUnits[Key(o->Id())] = unit;
     return unit;
@@ -161,10 +175,18 @@ bool GlobalPools::ReleaseUnitComponent(PoolData<T>& data, const typename PoolDat
     }
     // The scene object is looked up before the release: a unit destroyed with its scene still
     // leaves its record behind under the object id taken when it was handed out.
-    if (data.storeSpawnedInDictionary)
-        std::erase_if(data.requestedUnits, [&](const auto& entry) { return entry.second == unit; });
+    if (data.storeSpawnedInDictionary) {
+        // A live unit's record sits under its object's id; only a destroyed unit's is searched for.
+        engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit);
+        auto entry = o ? data.requestedUnits.find(Key(o->Id())) : data.requestedUnits.end();
+        if (entry != data.requestedUnits.end() && entry->second == unit)
+            data.requestedUnits.erase(entry);
+        else
+            std::erase_if(data.requestedUnits, [&](const auto& e) { return e.second == unit; });
+    }
     pool->second->ReleaseUnit(unit, true);
-    data.requestedUnitPoolId.erase(recorded);
+    // Looked up again: the release's callbacks may have requested units and moved the records.
+    if (auto record = data.requestedUnitPoolId.extract(Key(unit.Id()))) data.spareRecords.push_back(std::move(record));
     return true;
 }
 

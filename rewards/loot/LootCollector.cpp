@@ -17,17 +17,15 @@ void LootCollector::Awake() {
     includedLootHash.clear();
     for (const auto& kind : includedLoot)
         if (kind.Get()) includedLootHash.insert(kind.Get());
-    flights_.reserve(128);
+    LootFlyer::Awake();
 }
 
 void LootCollector::Start() {
-    globalPools = GlobalPools::Instance;
+    LootFlyer::Start();
     collectorHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());
     canDetect = true;
     currentDetectionRadius = detectionRadius;
 }
-
-void LootCollector::OnDisable() { flights_.clear(); }
 
 void LootCollector::FixedUpdate() {
     if (!canDetect || detectableLoot.empty()) return;
@@ -48,7 +46,7 @@ void LootCollector::TakeUnit(engine::Collider* unit, LootData* kind, const Norvo
                              float additionalDuration, bool enableSFX, bool enableVFX) {
     unit->GetGameObject()->SetLayer(0);
     DroppedLootHandler::StopLootRoutine(unit);
-    StartFlight(unit, kind, easing, additionalDuration, enableSFX, enableVFX, true, {});
+    StartFlight(unit, kind, easing, additionalDuration, enableSFX, enableVFX, true, {}, true);
     if (kind) kind->OnCollected.Invoke(kind);
 }
 
@@ -56,68 +54,8 @@ void LootCollector::MoveToCollector(engine::Collider* unit, LootData* kind, cons
                                     float additionalDuration, bool enableSFX, bool enableVFX,
                                     std::function<void()> onReached) {
     if (!unit) return;
-    StartFlight(unit, kind, easing, additionalDuration, enableSFX, enableVFX, false, std::move(onReached));
+    StartFlight(unit, kind, easing, additionalDuration, enableSFX, enableVFX, false, std::move(onReached), true);
     if (kind) kind->OnCollected.Invoke(kind);
-}
-
-void LootCollector::StartFlight(engine::Collider* unit, LootData* kind, const NorvoKit::EasingType& easing,
-                                float additionalDuration, bool enableSFX, bool enableVFX, bool collectOnReached,
-                                std::function<void()> onReached) {
-    if (DroppedLootHandler::LootGOData* record = DroppedLootHandler::GetLootGOData(unit))
-        record->flyingToCollector = true;
-    unit->SetEnabled(false);
-    Flight& f = flights_.emplace_back();
-    f.unit = engine::Handle<engine::Collider>(unit);
-    f.kind = kind;
-    if (&easing == &normalCollectionEasing || &easing == &bulkCollectionEasing) {
-        f.easing = &easing;
-    } else {
-        f.ownEasing = std::make_unique<NorvoKit::EasingType>(easing);
-        f.easing = f.ownEasing.get();
-    }
-    f.duration = collectingDuration + additionalDuration;
-    f.start = engine::Time::TimeAsDouble();
-    f.startFrame = engine::Time::FrameCount();
-    f.startScale = unit->GetTransform()->LocalScale();
-    f.startPosition = unit->GetTransform()->Position();
-    f.enableSFX = enableSFX;
-    f.enableVFX = enableVFX;
-    f.collectOnReached = collectOnReached;
-    f.onReached = std::move(onReached);
-    // The flight's first frame is the one it starts in (a flight of no duration ends in it).
-    if (Step(f)) {
-        Flight arrived = std::move(f);
-        flights_.pop_back();
-        Arrive(arrived);
-    }
-}
-
-engine::Vector3 LootCollector::FlightTarget() const {
-    const engine::Transform* point = collectPoint.Get() ? collectPoint.Get() : GetTransform();
-    return point->Position() + collectorOffset;
-}
-
-bool LootCollector::Step(Flight& f) {
-    engine::Collider* unit = f.unit.Get();
-    if (!unit) return false;
-    const float elapsed = static_cast<float>(engine::Time::TimeAsDouble() - f.start);
-    if (elapsed >= f.duration) return true;
-    engine::Transform* t = unit->GetTransform();
-    const engine::Vector3 target = FlightTarget();
-    const float p = elapsed / f.duration;
-    if (p > 0.9f) t->SetLocalScale(f.startScale + (engine::Vector3::Zero() - f.startScale) * ((p - 0.9f) * 10));
-    const float e = NorvoKit::MotionEquations::GetEaseFloat(p, *f.easing);
-    const engine::Vector3 from = f.startPosition;
-    float y = from.y + e * (target.y - from.y);
-    // Back and elastic easings never dip under the start or rise over the target.
-    if (y < from.y) y = from.y;
-    else if (y > target.y) y = target.y;
-    t->SetPosition({from.x + e * (target.x - from.x), y, from.z + e * (target.z - from.z)});
-    if (f.enableSFX && e > 0.75f && !f.sfxPlayed) {
-        if (f.kind && f.kind->CollectionSFX().GetClip().IsSet()) NorvoKit::SFXPlayer::Play(f.kind->CollectionSFX());
-        f.sfxPlayed = true;
-    }
-    return false;
 }
 
 void LootCollector::Arrive(Flight& f) {
@@ -126,44 +64,19 @@ void LootCollector::Arrive(Flight& f) {
     const engine::Vector3 target = FlightTarget();
     unit->GetTransform()->SetLocalScale(engine::Vector3::Zero());
     unit->GetTransform()->SetPosition(target);
-    if (f.enableVFX && f.kind && !f.kind->CollectVFXID().empty()) {
-        if (!globalPools) globalPools = GlobalPools::Instance;
-        if (GlobalPools* pools = globalPools.Get()) {
-            engine::Handle<engine::GameObject> effect = pools->RequestSceneObjectUnit(f.kind->CollectVFXID());
-            if (engine::GameObject* o = effect.Get()) {
-                o->GetTransform()->SetPosition(target);
-                if (NorvoKit::Healthy* hero = collectorHealthy.Get()) o->GetTransform()->SetParent(hero->GetTransform(), true);
-            }
-        }
+    if (f.enableVFX && f.kind) {
+        NorvoKit::Healthy* hero = collectorHealthy.Get();
+        ShowCollectEffect(f.kind->CollectVFXID(), target, hero ? hero->GetTransform() : nullptr);
     }
     if (f.kind) f.kind->OnMovedToCollector.Invoke(f.kind);
     if (f.collectOnReached) CollectLoot(unit, f.kind);
     if (f.onReached) f.onReached();
 }
 
-void LootCollector::Update() {
-    const int64_t frame = engine::Time::FrameCount();
-    for (size_t i = 0; i < flights_.size();) {
-        Flight& f = flights_[i];
-        if (!f.unit.Get()) {  // the unit is gone: nothing to fly
-            flights_.erase(flights_.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (f.startFrame == frame || !Step(f)) {
-            ++i;
-            continue;
-        }
-        Flight arrived = std::move(f);
-        flights_.erase(flights_.begin() + static_cast<std::ptrdiff_t>(i));
-        Arrive(arrived);
-    }
-}
-
 void LootCollector::HideLoot(engine::Collider* unit, LootData* kind) {
     if (!unit) return;
     if (kind && kind->SpawnFromGlobalPool()) {
-        if (!globalPools) globalPools = GlobalPools::Instance;
-        if (GlobalPools* pools = globalPools.Get()) pools->ReleaseLootUnit(engine::Handle<engine::Collider>(unit));
+        if (GlobalPools* pools = Pools()) pools->ReleaseLootUnit(engine::Handle<engine::Collider>(unit));
     } else {
         unit->GetGameObject()->SetActive(false);
     }
@@ -189,8 +102,7 @@ void LootCollector::TriggerLoot(engine::Collider* unit) {
 }
 
 bool LootCollector::CollectAutoCollectLoot() {
-    if (!globalPools) globalPools = GlobalPools::Instance;
-    GlobalPools* pools = globalPools.Get();
+    GlobalPools* pools = Pools();
     if (!pools) return false;
     bool any = false;
     for (LootData* kind : DroppedLootHandler::GetAllAutoCollectLootData()) {
@@ -226,22 +138,18 @@ void LootCollector::CollectLoot(const std::vector<engine::Handle<engine::Collide
 ENGINE_REGISTER(LootCollector) {
     using L = LootCollector;
     type.Name("LootCollector")
-        .Base<engine::Component>()
+        .Base<LootFlyer>()
         .Field("limitLoot", &L::limitLoot, "only the kinds in includedLoot are taken by the magnet")
         .Field("includedLoot", &L::includedLoot, "the kinds a limited collector takes")
         .Field("detectionRadius", &L::detectionRadius, "base magnet radius")
         .Field("detectionRate", &L::detectionRate, "at most this many units are found per physics step")
-        .Field("collectingDuration", &L::collectingDuration, "seconds of one flight")
-        .Field("collectorOffset", &L::collectorOffset, "added to the collect point to give the flight target")
-        .Field("collectPoint", &L::collectPoint, "the point units fly to (the collector itself when unset)")
-        .Field("normalCollectionEasing", &L::normalCollectionEasing, "easing of a magnet flight")
         .Field("bulkCollectionEasing", &L::bulkCollectionEasing, "easing of a bulk flight")
         .Field("offsetY", &L::offsetY, "height of the scan centre above the collector")
-        .Event("OnCollected", &L::OnCollected, "after each unit has been applied")
         .Method("ResetDetectionRadius", &L::ResetDetectionRadius)
         .Method("SetDetectionRadius", &L::SetDetectionRadius)
         .Method("DoubleDetectionRadius", &L::DoubleDetectionRadius)
         .Method("SetOffset", &L::SetOffset)
         .Method("SetDetectionState", &L::SetDetectionState)
+        .Method("TriggerLoot", &L::TriggerLoot)
         .Method("CollectAutoCollectLoot", &L::GatherAutoCollectLoot);
 }

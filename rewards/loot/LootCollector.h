@@ -8,26 +8,19 @@
 // A unit flying to a collector is marked in its drop record and skipped by every later gathering,
 // so no change is ever applied twice. The scan itself allocates nothing: a buffer of
 // detectionRate colliders made at creation, a layer mask and a set lookup per unit; units beyond
-// the buffer are found by the following steps. Flights are records stepped each frame in game
-// time; they stop where they are when the collector is switched off.
+// the buffer are found by the following steps. The flights themselves are LootFlyer's.
 
 #include <functional>
-#include <memory>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Event.h"
-#include "engine/physics/Collider.h"
-#include "kit/pools/GlobalPools.h"
-#include "kit/tween/MotionEquations.h"
-#include "rewards/loot/LootData.h"
+#include "rewards/loot/LootFlyer.h"
 
 namespace NorvoKit {
 class Healthy;
 }
 
-class LootCollector : public engine::Component {
+class LootCollector : public LootFlyer {
 public:
     // The scan's layer mask: layer 7 (lying units) only.
     static constexpr uint32_t LootLayerIndex = 128;
@@ -38,29 +31,19 @@ public:
     std::vector<engine::Handle<LootData>> includedLoot;
     float detectionRadius = 3;    // base magnet radius
     int detectionRate = 10;       // at most this many units are found per physics step
-    float collectingDuration = 0.45f;  // seconds of one flight
-    engine::Vector3 collectorOffset{0, 1, 0};  // added to the collect point to give the flight target
-    engine::Handle<engine::Transform> collectPoint;
-    NorvoKit::EasingType normalCollectionEasing;
     NorvoKit::EasingType bulkCollectionEasing;
     float offsetY = 0;  // height of the scan centre above the collector
-    // After each unit has been applied.
-    engine::Event<> OnCollected;
 
     // Run-time state.
     float currentDetectionRadius = 3;
     bool canDetect = false;
-    bool canCollect = true;  // declared; nothing reads it
     std::vector<engine::Collider*> detectableLoot;  // the detection buffer
     std::unordered_set<const LootData*> includedLootHash;
-    engine::Handle<GlobalPools> globalPools;
     engine::Handle<NorvoKit::Healthy> collectorHealthy;  // collect effects are attached to it
 
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
-    void Update() override;
-    void OnDisable() override;
 
     // Flies a unit to the collect point and raises kind.OnCollected at once. The easing is copied
     // unless it is one of this collector's own. `onReached` runs on arrival.
@@ -89,38 +72,14 @@ public:
     void SetOffset(float y) { offsetY = y; }
     void SetDetectionState(bool on) { canDetect = on; }
 
-    // Number of units flying to this collector.
-    size_t FlightsCount() const { return flights_.size(); }
-
 private:
-    struct Flight {
-        engine::Handle<engine::Collider> unit;
-        LootData* kind = nullptr;
-        const NorvoKit::EasingType* easing = nullptr;
-        std::unique_ptr<NorvoKit::EasingType> ownEasing;  // a caller's easing, copied
-        double start = 0;
-        int64_t startFrame = 0;
-        float duration = 0;
-        engine::Vector3 startScale;
-        engine::Vector3 startPosition;
-        bool sfxPlayed = false;
-        bool enableSFX = false;
-        bool enableVFX = false;
-        bool collectOnReached = false;
-        std::function<void()> onReached;
-    };
-
-    // Layer 0, throw stopped, flagged as flying, then the flight.
+    // Layer 0, throw stopped, then the flight; kind.OnCollected as it starts.
     void TakeUnit(engine::Collider* unit, LootData* kind, const NorvoKit::EasingType& easing,
                   float additionalDuration, bool enableSFX, bool enableVFX);
-    void StartFlight(engine::Collider* unit, LootData* kind, const NorvoKit::EasingType& easing,
-                     float additionalDuration, bool enableSFX, bool enableVFX, bool collectOnReached,
-                     std::function<void()> onReached);
-    engine::Vector3 FlightTarget() const;
-    // One frame of a flight; true once it has arrived (its end step is then due).
-    bool Step(Flight& f);
-    void Arrive(Flight& f);
+    void Arrive(Flight& f) override;
+    bool IsOwnEasing(const NorvoKit::EasingType* easing) const override {
+        return easing == &normalCollectionEasing || easing == &bulkCollectionEasing;
+    }
 
-    std::vector<Flight> flights_;
     std::vector<engine::Handle<engine::Collider>> bulk_;
 };

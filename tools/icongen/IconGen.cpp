@@ -167,6 +167,99 @@ std::vector<Icon> Icons() {
     };
 }
 
+// A rectangle with rounded corners.
+Inside RoundBox(double x0, double y0, double x1, double y1, double round) {
+    return [=](double x, double y) {
+        double dx = std::max(std::max(x0 + round - x, x - (x1 - round)), 0.0);
+        double dy = std::max(std::max(y0 + round - y, y - (y1 - round)), 0.0);
+        return x >= x0 && x <= x1 && y >= y0 && y <= y1 && dx * dx + dy * dy <= round * round;
+    };
+}
+
+// The upgrade cards' pictures: the six badges, the card backgrounds each badge gives its slot
+// (a framed panel in the badge's colour), and one icon per stat card; a stronger card's icon
+// sits on a gold disc.
+std::vector<Icon> AwardIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    const Rgba gold = Hex(0xF2B233);
+    auto slotBg = [&](const char* name, uint32_t frame, uint32_t fill) {
+        return Icon{name, {{RoundBox(0, 0, 1, 1, 0.12), Hex(frame)}, {RoundBox(0.04, 0.04, 0.96, 0.96, 0.09), Hex(fill)},
+                           {RoundBox(0.04, 0.04, 0.96, 0.3, 0.09), Hex(0xFFFFFF, 0.08)}}};
+    };
+    auto major = [&](Icon icon) {
+        icon.name += "Major";
+        icon.layers.insert(icon.layers.begin(), {{Circle(0.5, 0.5, 0.5), outline}, {Circle(0.5, 0.5, 0.46), gold}});
+        return icon;
+    };
+    auto sword = [&](uint32_t blade) {
+        return std::vector<Layer>{{Stroke(0.22, 0.78, 0.78, 0.22, 0.1), outline},   {Stroke(0.25, 0.75, 0.76, 0.24, 0.06), Hex(blade)},
+                                  {Stroke(0.2, 0.56, 0.44, 0.8, 0.07), outline},    {Stroke(0.22, 0.58, 0.42, 0.78, 0.04), Hex(0x8A5A2B)},
+                                  {Stroke(0.14, 0.86, 0.24, 0.76, 0.07), outline}, {Stroke(0.15, 0.85, 0.23, 0.77, 0.04), Hex(0x8A5A2B)}};
+    };
+    auto hourglass = [&]() {
+        return std::vector<Layer>{{Box(0.24, 0.1, 0.76, 0.18), outline}, {Box(0.24, 0.82, 0.76, 0.9), outline},
+                                  {Polygon({{0.3, 0.18}, {0.7, 0.18}, {0.53, 0.5}, {0.7, 0.82}, {0.3, 0.82}, {0.47, 0.5}}), outline},
+                                  {Polygon({{0.35, 0.21}, {0.65, 0.21}, {0.5, 0.48}}), Hex(0xE8D8A8)},
+                                  {Polygon({{0.5, 0.6}, {0.64, 0.79}, {0.36, 0.79}}), Hex(0xE0B84A)}};
+    };
+    auto boots = [&]() {
+        return std::vector<Layer>{{Polygon({{0.3, 0.12}, {0.55, 0.12}, {0.55, 0.62}, {0.86, 0.7}, {0.86, 0.88}, {0.3, 0.88}}), outline},
+                                  {Polygon({{0.35, 0.17}, {0.5, 0.17}, {0.5, 0.66}, {0.81, 0.74}, {0.81, 0.83}, {0.35, 0.83}}), Hex(0x3FB6E8)},
+                                  {Box(0.33, 0.14, 0.52, 0.24), Hex(0xE6E6E6)}, {Box(0.35, 0.78, 0.81, 0.83), Hex(0x1E5F80)},
+                                  {Polygon({{0.55, 0.36}, {0.82, 0.22}, {0.74, 0.36}, {0.86, 0.34}, {0.55, 0.5}}), Hex(0xFFFFFF)},
+                                  {Stroke(0.08, 0.4, 0.24, 0.4, 0.03), Hex(0xFFFFFF)}, {Stroke(0.04, 0.55, 0.24, 0.55, 0.03), Hex(0xFFFFFF)},
+                                  {Stroke(0.08, 0.7, 0.24, 0.7, 0.03), Hex(0xFFFFFF)}};
+    };
+    auto heart = [&](uint32_t fill) {
+        return std::vector<Layer>{{Heart(0.5, 0.52, 0.5), outline}, {Heart(0.5, 0.52, 0.42), Hex(fill)}};
+    };
+    std::vector<Layer> maxHealth = heart(0xE8364F);
+    maxHealth.push_back({Stroke(0.5, 0.3, 0.5, 0.64, 0.06), Hex(0xFFFFFF)});
+    maxHealth.push_back({Polygon({{0.34, 0.42}, {0.5, 0.24}, {0.66, 0.42}}), Hex(0xFFFFFF)});
+    std::vector<Layer> heal = heart(0x4FCB6A);
+    heal.push_back({Box(0.44, 0.32, 0.56, 0.64), Hex(0xFFFFFF)});
+    heal.push_back({Box(0.34, 0.42, 0.66, 0.54), Hex(0xFFFFFF)});
+    std::vector<Icon> icons = {
+        {"BadgeDamage", {{Star(0.5, 0.5, 8, 0.48, 0.3), outline}, {Star(0.5, 0.5, 8, 0.42, 0.25), Hex(0xE8503A)},
+                         {Circle(0.5, 0.5, 0.12), Hex(0xFFD26A)}}},
+        {"BadgeRange", {{Circle(0.5, 0.5, 0.47), outline}, {Ring(0.5, 0.5, 0.28, 0.42), Hex(0x4F8EF0)},
+                        {Circle(0.5, 0.5, 0.16), Hex(0x4F8EF0)}}},
+        {"BadgeSpeed", {{Polygon({{0.58, 0.02}, {0.2, 0.56}, {0.46, 0.56}, {0.38, 0.98}, {0.82, 0.4}, {0.54, 0.4}}), outline},
+                        {Polygon({{0.55, 0.1}, {0.27, 0.52}, {0.5, 0.52}, {0.43, 0.86}, {0.75, 0.44}, {0.5, 0.44}}), Hex(0xF7D54A)}}},
+        {"BadgeTime", {{Circle(0.5, 0.5, 0.47), outline}, {Circle(0.5, 0.5, 0.41), Hex(0x3CC7B5)},
+                       {Stroke(0.5, 0.5, 0.5, 0.22, 0.05), outline}, {Stroke(0.5, 0.5, 0.7, 0.6, 0.05), outline}}},
+        {"BadgeSecondaryWeapon", {{Star(0.5, 0.5, 6, 0.47, 0.36), outline}, {Star(0.5, 0.5, 6, 0.41, 0.31), Hex(0x9A6AE8)},
+                                  {Circle(0.5, 0.5, 0.13), outline}}},
+        {"BadgePlayerUpgrade", {{Polygon({{0.5, 0.04}, {0.94, 0.5}, {0.68, 0.5}, {0.68, 0.96}, {0.32, 0.96}, {0.32, 0.5}, {0.06, 0.5}}), outline},
+                                {Polygon({{0.5, 0.12}, {0.84, 0.46}, {0.62, 0.46}, {0.62, 0.9}, {0.38, 0.9}, {0.38, 0.46}, {0.16, 0.46}}),
+                                 Hex(0x5CD06A)}}},
+        slotBg("SlotBgDamage", 0x7A2A22, 0x3A1F22),
+        slotBg("SlotBgRange", 0x274C84, 0x1C2638),
+        slotBg("SlotBgSpeed", 0x86702A, 0x37321E),
+        slotBg("SlotBgTime", 0x1F6E66, 0x17302E),
+        slotBg("SlotBgSecondaryWeapon", 0x583A86, 0x272036),
+        slotBg("SlotBgPlayerUpgrade", 0x2F7238, 0x1B301E),
+        {"CardDamage", sword(0xC9D3DE)},
+        {"CardCooldown", hourglass()},
+        {"CardCriticalRate", {{Circle(0.5, 0.5, 0.46), outline}, {Ring(0.5, 0.5, 0.3, 0.4), Hex(0xE8503A)},
+                              {Box(0.46, 0.06, 0.54, 0.94), outline}, {Box(0.06, 0.46, 0.94, 0.54), outline},
+                              {Circle(0.5, 0.5, 0.08), Hex(0xE8503A)}}},
+        {"CardCriticalMultiplier", {{Star(0.5, 0.5, 10, 0.48, 0.28), outline}, {Star(0.5, 0.5, 10, 0.42, 0.24), Hex(0xF79A2A)},
+                                    {Star(0.5, 0.5, 10, 0.24, 0.13), Hex(0xFFF1B0)}}},
+        {"CardMaxHealth", maxHealth},
+        {"CardHeal", heal},
+        {"CardSpeed", boots()},
+        {"CardMagnet", {{Stroke(0.3, 0.2, 0.3, 0.55, 0.14), outline}, {Stroke(0.7, 0.2, 0.7, 0.55, 0.14), outline},
+                        {Ring(0.5, 0.55, 0.06, 0.34), outline}, {Ring(0.5, 0.55, 0.1, 0.3), Hex(0xD8453F)},
+                        {Stroke(0.3, 0.32, 0.3, 0.55, 0.1), Hex(0xD8453F)}, {Stroke(0.7, 0.32, 0.7, 0.55, 0.1), Hex(0xD8453F)},
+                        {Box(0.2, 0.12, 0.4, 0.3), Hex(0xE6E6E6)}, {Box(0.6, 0.12, 0.8, 0.3), Hex(0xE6E6E6)}}},
+    };
+    icons.push_back(major({"CardDamage", sword(0xFFE07A)}));
+    icons.push_back(major({"CardCooldown", hourglass()}));
+    icons.push_back(major({"CardSpeed", boots()}));
+    return icons;
+}
+
 void Blend(Rgba& dst, const Rgba& src) {
     double a = src.a + dst.a * (1 - src.a);
     if (a <= 0) {
@@ -234,7 +327,9 @@ bool WriteBmp(const std::string& path, const std::vector<uint8_t>& rgba) {
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "data/sprites";
     int written = 0;
-    for (const Icon& icon : Icons()) {
+    std::vector<Icon> icons = Icons();
+    for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
+    for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {
             std::fprintf(stderr, "arena-icongen: cannot write %s\n", path.c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -158,6 +159,50 @@ TEST_F(Routines, EndSilentlyWhenTheHostIsDisabledDeactivatedOrDestroyed) {
         EXPECT_FALSE(done) << c.name;
     }
     EXPECT_EQ(rt.Rt().Routines().RunningCount(), 0u);
+}
+
+TEST_F(Routines, StopsFindTheirRoutinesAmongManyHostsAsOthersFinish) {
+    // Twenty hosts with a short routine, a long one and a parent waiting on a child each: the
+    // short ones and the parents end and are swept out while the long ones are stopped by
+    // handle, by their host's disable and by its destruction.
+    constexpr int kHosts = 20;
+    std::vector<Host*> hosts;
+    std::vector<std::vector<int>> shortTicks(kHosts), longTicks(kHosts);
+    std::vector<std::vector<std::string>> parents(kHosts);
+    std::vector<RoutineHandle> longOnes;
+    for (int i = 0; i < kHosts; ++i) {
+        hosts.push_back(GameObject::Create("Host " + std::to_string(i))->AddComponent<Host>());
+        hosts[i]->StartRoutine(Count(shortTicks[i], 2));
+        longOnes.push_back(hosts[i]->StartRoutine(Count(longTicks[i], 100)));
+        hosts[i]->StartRoutine(Parent(parents[i]));
+    }
+    rt.Frames(3);
+    for (int i = 0; i < kHosts; ++i) {
+        EXPECT_EQ(shortTicks[i].size(), 2u);
+        EXPECT_EQ(parents[i].back(), "parent after child");
+        EXPECT_EQ(longTicks[i].size(), 4u);
+    }
+    EXPECT_EQ(rt.Rt().Routines().RunningCount(), static_cast<size_t>(kHosts));
+
+    for (int i = 0; i < kHosts; i += 2) hosts[i]->StopRoutine(longOnes[i]);
+    hosts[1]->SetEnabled(false);
+    World::Current()->Destroy(hosts[7]->GetGameObject());
+    rt.Frames(1);
+    // The new host may take the destroyed one's table slots.
+    Host* late = GameObject::Create("Late")->AddComponent<Host>();
+    std::vector<int> lateTicks;
+    late->StartRoutine(Count(lateTicks, 100));
+    rt.Frames(2);
+    for (int i = 0; i < kHosts; ++i) {
+        const bool runs = i % 2 == 1 && i != 1 && i != 7;
+        EXPECT_EQ(rt.Rt().Routines().IsRunning(longOnes[i]), runs) << i;
+        // The destroyed host's object goes at the end of its frame: its routine runs that frame.
+        EXPECT_EQ(longTicks[i].size(), runs ? 7u : (i == 7 ? 5u : 4u)) << i;
+    }
+    EXPECT_EQ(lateTicks.size(), 3u);
+    EXPECT_EQ(rt.Rt().Routines().RunningCount(), static_cast<size_t>(kHosts / 2 - 2 + 1));
+    late->SetEnabled(false);
+    EXPECT_EQ(rt.Rt().Routines().RunningCount(), static_cast<size_t>(kHosts / 2 - 2));
 }
 
 TEST_F(Routines, ARoutineMayDisableItsOwnHost) {

@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "kit/core/SmallBehaviours.h"
 #include "level/enemies/AttackBehaviour.h"
+#include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 #include "level/run/CameraShaker.h"
 #include "tests/game/enemies/EnemiesFixture.h"
 
@@ -85,6 +86,26 @@ protected:
         auto* s = o->AddComponent<CameraShaker>();
         LevelManager::cameraShaker = engine::Handle<CameraShaker>(s);
         return s;
+    }
+
+    // The level's telegraph pools (one circle and one line, growing as needed).
+    AttackIndicatorsHandler* AddTelegraphs() {
+        rt.WriteResource("Test/Telegraphs.template.json", R"({"root": {"name": "Telegraphs", "components": [
+            {"type": "AttackIndicatorsHandler", "circularAttackIndicatorPool": {"pool": ["Circle"], "poolHolder": ""},
+             "linearAttackIndicatorPool": {"pool": ["Line"], "poolHolder": ""}}],
+          "children": [
+            {"name": "Circle", "components": [{"type": "CircularAttackIndicator", "circleGraphicTransform": "Circle/Graphic"}],
+             "children": [{"name": "Graphic"}]},
+            {"name": "Line", "components": [{"type": "Engine.LineRenderer"}, {"type": "LinearAttackIndicator", "lineRenderer": "Line"}]}]}})");
+        engine::Instantiate(engine::Resources::LoadTemplate("Test/Telegraphs"), {}, engine::Quaternion::Identity());
+        return AttackIndicatorsHandler::Instance.Get();
+    }
+    // The circles and lines now out of their pools (growing, shown or shrinking).
+    static int CirclesOut() { return OutOf(AttackIndicatorsHandler::Instance.Get()->circularAttackIndicatorPool); }
+    static int LinesOut() { return OutOf(AttackIndicatorsHandler::Instance.Get()->linearAttackIndicatorPool); }
+    template <class Pool>
+    static int OutOf(Pool& pool) {
+        return static_cast<int>(pool.takenUnits.size());
     }
 
     SmartEnemy* enemy = nullptr;

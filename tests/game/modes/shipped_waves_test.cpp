@@ -1,19 +1,27 @@
-// The shipped first arena played headless: its ten waves come from all four spawn points, a run
-// cut off in the middle of a wave resumes in that wave with its live units, and killing every
-// unit as it appears wins the level.
+// The shipped first arena played headless: its ten waves come from all four spawn points, the
+// killed units drop loot that the hero's magnet takes when the hero walks over it, a run cut off
+// in the middle of a wave resumes in that wave with its live units, and killing every unit as it
+// appears wins the level.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "combat/health/HealthyTarget.h"
 #include "engine/core/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Presenter.h"
+#include "engine/time/Time.h"
+#include "kit/core/ScriptableFloat.h"
+#include "kit/pools/GlobalPools.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
 
 namespace {
@@ -59,6 +67,65 @@ TEST(ShippedWaves, Level1ResumesACutOffWaveAndIsWonByClearingTenWaves) {
         rt.RunFrames(1);
     }
     ASSERT_EQ(d->CurrentWaveIndex(), 2);
+
+    // The kills dropped loot where the units fell; the hero walks over every unit lying there.
+    GlobalPools* pools = GlobalPools::Instance.Get();
+    ASSERT_NE(pools, nullptr);
+    size_t out = 0;
+    const auto lyingUnits = [&] {
+        std::vector<engine::Collider*> lying;
+        out = 0;
+        for (auto& holder : pools->lootsPool.poolHolders)
+            for (auto& unit : holder.pool.GetAllTakenUnits()) {
+                ++out;
+                if (unit.Get() && unit->GetGameObject()->Layer() == engine::kLootLayer) lying.push_back(unit.Get());
+            }
+        return lying;
+    };
+    // The last throws land (slowed down by the last kill's shot).
+    ASSERT_TRUE(RunUntil(rt, [&] { return lyingUnits().size() == out; }, 30 * 60));
+    const auto coinUnits = [&] { return pools->GetLootPool("coin")->GetAllTakenUnits().size(); };
+    auto* collector = engine::World::Current()->Find("Hero")->GetComponent<LootCollector>();
+    ASSERT_NE(collector, nullptr);
+    engine::Transform* hero = LevelManager::PlayerMotor()->GetTransform();
+    {  // The loot lying on the floor, as a player sees it from a few steps away once the last
+       // kill's shot is over (ARENA_SCREENSHOT_DIR keeps the picture).
+        ASSERT_TRUE(RunUntil(rt, [] { return engine::Time::TimeScale() == 1; }, 10 * 60));
+        ASSERT_FALSE(lyingUnits().empty());
+        collector->SetDetectionState(false);
+        const engine::Vector3 spot = lyingUnits().front()->GetTransform()->Position();
+        for (int i = 0; i < 60; ++i) {
+            hero->SetPosition(spot + engine::Vector3{0, 1, -4.5f});
+            rt.RunFrames(1);
+        }
+        std::string reason, error;
+        auto presenter = engine::Presenter::CreateOffscreen(540, 960, reason);
+        ASSERT_NE(presenter, nullptr) << reason;
+        presenter->Draw(rt.GetWorld());
+        test::TempDir shots;
+        const char* dir = std::getenv("ARENA_SCREENSHOT_DIR");
+        EXPECT_TRUE(presenter->SaveScreenshot(std::string(dir ? dir : shots.Path().string()) + "/loot.png", error)) << error;
+        collector->SetDetectionState(true);
+    }
+    const std::vector<engine::Collider*> dropped = lyingUnits();
+    ASSERT_GE(dropped.size(), static_cast<size_t>(kills)) << "every grunt drops a skull at least";
+    auto* coins = engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins");
+    ASSERT_NE(coins, nullptr);
+    const float coinsBefore = coins->GetValue();
+    const size_t coinsDropped = coinUnits();
+    int collected = 0;
+    collector->OnCollected.AddListener([&] { ++collected; });
+    for (engine::Collider* unit : dropped)
+        for (int i = 0; i < 30 && unit->GetGameObject()->Layer() == engine::kLootLayer; ++i) {
+            hero->SetPosition(unit->GetTransform()->Position() + engine::Vector3{0, 1, 0});
+            rt.RunFrames(1);
+        }
+    rt.RunFrames(60);
+    EXPECT_EQ(collected, static_cast<int>(dropped.size()));
+    EXPECT_EQ(coins->GetValue(), coinsBefore + static_cast<float>(coinsDropped));
+    EXPECT_TRUE(lyingUnits().empty());
+    hero->SetPosition({0, 1, 0});
+
     ASSERT_TRUE(RunUntil(rt, [&] { return d->spawnedPools.size() >= 3; }, 30 * 60));
     const size_t alive = d->spawnedPools.size();
     const int remaining = d->spawnedCounter;

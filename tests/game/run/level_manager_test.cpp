@@ -106,9 +106,9 @@ TEST_F(LevelHub, ARunAllowsItsRevivesAndIsConcludedExactlyOnce) {
     LevelManager::OnLevelConcluded.AddListener([&] { ++concluded; });
     NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
 
-    hero->TakeDamage(1000, false, false);
+    hero->TakeDamage(1000, false, false);  // the hero's death fails the run
     EXPECT_FLOAT_EQ(Number("TotalDeaths")->GetValue(), 1) << "the hub counts the hero's deaths";
-    Hub()->FailLevel();  // the hero fails the run
+    EXPECT_EQ(Hub()->GetRunState(), RunState::Lost);
     EXPECT_EQ(concluded, 0) << "a revive is still left";
     EXPECT_TRUE(Hub()->ConsumeRevive());
     hero->Respawn();
@@ -117,7 +117,6 @@ TEST_F(LevelHub, ARunAllowsItsRevivesAndIsConcludedExactlyOnce) {
     EXPECT_TRUE(Stick()->IsActive()) << "the revive unholds the level";
 
     hero->TakeDamage(1000, false, false);
-    Hub()->FailLevel();
     EXPECT_EQ(concluded, 1) << "the second death has no revive left";
     EXPECT_FALSE(Hub()->ConsumeRevive());
     EXPECT_FALSE(Hub()->ConsumeRevive());

@@ -120,6 +120,55 @@ TEST_F(SharedPools, RecordedUnitsAreLookedUpByTheirObject) {
                                         "The pool data doesn't allow storing requested units."));
 }
 
+TEST_F(SharedPools, RecordsFollowEachUnitThroughReuseAndDestruction) {
+    // Two recorded pools of one kind: records given back by releases are reused by later
+    // requests, and must carry the id of the pool the new unit came from.
+    rt.WriteResource("TwoPools.template.json", R"({"root": {"name": "Pools",
+      "components": [{"type": "GlobalPools", "sceneObjectPool": {"storeSpawnedInDictionary": true, "poolHolders": [
+        {"id": "sparks", "pool": {"pool": ["Sparks/Spark"], "poolHolder": "Sparks", "flexibleSize": true}},
+        {"id": "smokeWithALongName", "pool": {"pool": ["Smoke/Puff"], "poolHolder": "Smoke", "flexibleSize": true}}]}}],
+      "children": [{"name": "Sparks", "children": [{"name": "Spark"}]}, {"name": "Smoke", "children": [{"name": "Puff"}]}]}})");
+    GameObject* root = engine::Instantiate(engine::Resources::LoadTemplate("TwoPools"));
+    ASSERT_NE(root, nullptr);
+    GlobalPools* pools = root->GetComponent<GlobalPools>();
+    auto& data = pools->sceneObjectPool;
+    auto* sparks = data.poolsDic["sparks"];
+    auto* smoke = data.poolsDic["smokeWithALongName"];
+
+    std::vector<Handle<GameObject>> taken;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) taken.push_back(pools->RequestSceneObjectUnit(i % 2 ? "smokeWithALongName" : "sparks"));
+        // Given back newest first, then requested again under the other id.
+        while (!taken.empty()) {
+            pools->ReleaseSceneObjectUnit(taken.back());
+            taken.pop_back();
+        }
+        EXPECT_TRUE(data.requestedUnitPoolId.empty());
+        EXPECT_TRUE(data.requestedUnits.empty());
+    }
+    for (const auto& unit : sparks->pool) EXPECT_EQ(unit->GetTransform()->Parent()->GetGameObject()->Name(), "Sparks");
+    for (const auto& unit : smoke->pool) EXPECT_EQ(unit->GetTransform()->Parent()->GetGameObject()->Name(), "Smoke");
+    EXPECT_EQ(sparks->curPoolMaxSize, 2);
+    EXPECT_EQ(smoke->curPoolMaxSize, 2);
+
+    // Releasing one unit removes its record alone; a unit destroyed while out still has its
+    // record removed when it is given back.
+    auto a = pools->RequestSceneObjectUnit("sparks");
+    auto b = pools->RequestSceneObjectUnit("smokeWithALongName");
+    auto c = pools->RequestSceneObjectUnit("sparks");
+    pools->ReleaseSceneObjectUnit(b);
+    EXPECT_EQ(data.requestedUnits.size(), 2u);
+    EXPECT_EQ(GlobalPools::GetSpawnedUnit(data, a.Get()), a);
+    EXPECT_EQ(GlobalPools::GetSpawnedUnit(data, c.Get()), c);
+    rt.World().Destroy(c.Get());
+    rt.Frames(1);
+    ASSERT_FALSE(c);
+    pools->ReleaseSceneObjectUnit(c);
+    EXPECT_EQ(data.requestedUnits.size(), 1u);
+    EXPECT_EQ(data.requestedUnits.begin()->second, a);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST_F(SharedPools, ASceneLoadGivesBackEveryRecordedUnitOfPersistentPools) {
     Build();
     engine::SceneManager::LoadSceneNow(0);

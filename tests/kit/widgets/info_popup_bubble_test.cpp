@@ -149,9 +149,18 @@ protected:
         // The templates the global managers' other pools hold.
         for (const auto& unit : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Loot/Units"))
             CopyGameData(rt, "resources/Loot/Units/" + unit.path().filename().string());
-        // The per-run data the global data resetter resets.
-        for (const auto& asset : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Run"))
-            CopyGameData(rt, "resources/Run/" + asset.path().filename().string());
+        // The shared projectiles, and the per-run data the global data resetter resets.
+        for (const char* folder : {"Weapons/Projectiles", "Run", "Weapons/Shared"})
+            for (const auto& asset :
+                 std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/" + folder))
+                CopyGameData(rt, std::string("resources/") + folder + "/" + asset.path().filename().string());
+        // The upgrade cards, their categories and counters, and the hero number the cards change.
+        for (const auto& asset :
+             std::filesystem::recursive_directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Awards"))
+            if (asset.is_regular_file())
+                CopyGameData(rt, "resources/" + std::filesystem::relative(asset.path(), std::string(ARENA_SOURCE_DATA_DIR) +
+                                                                                           "/resources").string());
+        CopyGameData(rt, "resources/Hero/MovementSpeedMultiplier.asset.json");
         // The migration step that owns the first hero.
         CopyGameData(rt, "resources/Hero/RangerMigrator.asset.json");
         CopyGameData(rt, "resources/Hero/Heroes/Ranger/Unlocked.asset.json");

@@ -76,7 +76,7 @@ protected:
                              R"(Avatar", "weaponTemplates": ["Weapons/)" + h.name + R"(Gun"])" +
                              (h.rig.empty() ? "" : R"(, "playableRig": ")" + h.rig + "\"") + R"(, "upgradableProperties": [)" +
                              props + "]}");
-        rt.WriteResource("Weapons/" + h.name + "Gun.template.json", R"({"root": {"name": "Gun"}})");
+        rt.WriteResource("Weapons/" + h.name + "Gun.template.json", R"({"root": {"name": "Gun", "components": [{"type": "Weapon"}]}})");
         rt.WriteResource("Anim/" + h.name + ".asset.json",
                          R"({"type": "Engine.AnimatorController", "parameters": [{"name": "MovementSpeedMultiplier", "type": "float", "default": 1}],
                              "clips": [{"name": "idle", "length": 1, "loop": true}],

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "combat/hero/PlayerSkinner.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/ShapeRenderer.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "level/run/LevelManager.h"
@@ -69,6 +73,59 @@ TEST(ShippedHeroes, AnotherSelectedHeroIsBuiltWithItsNumbers) {
     EXPECT_FLOAT_EQ(b.damage, 11);
     EXPECT_EQ(b.parts, (std::vector<std::string>{"Body", "Band", "Scarf"}));
     EXPECT_TRUE(b.analyticsReadsTheSelection) << "the analytics events report the selected hero";
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped hero is complete: the three properties from equations, cap 30, levels from hero
+// shards, the Ranger owned and every other hero priced in hero medals or gems, a rig with its
+// anchors, intro and selection models, two hit cries and a death cry, a localized name.
+TEST(ShippedHeroes, EveryHeroIsComplete) {
+    test::ShippedGame game;
+    engine::LogCapture log;
+    auto* roster = engine::Resources::Load<PlayableCharactersContainer>("Hero/Roster");
+    ASSERT_NE(roster, nullptr);
+    const std::vector<std::string> names{"Ranger", "Hunter", "Mage", "Ninja", "Warrior", "Beastmaster"};
+    ASSERT_EQ(roster->GetAllPlayableCharacters().size(), names.size());
+    std::vector<std::tuple<float, float, float>> colours;
+    for (size_t i = 0; i < names.size(); ++i) {
+        PlayableCharacter* hero = roster->GetCharacter(static_cast<int>(i));
+        ASSERT_NE(hero, nullptr) << names[i];
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(hero->GetName(), names[i]);
+        EXPECT_EQ(hero->GetPortrait(), "Avatar" + names[i]);
+        EXPECT_EQ(hero->LevelCap(), 30);
+        EXPECT_NE(hero->GetDamage(), nullptr);
+        EXPECT_NE(hero->GetMovementSpeed(), nullptr);
+        EXPECT_NE(hero->GetHealth(), nullptr);
+        EXPECT_GT(hero->GetPropertyValueAtLevel(0, 30), hero->GetPropertyValueAtLevel(0, 1)) << "damage grows with the level";
+        EXPECT_EQ(hero->IsUnlocked(), i == 0);
+        const float medals = hero->GetHeroMedalsPrice().GetChangeAmount(false);
+        const float gems = hero->GetGemsPrice().GetChangeAmount(false);
+        if (i > 0) {
+            EXPECT_TRUE((medals > 0) != (gems > 0)) << "priced in hero medals or in gems";
+        }
+        EXPECT_EQ(hero->hitSFX.size(), 2u);
+        EXPECT_FALSE(hero->GetDeathSFX().GetClip().path.empty());
+        EXPECT_NE(hero->GetIntroTimeLine(), nullptr);
+        for (engine::Template* model : {hero->GetIntroGO(), hero->GetCharacterSelectionGO()}) {
+            ASSERT_NE(model, nullptr);
+            EXPECT_NE(engine::Instantiate(model), nullptr);
+        }
+        ASSERT_NE(hero->GetPlayableRig(), nullptr);
+        engine::GameObject* rig = engine::Instantiate(hero->GetPlayableRig());
+        auto* references = rig->GetComponent<PlayableCharacterReferences>();
+        ASSERT_NE(references, nullptr);
+        EXPECT_NE(references->GetWeaponHoldingPoint(), nullptr);
+        EXPECT_NE(references->GetDamagePoint(), nullptr);
+        auto* body = rig->GetTransform()->Find("Body")->GetGameObject()->GetComponent<engine::ShapeRenderer>();
+        colours.emplace_back(body->color.r, body->color.g, body->color.b);
+    }
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(std::unique(colours.begin(), colours.end()), colours.end()) << "each hero has its own colour";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 }  // namespace

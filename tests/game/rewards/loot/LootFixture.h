@@ -20,6 +20,8 @@
 #include "rewards/loot/DroppedLootHandler.h"
 #include "rewards/loot/LootCollector.h"
 #include "rewards/loot/LootDropper.h"
+#include "rewards/loot/ManualLootCollector.h"
+#include "rewards/loot/LootDroppingAnimation.h"
 #include "tests/game/run/LevelFixture.h"
 #include "tests/kit/core/KitFixture.h"
 

@@ -147,3 +147,61 @@ TEST_F(LootTest, AFlightFollowsTheMovingHeroAndNeverDipsUnderItsStart) {
     EXPECT_EQ(coins->GetValue(), 1);
     EXPECT_NEAR(u->GetTransform()->Position().z, 4, 0.01f) << "it arrived where the hero went";
 }
+
+TEST_F(LootTest, AManualCollectorTakesOnlyWhatItIsHandedAndAlwaysAppliesIt) {
+    rt.WriteResource("Manual.template.json", R"({"root": {"name": "Zone", "components": [
+        {"type": "ManualLootCollector", "collectPoint": "Point", "collectorOffset": [0, 0, 0],
+         "normalCollectionEasing": {"Easing": "Linear"}}], "children": [{"name": "Point", "position": [0, 1, 0]}]}})");
+    auto* zone = engine::Instantiate(engine::Resources::LoadTemplate("Manual"), engine::Vector3{20, 0, 0},
+                                     engine::Quaternion::Identity())->GetComponent<ManualLootCollector>();
+    coin->useScriptableFloat = false;   // the magnet would apply nothing
+    coin->spawnFromGlobalPool = false;  // the magnet would only switch the unit off
+    int moved = 0, started = 0;
+    coin->OnMovedToCollector.AddListener([&](LootData*) { ++moved; });
+    coin->OnCollected.AddListener([&](LootData*) { ++started; });
+    engine::Collider* u = Lying(coin, {22, 0, 0});
+    rt.Frames(5);
+    EXPECT_EQ(zone->FlightsCount(), 0u) << "no scan";
+    zone->CollectLoot(u);
+    zone->CollectLoot(u);
+    EXPECT_EQ(zone->FlightsCount(), 1u) << "a flying unit is not taken twice";
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(u->Enabled()) << "its collider stays on";
+    rt.Frames(40);
+    EXPECT_EQ(coins->GetValue(), 1);
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(Taken("coin"), 0u) << "always back to the pool";
+    auto& effects = pools->sceneObjectPool.poolsDic["fx"]->GetAllTakenUnits();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects.front()->GetTransform()->Parent(), zone->collectPoint.Get());
+}
+
+TEST_F(LootTest, TheOlderPickupTurnsLyingFliesToItsCollectorAndHidesItsGraphicWhenCollected) {
+    rt.WriteResource("Old.template.json", R"({"root": {"name": "Old", "components": [
+        {"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true},
+        {"type": "LootAutoPickup", "activatedOnStart": false, "graphicHolder": "Graphic", "collectVFXID": "fx",
+         "floatChange": {"type": "Run/Coins", "amount": 5}, "collectorOffset": [0, 0, 0]}],
+        "children": [{"name": "Graphic"}]}})");
+    auto* pickup = engine::Instantiate(engine::Resources::LoadTemplate("Old"), engine::Vector3{3, 0, 3},
+                                       engine::Quaternion::Identity())->GetComponent<LootAutoPickup>();
+    engine::Transform* graphic = pickup->graphicHolder.Get();
+    int collected = 0;
+    pickup->OnCollected.AddListener([&] { ++collected; });
+    LootDroppingAnimation::DropLoot(pickup, 1, 2, 0.5f, {});
+    rt.Frames(90);
+    EXPECT_TRUE(pickup->IsCollectible());
+    EXPECT_EQ(pickup->GetGameObject()->Layer(), engine::kLootLayer);
+    EXPECT_NEAR((pickup->GetTransform()->Position() - pickup->restingPoint).Magnitude(), 0, 0.05f)
+        << "it settles on the resting point the throw found";
+    EXPECT_NE(graphic->LocalRotation().y, 0) << "the graphic turns while it lies";
+
+    engine::GameObject* collector = engine::World::Current()->CreateObject("Collector");
+    pickup->AssignCollector(collector->GetTransform());
+    EXPECT_FALSE(pickup->collectibleCollider->Enabled());
+    rt.Frames(45);  // 0.65 s
+    EXPECT_EQ(coins->GetValue(), 5);
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(graphic->LocalScale(), engine::Vector3::Zero()) << "a collected pickup shows nothing";
+    EXPECT_NEAR(pickup->GetTransform()->Position().Magnitude(), 0, 0.01f) << "it ended on the collector";
+    EXPECT_EQ(pools->sceneObjectPool.poolsDic["fx"]->GetAllTakenUnits().size(), 1u);
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The hero's primary weapons. A Weapon aims and fires by itself: ten times a second it reads the
+// nearest enemy off the live-enemy registry (the first entry and its squared distance of the last
+// sort: no scene search), keeps it as its target while it is in range, and switches between an
+// aggressive state (a target in range: attack on cooldown) and a passive one (no target). Each
+// attack rolls a critical hit and schedules the next one a cooldown later with a small jitter.
+// Damage and cooldown come from the weapon's base values, the hero's damage (added once at equip)
+// and the shared saved numbers that cards and boosters change during a run; they are recomputed
+// whenever one of those numbers changes, and at every equip. Rolls use the game's seeded source.
+//
+// Gun fires one pooled homing projectile at the target; GunMultiTargets fires at several of the
+// nearest enemies in range with staggered delays. Other weapons build on the same base.
+
+#include <vector>
+
+#include "combat/health/HealthyTarget.h"
+#include "combat/weapons/Bullet.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorAssets.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/fx/ParticleSystem.h"
+#include "kit/audio/SFXClip.h"
+#include "kit/core/ScriptableFloat.h"
+#include "kit/pools/DynamicPool.h"
+#include "level/enemies/Enemy.h"
+
+class Weapon : public engine::Component {
+public:
+    // Designer settings.
+    engine::Handle<engine::RuntimeAnimatorController> controller;  // the hero's animations for this weapon
+    float baseAttackCooldown = 0.5f;                                // seconds between attacks before factors
+    int baseDamage = 0;                                             // one hit before factors; the hero's is added at equip
+    float attackSqrDistance = 100;  // an enemy is in range when its squared distance is below this
+    engine::Handle<NorvoKit::ScriptableFloat> extraDamageSF;              // flat damage added
+    engine::Handle<NorvoKit::ScriptableFloat> cooldownMultiplierSF;       // cooldown factor
+    engine::Handle<NorvoKit::ScriptableFloat> criticalRate;               // 0 to 1
+    engine::Handle<NorvoKit::ScriptableFloat> criticalMultiplier;         // damage factor of a critical hit
+    engine::Handle<NorvoKit::ScriptableFloat> boostedDamageMultiplier;    // boosters' damage factor
+    engine::Handle<NorvoKit::ScriptableFloat> boostedCooldownMultiplier;  // boosters' cooldown factor
+    NorvoKit::SFXClip equipSFX;                                           // played at a non-silent equip
+    engine::Event<> OnAttacked;
+    engine::Event<> OnSwitchedToAggressive;
+    engine::Event<> OnSwitchedToPassive;
+    EnemyEvent OnTargetUpdated;  // the new target, or null when the target is lost
+
+    // Run-time state.
+    bool isActive = false;
+    float curAttackCooldown = 0;
+    int curDamage = 0;   // the attack under way, critical included
+    int _curDamage = 0;  // an ordinary hit
+    bool isCriticalDamage = false;
+    float nextAttackTime = 0;
+    float cooldownRandomRange = 0;
+    bool isAggressive = false;
+    engine::Handle<Enemy> closestTarget;
+    engine::Handle<engine::Animator> animator;
+    float nextTargetDetectionTime = 0;
+
+    // Seconds between registry checks.
+    static constexpr float kTargetDetectionInterval = 0.1f;
+
+    void Awake() override { OnCreated(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    void Activate() { isActive = true; }
+    // Stops thinking and attacking and drops the target.
+    void Deactivate();
+    // The hero's damage, taken to the nearest integer, joins the base damage.
+    void AddAdditionalBaseDamage(float damage);
+    // Plays the equip sound unless `trivial`, then recomputes cooldown and damage.
+    virtual void OnEquip(bool trivial);
+    // Called before a swap destroys the weapon: what it spawned goes with it.
+    virtual void OnDisarm() {}
+    // Estimated damage per second at that hero damage; the base weapon gives one hit's worth.
+    virtual float GetDPS(float baseCharacterDamage) const {
+        return static_cast<float>(baseDamage) + baseCharacterDamage;
+    }
+    // baseAttackCooldown x cooldownMultiplierSF (boosters not included).
+    float GetCooldown() const;
+    void SetAnimator(engine::Animator* a) { animator = engine::Handle<engine::Animator>(a); }
+    engine::RuntimeAnimatorController* GetAnimatorController() const { return controller.Get(); }
+    Enemy* GetClosestTarget() const { return closestTarget.Get(); }
+    bool IsAggressive() const { return isAggressive; }
+    bool IsActive() const { return isActive; }
+    int GetCurrentDamage() const { return curDamage; }
+    int GetBaseDamage() const { return baseDamage; }
+
+    // Recomputes the cooldown and its jitter from the base and the two cooldown factors.
+    void UpdateCooldown();
+    // Recomputes the damage: the booster factor (an integer factor) times base plus extra.
+    void UpdateDamage();
+
+protected:
+    virtual void OnCreated() {}
+    virtual void OnSwitchToAggressive() {}
+    virtual void OnSwitchToPassive() {}
+    virtual void OnTargetUpdate(Enemy* target) { (void)target; }
+    // A hook nothing invokes; kept for the weapons that override it.
+    virtual void OnLostTarget() {}
+    // The target died: look for a new one at the next frame.
+    virtual void OnTargetDeath() { nextTargetDetectionTime = 0; }
+    virtual void OnAttack() {}
+    virtual void UpdateNextAttackTime();
+    // Rolls the critical hit, schedules the next attack, then OnAttack.
+    virtual void Attack();
+
+    void FoundTargetInRange(Enemy* target);
+    void LostTarget();
+    void SwitchAggressionMode(bool aggressive);
+    // The current target's health, or null.
+    HealthyTarget* TargetHealth() const;
+
+private:
+    void HandleTargetDeath() { OnTargetDeath(); }
+    void OnNumberChanged(bool hidden);
+    void ListenToTargetDeath(Enemy* target, bool listen);
+    std::vector<std::pair<engine::Handle<NorvoKit::ScriptableFloat>, engine::ListenerId>> numberListeners_;
+};
+
+// A weapon's own projectile pool.
+using BulletsPool = NorvoKit::DynamicPool<Bullet>;
+
+class Gun : public Weapon {
+public:
+    engine::Handle<engine::Transform> bulletSpawnPoint;  // where the projectiles leave from
+    BulletsPool bulletsPool;
+    engine::Handle<engine::ParticleSystem> muzzleFlashPS;  // optional
+    NorvoKit::SFXClip fireSFX;
+
+    // Fires one projectile at the target (nothing for none or a dead one).
+    virtual void Fire(HealthyTarget* targetHealthy);
+    // Destroys every projectile the pool has made, wherever it is, and the pool's sample.
+    void OnDisarm() override;
+    void OnDestroy() override;
+    float GetDPS(float baseCharacterDamage) const override {
+        return (static_cast<float>(baseDamage) + baseCharacterDamage) / baseAttackCooldown;
+    }
+
+protected:
+    void OnCreated() override;
+    void Attack() override;
+};
+
+class GunMultiTargets : public Gun {
+public:
+    int shootingTargetsCount = 1;     // shots per attack
+    float shootingTargetsDelay = 0;   // seconds between consecutive targets
+    float singleTargetDelay = 0;      // seconds between repeated passes over the same targets
+    std::vector<engine::Handle<HealthyTarget>> curTargets;
+
+    // Fires one delayed shot at the target.
+    engine::Routine ShootAfterDelay(engine::Handle<HealthyTarget> target, float delay);
+
+protected:
+    void OnCreated() override;
+    void Attack() override;
+};
