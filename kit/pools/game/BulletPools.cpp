@@ -3,6 +3,14 @@
 #include "engine/data/Registry.h"
 
 engine::Handle<GlobalBulletPools> GlobalBulletPools::Instance;
+engine::Handle<LocalBulletPools> LocalBulletPools::Instance;
+
+namespace {
+NorvoKit::DynamicPool<Bullet>* FindPool(GlobalPools::PoolData<Bullet>& data, const std::string& poolId) {
+    auto found = data.poolsDic.find(poolId);
+    return found == data.poolsDic.end() ? nullptr : found->second;
+}
+}  // namespace
 
 void GlobalBulletPools::Awake() {
     if (!Instance) Instance = this;
@@ -30,8 +38,36 @@ bool GlobalBulletPools::ReleaseBulletUnit(const engine::Handle<Bullet>& unit) {
 }
 
 NorvoKit::DynamicPool<Bullet>* GlobalBulletPools::GetBulletPool(const std::string& poolId) {
-    auto found = bulletsPool.poolsDic.find(poolId);
-    return found == bulletsPool.poolsDic.end() ? nullptr : found->second;
+    return FindPool(bulletsPool, poolId);
+}
+
+void LocalBulletPools::Awake() {
+    if (!Instance) Instance = this;
+    GlobalPools::InitializePools(bulletsPool);
+}
+
+void LocalBulletPools::OnEnable() {
+    engine::SceneManager::sceneLoaded.AddListener(this, &LocalBulletPools::OnSceneLoaded);
+}
+
+void LocalBulletPools::OnDisable() {
+    engine::SceneManager::sceneLoaded.RemoveListener(this, &LocalBulletPools::OnSceneLoaded);
+}
+
+void LocalBulletPools::OnSceneLoaded(engine::Scene) { ResetAllPools(); }
+
+void LocalBulletPools::ResetAllPools() { GlobalPools::ResetPools(bulletsPool); }
+
+engine::Handle<Bullet> LocalBulletPools::RequestBulletUnit(const std::string& poolId) {
+    return GlobalPools::GetUnitComponent(bulletsPool, poolId);
+}
+
+bool LocalBulletPools::ReleaseBulletUnit(const engine::Handle<Bullet>& unit) {
+    return GlobalPools::ReleaseUnitComponent(bulletsPool, unit);
+}
+
+NorvoKit::DynamicPool<Bullet>* LocalBulletPools::GetBulletPool(const std::string& poolId) {
+    return FindPool(bulletsPool, poolId);
 }
 
 ENGINE_REGISTER(GlobalPools::GlobalPool<Bullet>) {
@@ -54,4 +90,13 @@ ENGINE_REGISTER(GlobalBulletPools) {
         .Method("ResetAllPools", &GlobalBulletPools::ResetAllPools)
         .Method("OnLevelStarted", &GlobalBulletPools::OnLevelStarted)
         .Method("OnLevelQuit", &GlobalBulletPools::OnLevelQuit);
+}
+
+ENGINE_REGISTER(LocalBulletPools) {
+    type.Name("LocalBulletPools")
+        .Base<engine::Component>()
+        .Field("bulletsPool", &LocalBulletPools::bulletsPool, "this scene's projectiles")
+        .Method("ResetAllPools", &LocalBulletPools::ResetAllPools)
+        .Method("OnLevelStarted", &LocalBulletPools::OnLevelStarted)
+        .Method("OnLevelQuit", &LocalBulletPools::OnLevelQuit);
 }

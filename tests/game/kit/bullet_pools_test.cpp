@@ -57,3 +57,21 @@ TEST_F(BulletPools, ASceneLoadGivesBackEveryShotAndUnknownIdsAreErrors) {
     EXPECT_EQ(pools->GetBulletPool("nope"), nullptr);
     EXPECT_FALSE(pools->ReleaseBulletUnit(a)) << "already back";
 }
+
+TEST_F(BulletPools, AScenesOwnBulletPoolsServeAndTakeBackByIdToo) {
+    LocalBulletPools::Instance.Reset();
+    rt.WriteResource("Local.template.json", R"({"root": {"name": "Local",
+      "components": [{"type": "LocalBulletPools", "bulletsPool": {"poolHolders": [
+        {"id": "level", "pool": {"pool": ["Shots/A"], "poolHolder": "Shots", "flexibleSize": false}}]}}],
+      "children": [{"name": "Shots", "children": [{"name": "A", "components": [{"type": "Bullet"}]}]}]}})");
+    auto* local = engine::Instantiate(engine::Resources::LoadTemplate("Local"))->GetComponent<LocalBulletPools>();
+    ASSERT_EQ(LocalBulletPools::Instance.Get(), local);
+    auto shot = local->RequestBulletUnit("level");
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(local->RequestBulletUnit("level")) << "a fixed pool of one";
+    EXPECT_TRUE(local->ReleaseBulletUnit(shot));
+    EXPECT_EQ(local->GetBulletPool("level")->pool.size(), 1u);
+    EXPECT_FALSE(local->ReleaseBulletUnit(shot));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "wasn't spawned before!"));
+    LocalBulletPools::Instance.Reset();
+}
