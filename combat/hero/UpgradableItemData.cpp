@@ -19,6 +19,8 @@ void UpgradableItemData::OnEnable() {
         listenedLink_ = pointsToLevelEquationLink;
         levelUpListener_ = link->OnLevelUp.AddListener(this, &UpgradableItemData::OnLevelUp);
     }
+    // Built afresh on every enable, so enabling again does not see its own names as repeats.
+    upgradablePropertiesDic.clear();
     for (size_t i = 0; i < upgradableProperties.size(); ++i) {
         const UpgradableProperty& p = upgradableProperties[i];
         UpgradableItemPropertyData* data = p.PropertyData.Get();

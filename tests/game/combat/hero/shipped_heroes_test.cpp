@@ -25,6 +25,7 @@ struct Built {
     float damage;
     bool analyticsReadsTheSelection;
     std::vector<std::string> parts;
+    bool armedInHand;
 };
 
 Built LaunchLevel1WithSelected(float selected, engine::LogCapture& log) {
@@ -43,7 +44,11 @@ Built LaunchLevel1WithSelected(float selected, engine::LogCapture& log) {
     }
     b.speed = motor->GetNormalMovementSpeed();
     b.health = LevelManager::PlayerHealthy()->GetMaxHealth();
-    b.damage = motor->GetComponent<CharacterAttacker>()->baseCharacterDamage;
+    auto* attacker = motor->GetComponent<CharacterAttacker>();
+    b.damage = attacker->baseCharacterDamage;
+    // The weapon holder equips the hero's first weapon in the hand the rig declares.
+    engine::Transform* hand = motor->GetTransform()->Find("Model/RigHolder/Body/Hand");
+    b.armedInHand = attacker->GetHeldWeapon() && hand && attacker->GetHeldWeapon()->GetTransform()->IsChildOf(hand);
     for (engine::Transform* t : motor->GetTransform()->Find("Model/RigHolder")->Children()) b.parts.push_back(t->GetGameObject()->Name());
     auto* roster = engine::Resources::Load<PlayableCharactersContainer>("Hero/Roster");
     b.analyticsReadsTheSelection =
@@ -63,6 +68,7 @@ TEST(ShippedHeroes, TheRangerIsBuiltOnAFreshInstall) {
     EXPECT_EQ(b.health, 100);
     EXPECT_FLOAT_EQ(b.damage, 10);
     EXPECT_EQ(b.parts, (std::vector<std::string>{"Body", "Cap", "Quiver"}));
+    EXPECT_TRUE(b.armedInHand);
 }
 
 TEST(ShippedHeroes, AnotherSelectedHeroIsBuiltWithItsNumbers) {
@@ -72,6 +78,7 @@ TEST(ShippedHeroes, AnotherSelectedHeroIsBuiltWithItsNumbers) {
     EXPECT_EQ(b.health, 90);
     EXPECT_FLOAT_EQ(b.damage, 11);
     EXPECT_EQ(b.parts, (std::vector<std::string>{"Body", "Band", "Scarf"}));
+    EXPECT_TRUE(b.armedInHand);
     EXPECT_TRUE(b.analyticsReadsTheSelection) << "the analytics events report the selected hero";
 }
 

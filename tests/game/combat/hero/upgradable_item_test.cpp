@@ -36,6 +36,13 @@ TEST_F(UpgradableItem, PropertiesFollowTheLevelAndPreviewAnyLevel) {
     EXPECT_FLOAT_EQ(hero->GetPropertyValueAtLevel(0, 3), 14);
     EXPECT_EQ(hero->GetUpgradableProperty("Damage"), hero->GetDamage());
     EXPECT_EQ(hero->GetUpgradableProperty("Luck"), nullptr);
+
+    // Disabled and enabled again, the item keeps its properties and reports nothing.
+    hero->OnDisable();
+    hero->AddEvolutionPoints(10);
+    EXPECT_FLOAT_EQ(hero->GetDamage()->GetValue(), 14) << "no level-up is followed while disabled";
+    hero->OnEnable();
+    EXPECT_FLOAT_EQ(hero->GetDamage()->GetValue(), 16);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
