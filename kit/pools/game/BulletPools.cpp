@@ -3,7 +3,6 @@
 #include "engine/data/Registry.h"
 
 engine::Handle<GlobalBulletPools> GlobalBulletPools::Instance;
-engine::Handle<LocalBulletPools> LocalBulletPools::Instance;
 
 namespace {
 NorvoKit::DynamicPool<Bullet>* FindPool(GlobalPools::PoolData<Bullet>& data, const std::string& poolId) {
@@ -41,35 +40,6 @@ NorvoKit::DynamicPool<Bullet>* GlobalBulletPools::GetBulletPool(const std::strin
     return FindPool(bulletsPool, poolId);
 }
 
-void LocalBulletPools::Awake() {
-    if (!Instance) Instance = this;
-    GlobalPools::InitializePools(bulletsPool);
-}
-
-void LocalBulletPools::OnEnable() {
-    engine::SceneManager::sceneLoaded.AddListener(this, &LocalBulletPools::OnSceneLoaded);
-}
-
-void LocalBulletPools::OnDisable() {
-    engine::SceneManager::sceneLoaded.RemoveListener(this, &LocalBulletPools::OnSceneLoaded);
-}
-
-void LocalBulletPools::OnSceneLoaded(engine::Scene) { ResetAllPools(); }
-
-void LocalBulletPools::ResetAllPools() { GlobalPools::ResetPools(bulletsPool); }
-
-engine::Handle<Bullet> LocalBulletPools::RequestBulletUnit(const std::string& poolId) {
-    return GlobalPools::GetUnitComponent(bulletsPool, poolId);
-}
-
-bool LocalBulletPools::ReleaseBulletUnit(const engine::Handle<Bullet>& unit) {
-    return GlobalPools::ReleaseUnitComponent(bulletsPool, unit);
-}
-
-NorvoKit::DynamicPool<Bullet>* LocalBulletPools::GetBulletPool(const std::string& poolId) {
-    return FindPool(bulletsPool, poolId);
-}
-
 ENGINE_REGISTER(GlobalPools::GlobalPool<Bullet>) {
     type.Name("GlobalPools.GlobalPool.Bullet")
         .Field("id", &GlobalPools::GlobalPool<Bullet>::id, "the id requests name; unique within the kind")
@@ -92,11 +62,3 @@ ENGINE_REGISTER(GlobalBulletPools) {
         .Method("OnLevelQuit", &GlobalBulletPools::OnLevelQuit);
 }
 
-ENGINE_REGISTER(LocalBulletPools) {
-    type.Name("LocalBulletPools")
-        .Base<engine::Component>()
-        .Field("bulletsPool", &LocalBulletPools::bulletsPool, "this scene's projectiles")
-        .Method("ResetAllPools", &LocalBulletPools::ResetAllPools)
-        .Method("OnLevelStarted", &LocalBulletPools::OnLevelStarted)
-        .Method("OnLevelQuit", &LocalBulletPools::OnLevelQuit);
-}

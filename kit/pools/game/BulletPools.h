@@ -1,6 +1,5 @@
 #pragma once
-// GlobalBulletPools and LocalBulletPools: the bullet kind of the shared pools and of one scene's
-// pools. GlobalBulletPools is the bullet kind of the shared pools, served by string id like the kinds of
+// GlobalBulletPools: the bullet kind of the shared pools, served by string id like the kinds of
 // GlobalPools beside it (projectiles that belong to no weapon of their own, and the ones that come
 // back without a pool). It sits next to GlobalPools in the global managers group and works the
 // same way: each designer-listed pool is initialised and registered under its id at creation,
@@ -10,8 +9,6 @@
 // game-free.
 //
 // The first GlobalBulletPools created is the Instance; later ones never replace it while it lives.
-// LocalBulletPools is the same for one scene (beside LocalPools): never kept across scenes, its
-// recorded projectiles given back at each scene load.
 
 #include <string>
 
@@ -47,21 +44,3 @@ public:
     void OnLevelQuit() { ResetAllPools(); }
 };
 
-class LocalBulletPools : public engine::Component {
-public:
-    static engine::Handle<LocalBulletPools> Instance;
-
-    GlobalPools::PoolData<Bullet> bulletsPool;
-
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-
-    engine::Handle<Bullet> RequestBulletUnit(const std::string& poolId);
-    bool ReleaseBulletUnit(const engine::Handle<Bullet>& unit);
-    NorvoKit::DynamicPool<Bullet>* GetBulletPool(const std::string& poolId);
-    void ResetAllPools();
-    void OnSceneLoaded(engine::Scene scene);
-    void OnLevelStarted() { ResetAllPools(); }
-    void OnLevelQuit() { ResetAllPools(); }
-};

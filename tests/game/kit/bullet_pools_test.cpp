@@ -2,6 +2,7 @@
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "kit/pools/game/BulletPools.h"
+#include "kit/pools/game/LocalBulletPools.h"
 #include "tests/kit/core/KitFixture.h"
 
 namespace {
