@@ -41,13 +41,17 @@ bool Arrived(NorvoKit::AI::AIController* controller, float stoppingDistance) {
 
 void ChaseCustomBehaviour::OnInitialize() { playerMotor = engine::Handle<NorvoKit::PlayerMotor>(LevelManager::PlayerMotor()); }
 
+void ChaseCustomBehaviour::OnExecute() {
+    if (NavCharacterMotor* motor = MotorOf(controller)) enemyai::LookAlongMovement(*motor);
+}
+
 void ChaseCustomBehaviour::OnTick() {
     NorvoKit::PlayerMotor* hero = playerMotor.Get();
     NavCharacterMotor* motor = MotorOf(controller);
     if (!hero || !motor) return;
     sqrDistanceToPlayer = enemyai::SqrDistance(controller, hero);
     if (sqrDistanceToPlayer > sqrStoppingDistance) {
-        motor->SetLookType(CharacterMotor::LookType::MovementDirection);
+        enemyai::LookAlongMovement(*motor);
         motor->ChaseTarget(hero->GetTransform());
     } else if (sqrDistanceToPlayer < sqrStoppingDistance) {
         Complete();

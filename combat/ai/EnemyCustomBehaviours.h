@@ -25,6 +25,7 @@ public:
 
 protected:
     void OnInitialize() override;
+    void OnExecute() override;
     void OnTick() override;
     void OnComplete() override { StopChase(); }
     void OnTerminate() override { StopChase(); }
