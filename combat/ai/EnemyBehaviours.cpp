@@ -41,6 +41,10 @@ engine::Vector3 RandomFlatDirection() {
     return {d.x, 0, d.y};
 }
 
+void LookAlongMovement(NorvoKit::CharacterMotor& motor) {
+    if (motor.GetLookType() != CharacterMotor::LookType::MovementDirection) motor.SetLookType(CharacterMotor::LookType::MovementDirection);
+}
+
 bool SampleNavPoint(engine::Vector3 candidate, float maxDistance, int areaMask, engine::Vector3& point) {
     engine::NavHit hit;
     if (!engine::Navigation::SamplePosition(candidate, maxDistance, areaMask, hit)) return false;
@@ -58,6 +62,7 @@ void ChasePlayerBehaviour::OnExecute() {
     if (NavCharacterMotor* motor = controller ? controller->NavMotor() : nullptr) {
         defaultMovementSpeed = motor->GetNormalMovementSpeed();
         motor->SetMovementSpeed(movementSpeed);
+        enemyai::LookAlongMovement(*motor);
     }
     if (!controller) return;
     if (blendingMovementEnumerator.IsValid()) controller->StopRoutine(blendingMovementEnumerator);
@@ -91,7 +96,7 @@ void ChasePlayerBehaviour::OnTick() {
     if (!hero || !motor) return;
     sqrDistanceToPlayer = enemyai::SqrDistance(controller, hero);
     if (sqrDistanceToPlayer > sqrStoppingDistance) {
-        motor->SetLookType(CharacterMotor::LookType::MovementDirection);
+        enemyai::LookAlongMovement(*motor);
         motor->ChaseTarget(hero->GetTransform());
     } else if (sqrDistanceToPlayer < sqrStoppingDistance) {
         Complete();

@@ -101,6 +101,9 @@ float SqrDistance(const NorvoKit::AI::AIController* controller, const NorvoKit::
 float HealthFraction(const NorvoKit::Healthy* health);
 // A random horizontal unit direction.
 engine::Vector3 RandomFlatDirection();
+// Looks along the movement. Set only when it changes: setting it again would cut the motor's
+// ramp of turn speed short, one frame after a chase began.
+void LookAlongMovement(NorvoKit::CharacterMotor& motor);
 // The nearest navigable point to `candidate` within maxDistance on areaMask; false on a miss.
 bool SampleNavPoint(engine::Vector3 candidate, float maxDistance, int areaMask, engine::Vector3& point);
 }  // namespace enemyai

@@ -7,10 +7,13 @@
 #include "combat/hero/Player.h"
 #include "combat/motors/CharacterMotor.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/time/Time.h"
 #include "kit/core/SmallBehaviours.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/enemies/Enemy.h"
+#include "level/enemies/projectiles/ProjectileDropHandler.h"
 #include "level/run/CameraShaker.h"
 #include "level/run/LevelManager.h"  // its accessors need the classes above complete
 
@@ -38,13 +41,17 @@ bool Arrived(NorvoKit::AI::AIController* controller, float stoppingDistance) {
 
 void ChaseCustomBehaviour::OnInitialize() { playerMotor = engine::Handle<NorvoKit::PlayerMotor>(LevelManager::PlayerMotor()); }
 
+void ChaseCustomBehaviour::OnExecute() {
+    if (NavCharacterMotor* motor = MotorOf(controller)) enemyai::LookAlongMovement(*motor);
+}
+
 void ChaseCustomBehaviour::OnTick() {
     NorvoKit::PlayerMotor* hero = playerMotor.Get();
     NavCharacterMotor* motor = MotorOf(controller);
     if (!hero || !motor) return;
     sqrDistanceToPlayer = enemyai::SqrDistance(controller, hero);
     if (sqrDistanceToPlayer > sqrStoppingDistance) {
-        motor->SetLookType(CharacterMotor::LookType::MovementDirection);
+        enemyai::LookAlongMovement(*motor);
         motor->ChaseTarget(hero->GetTransform());
     } else if (sqrDistanceToPlayer < sqrStoppingDistance) {
         Complete();
@@ -179,11 +186,24 @@ void MeleeAttackCustomBehaviour::StopListening() {
 }
 
 void RangeAttackCustomBehaviour::Attack() {
-    // No animation trigger: the strike is the throw. The lob itself (a copy of projectileTemplate
-    // 1 unit above the enemy, dropped near the hero by the projectile-drop host) comes with the
-    // enemy projectiles; until then a strike throws nothing.
+    // No animation trigger: the strike is the throw. A fresh copy of projectileTemplate 1 unit
+    // above the enemy is lobbed near the hero by the projectile-drop host, on the controller; the
+    // drop deals its own damage and removes the copy when it is over or cut off.
     isAttacking = true;
     SetGotHitAnimation(false);
+    engine::Template* projectile = projectileTemplate.Get();
+    if (!projectile || !controller) return;
+    const engine::Vector3 at = controller->GetTransform()->Position() + engine::Vector3(0, 1, 0);
+    engine::GameObject* copy = engine::Instantiate(projectile, at, engine::Quaternion::Identity());
+    if (!copy) return;
+    engine::Collider* collider = copy->GetComponent<engine::Collider>();
+    if (!collider) {
+        engine::Log::Error("The ranged attack's projectile \"" + projectile->Name() + "\" has no collider; nothing is thrown.");
+        engine::World::Current()->Destroy(copy);
+        return;
+    }
+    const float force = ProjectileAnimData.Get() ? ProjectileAnimData.Get()->ThrowForce() : DropLootAnimationData().ThrowForce();
+    controller->StartRoutine(ProjectileDropHandler::DroppingProjectile(collider, force));
 }
 
 // ---- registration --------------------------------------------------------------------------------
@@ -228,5 +248,6 @@ ENGINE_REGISTER(RangeAttackCustomBehaviour) {
     type.Name("RangeAttackCustomBehaviour")
         .Base<MeleeAttackCustomBehaviour>()
         .Field("projectileTemplate", &B::projectileTemplate, "the projectile")
+        .Field("ProjectileAnimData", &B::ProjectileAnimData, "its throwForce shapes the lob")
         .Field("indicatorTemplate", &B::indicatorTemplate, "authored, not used");
 }

@@ -6,6 +6,7 @@
 #include "combat/ai/CharacterBehaviour.h"
 #include "engine/anim/Animator.h"
 #include "engine/data/Resources.h"
+#include "rewards/loot/DropLootAnimationData.h"
 
 namespace NorvoKit {
 class AnimationClipEventRedirector;
@@ -24,6 +25,7 @@ public:
 
 protected:
     void OnInitialize() override;
+    void OnExecute() override;
     void OnTick() override;
     void OnComplete() override { StopChase(); }
     void OnTerminate() override { StopChase(); }
@@ -112,6 +114,7 @@ class RangeAttackCustomBehaviour : public MeleeAttackCustomBehaviour {
 public:
     engine::Handle<engine::Template> projectileTemplate;
     engine::Handle<engine::Template> indicatorTemplate;  // authored, not used
+    engine::Handle<DropLootAnimationData> ProjectileAnimData;  // its throwForce shapes the lob
     const char* BehaviourName() const override { return "RangeAttackCustomBehaviour"; }
 
 protected:

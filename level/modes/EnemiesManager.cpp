@@ -76,6 +76,16 @@ Enemy* EnemiesManager::SpawnEnemy(const std::string& poolId, engine::Vector3 spa
     return enemy;
 }
 
+void EnemiesManager::StopListeningToDeath(HealthyTarget* enemyHealthy) {
+    if (enemyHealthy) enemyHealthy->OnDeathSelf.RemoveListener(this, &EnemiesManager::HandleDeath);
+}
+
+EnemyPool* EnemiesManager::PoolOf(const Enemy* enemy) const {
+    for (const auto& [unit, pool] : spawnedPools)
+        if (unit.Get() == enemy) return pool.Get();
+    return nullptr;
+}
+
 void EnemiesManager::SetActive(bool active) {
     if (active == isActive) return;
     isActive = active;

@@ -67,6 +67,10 @@ protected:
     virtual void OnSpawnedEnemyDeath(HealthyTarget* enemyHealthy);
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
+    // Stops following a unit's death (a unit taken off the field without dying).
+    void StopListeningToDeath(HealthyTarget* enemyHealthy);
+    // The pool that gave a live unit, or null.
+    EnemyPool* PoolOf(const Enemy* enemy) const;
 
 private:
     void HandleHold() { OnLevelHold(); }

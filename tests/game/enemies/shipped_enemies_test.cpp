@@ -16,6 +16,8 @@
 #include "level/enemies/AttackBehaviour.h"
 #include "level/enemies/attacks/AreaAttacks.h"
 #include "level/enemies/Enemy.h"
+#include "kit/core/SmallBehaviours.h"
+#include "level/enemies/RangedAutoAttackEnemy.h"
 #include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 #include "level/run/LevelManager.h"
 #include "rewards/loot/LootDropper.h"
@@ -51,7 +53,10 @@ TEST(ShippedEnemies, EachKindClosesInAndStrikesAndItsTelegraphsGoBack) {
     } kinds[] = {{"Grunt", {5, 0, 0}, "GruntLoot"},           {"Runner", {-6, 0, 2}, "RunnerLoot"},
                  {"Bat", {0, 0, -6}, "BatLoot"},              {"Brute", {-5, 0, -3}, "BruteLoot"},
                  {"Dasher", {7, 0, 4}, "DasherLoot"},         {"Leaper", {-7, 0, 5}, "LeaperLoot"},
-                 {"Exploder", {4, 0, -5}, "ExploderLoot"},    {"LeapingExploder", {2, 0, 7}, "ExploderLoot"}};
+                 {"Exploder", {4, 0, -5}, "ExploderLoot"},    {"LeapingExploder", {2, 0, 7}, "ExploderLoot"},
+                 {"Spitter", {0, 0, 8}, "GruntLoot"},         {"Archer", {-8, 0, 0}, "GruntLoot"},
+                 {"Caster", {8, 0, -2}, "GruntLoot"},         {"Breeder", {-3, 0, 4}, "GruntLoot"},
+                 {"Wisp", {-6, 0, -6}, "BatLoot"},            {"Bomber", {6, 0, 6}, "GruntLoot"}};
     for (Kind& k : kinds) {
         engine::GameObject* o = engine::Instantiate(engine::Resources::LoadTemplate(std::string("Enemies/") + k.name),
                                                     h + k.offset, engine::Quaternion::Identity());
@@ -77,6 +82,13 @@ TEST(ShippedEnemies, EachKindClosesInAndStrikesAndItsTelegraphsGoBack) {
     auto* bat = kinds[2].enemy->GetComponent<FlyingEnemy>();
     ASSERT_NE(bat, nullptr);
     const float cruising = bat->mesh->Position().y;
+    // The wisp shoots on a cooldown of its own; the bomber's drop is an asset behaviour.
+    auto* wisp = kinds[12].enemy->GetComponent<RangedAutoAttackEnemy>();
+    ASSERT_NE(wisp, nullptr);
+    ASSERT_NE(wisp->eventRedirector.Get(), nullptr);
+    wisp->eventRedirector->OnEvent1.AddListener([&kinds] { kinds[12].struck = true; });  // its throw
+    auto* bomberAI = static_cast<SmartEnemy*>(kinds[13].enemy)->GetAIController();
+    ASSERT_NE(bomberAI, nullptr);
     float lowest = cruising;
     const float startHealth = hero->GetCurHealth();
     bool allStruck = false;
@@ -88,6 +100,8 @@ TEST(ShippedEnemies, EachKindClosesInAndStrikesAndItsTelegraphsGoBack) {
         for (auto& slot : runnerAI->layers[0].states[2].behavioursContainer)
             if (auto* bite = dynamic_cast<MeleeAttackCustomBehaviour*>(slot.GetBehaviour()); bite && bite->isAttacking) kinds[1].struck = true;
         kinds[2].struck = static_cast<SimpleAIEnemy*>(kinds[2].enemy)->nextAttackTime > 0;
+        for (auto& slot : bomberAI->layers[0].states[1].behavioursContainer)
+            if (auto* drop = dynamic_cast<RangeAttackCustomBehaviour*>(slot.GetBehaviour()); drop && drop->isAttacking) kinds[13].struck = true;
         allStruck = true;
         for (Kind& k : kinds) allStruck = allStruck && k.struck;
     }
