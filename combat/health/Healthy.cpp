@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
+#include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/audio/SFXPlayer.h"
 #include "kit/core/CompactRoutines.h"
@@ -51,17 +52,39 @@ void Healthy::ShowImmunityEffect(bool show) {
 bool Healthy::HasSaveId() const { return !IsBlank(id); }
 
 void Healthy::Awake() {
-    if (!maxHealthChanged) curMaxHealth = maxHealth;
+    if (!maxHealthChanged) {
+        baseMaxHealth_ = maxHealth;
+        curMaxHealth = ScaledMaxHealth(maxHealth);
+    }
 }
 
 void Healthy::OnEnable() {
     if (ScriptableFloat* sf = outHealthSF.Get())
         healthSFListener_ = sf->OnAddFloat.AddListener(this, &Healthy::OnHealthSFAdded);
+    if (ScriptableFloat* sf = maxHealthFactorSF.Get())
+        maxHealthListener_ = sf->OnChange.AddListener(this, &Healthy::OnMaxHealthFactorChanged);
 }
 
 void Healthy::OnDisable() {
     if (ScriptableFloat* sf = outHealthSF.Get()) sf->OnAddFloat.RemoveListener(healthSFListener_);
     healthSFListener_ = 0;
+    if (ScriptableFloat* sf = maxHealthFactorSF.Get()) sf->OnChange.RemoveListener(maxHealthListener_);
+    maxHealthListener_ = 0;
+}
+
+int Healthy::ScaledMaxHealth(int base) {
+    ScriptableFloat* factor = maxHealthFactorSF.Get();
+    return factor ? engine::Mathf::RoundHalfEven(static_cast<float>(base) * factor->GetValue()) : base;
+}
+
+void Healthy::OnMaxHealthFactorChanged(bool) {
+    const int newMax = ScaledMaxHealth(baseMaxHealth_);
+    if (newMax == curMaxHealth) return;
+    const int gained = std::max(0, newMax - curMaxHealth);
+    curMaxHealth = newMax;
+    if (dead) return;
+    SetCurHealth(std::clamp(curHealth + gained, 0, curMaxHealth), true);
+    if (Healthbar* bar = healthbar.Get()) bar->Initialize(this, curMaxHealth, curHealth);
 }
 
 void Healthy::Start() {
@@ -201,7 +224,8 @@ void Healthy::SetImmuneForDuration(const std::string& controllerID, float durati
 }
 
 void Healthy::SetMaxHealth(int health) {
-    curMaxHealth = health;
+    baseMaxHealth_ = health;
+    curMaxHealth = ScaledMaxHealth(health);
     maxHealthChanged = true;
 }
 
@@ -217,6 +241,7 @@ ENGINE_REGISTER(NorvoKit::Healthy) {
     type.Name("NorvoKit.Healthy")
         .Base<ResettableComponent>()
         .Field("maxHealth", &T::maxHealth, "designed maximum health")
+        .Field("maxHealthFactorSF", &T::maxHealthFactorSF, "optional in-run factor on the maximum; a rise heals by what it adds")
         .Field("defense", &T::defense, "flat amount taken off every hit")
         .Field("changeLayerOnDeath", &T::changeLayerOnDeath, "move to layer 0 on death, back on revive")
         .Field("extraImmunityTime", &T::extraImmunityTime, "seconds of immunity added after each timed immunity")

@@ -37,6 +37,9 @@ public:
     // Seconds of immunity (without the effect) added after every timed immunity.
     float extraImmunityTime = 0;
     engine::Handle<Healthbar> healthbar;
+    // Optional in-run factor on the maximum (the hero's max-health cards): the maximum is the
+    // base maximum times it, and a rise of the maximum heals by what it adds.
+    engine::Handle<ScriptableFloat> maxHealthFactorSF;
     // Mirrors current / maximum health; adding to it heals.
     engine::Handle<ScriptableFloat> outHealthSF;
     SFXClip hitAudio;
@@ -102,7 +105,8 @@ public:
     void SetImmuneForDuration(const std::string& controllerID, float duration, bool showVFX);
     // Current over maximum health; 0 for a maximum of 0.
     float GetCurHealthNormalized() const;
-    // The maximum, kept through creation; the current health is not touched.
+    // The base maximum, kept through creation (times the max-health factor when there is one);
+    // the current health is not touched.
     void SetMaxHealth(int health);
     int GetMaxHealth() const { return curMaxHealth; }
     float GetCurHealth() const { return static_cast<float>(curHealth); }
@@ -128,7 +132,13 @@ protected:
 
 private:
     void ShowImmunityEffect(bool show);
+    // The base maximum times the max-health factor, to the nearest whole number.
+    int ScaledMaxHealth(int base);
+    // The factor changed: the new maximum, healing by what it adds.
+    void OnMaxHealthFactorChanged(bool hidden);
     engine::ListenerId healthSFListener_ = 0;
+    engine::ListenerId maxHealthListener_ = 0;
+    int baseMaxHealth_ = 0;
 };
 
 }  // namespace NorvoKit

@@ -24,7 +24,26 @@ void LootCollector::Start() {
     LootFlyer::Start();
     collectorHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy());
     canDetect = true;
-    currentDetectionRadius = detectionRadius;
+    ResetDetectionRadius();
+}
+
+void LootCollector::OnEnable() {
+    if (NorvoKit::ScriptableFloat* factor = detectionRadiusMultiplierSF.Get(); factor && !radiusListener_)
+        radiusListener_ = factor->OnChange.AddListener([self = engine::Handle<LootCollector>(this)](bool) {
+            if (LootCollector* c = self.Get()) c->ResetDetectionRadius();
+        });
+}
+
+void LootCollector::OnDisable() {
+    LootFlyer::OnDisable();
+    if (NorvoKit::ScriptableFloat* factor = detectionRadiusMultiplierSF.Get(); factor && radiusListener_)
+        factor->OnChange.RemoveListener(radiusListener_);
+    radiusListener_ = 0;
+}
+
+void LootCollector::ResetDetectionRadius() {
+    NorvoKit::ScriptableFloat* factor = detectionRadiusMultiplierSF.Get();
+    currentDetectionRadius = factor ? detectionRadius * factor->GetValue() : detectionRadius;
 }
 
 void LootCollector::FixedUpdate() {
@@ -142,6 +161,7 @@ ENGINE_REGISTER(LootCollector) {
         .Field("limitLoot", &L::limitLoot, "only the kinds in includedLoot are taken by the magnet")
         .Field("includedLoot", &L::includedLoot, "the kinds a limited collector takes")
         .Field("detectionRadius", &L::detectionRadius, "base magnet radius")
+        .Field("detectionRadiusMultiplierSF", &L::detectionRadiusMultiplierSF, "optional in-run factor on the base radius")
         .Field("detectionRate", &L::detectionRate, "at most this many units are found per physics step")
         .Field("bulkCollectionEasing", &L::bulkCollectionEasing, "easing of a bulk flight")
         .Field("offsetY", &L::offsetY, "height of the scan centre above the collector")

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kit/core/ScriptableFloat.h"
 #include "rewards/loot/LootFlyer.h"
 
 namespace NorvoKit {
@@ -30,6 +31,8 @@ public:
     bool limitLoot = false;  // only the kinds in includedLoot are taken by the scan
     std::vector<engine::Handle<LootData>> includedLoot;
     float detectionRadius = 3;    // base magnet radius
+    // Optional in-run factor on the base radius (the hero's magnet cards), followed as it changes.
+    engine::Handle<NorvoKit::ScriptableFloat> detectionRadiusMultiplierSF;
     int detectionRate = 10;       // at most this many units are found per physics step
     NorvoKit::EasingType bulkCollectionEasing;
     float offsetY = 0;  // height of the scan centre above the collector
@@ -44,6 +47,8 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Flies a unit to the collect point and raises kind.OnCollected at once. The easing is copied
     // unless it is one of this collector's own. `onReached` runs on arrival.
@@ -65,7 +70,8 @@ public:
     // Flies in the given units (one sound and effect, for the first).
     void CollectLoot(const std::vector<engine::Handle<engine::Collider>>& units);
 
-    void ResetDetectionRadius() { currentDetectionRadius = detectionRadius; }
+    // The base radius (times the magnet factor when there is one).
+    void ResetDetectionRadius();
     void SetDetectionRadius(float r) { currentDetectionRadius = r; }
     // The base radius times `factor` (not the current one).
     void DoubleDetectionRadius(float factor) { currentDetectionRadius = detectionRadius * factor; }
@@ -82,4 +88,5 @@ private:
     }
 
     std::vector<engine::Handle<engine::Collider>> bulk_;
+    engine::ListenerId radiusListener_ = 0;
 };

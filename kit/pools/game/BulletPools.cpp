@@ -4,6 +4,13 @@
 
 engine::Handle<GlobalBulletPools> GlobalBulletPools::Instance;
 
+namespace {
+NorvoKit::DynamicPool<Bullet>* FindPool(GlobalPools::PoolData<Bullet>& data, const std::string& poolId) {
+    auto found = data.poolsDic.find(poolId);
+    return found == data.poolsDic.end() ? nullptr : found->second;
+}
+}  // namespace
+
 void GlobalBulletPools::Awake() {
     if (!Instance) Instance = this;
     GlobalPools::InitializePools(bulletsPool);
@@ -30,8 +37,7 @@ bool GlobalBulletPools::ReleaseBulletUnit(const engine::Handle<Bullet>& unit) {
 }
 
 NorvoKit::DynamicPool<Bullet>* GlobalBulletPools::GetBulletPool(const std::string& poolId) {
-    auto found = bulletsPool.poolsDic.find(poolId);
-    return found == bulletsPool.poolsDic.end() ? nullptr : found->second;
+    return FindPool(bulletsPool, poolId);
 }
 
 ENGINE_REGISTER(GlobalPools::GlobalPool<Bullet>) {
@@ -55,3 +61,4 @@ ENGINE_REGISTER(GlobalBulletPools) {
         .Method("OnLevelStarted", &GlobalBulletPools::OnLevelStarted)
         .Method("OnLevelQuit", &GlobalBulletPools::OnLevelQuit);
 }
+

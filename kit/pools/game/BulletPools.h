@@ -43,3 +43,4 @@ public:
     void OnLevelStarted() { ResetAllPools(); }
     void OnLevelQuit() { ResetAllPools(); }
 };
+

@@ -195,3 +195,24 @@ TEST_F(Health, TheMaximumTakesSetMaxHealthAndTheWholeMultiplier) {
     EXPECT_EQ(preset->GetCurHealth(), 30);
     EXPECT_FLOAT_EQ(preset->GetCurHealthNormalized(), 30.0f / 80.0f);
 }
+
+TEST_F(Health, TheMaximumFollowsTheMaxHealthFactorAndARiseHealsWhatItAdds) {
+    rt.WriteResource("Factor.asset.json", R"({"type": "NorvoKit.ScriptableFloat", "defaultValue": 1})");
+    auto* factor = engine::Resources::Load<NorvoKit::ScriptableFloat>("Factor");
+    Healthy* h = Spawn(R"({"type": "NorvoKit.Healthy", "maxHealth": 100, "maxHealthFactorSF": "Factor"})");
+    h->TakeDamage(50, false, false);
+    factor->Add(0.2f);
+    EXPECT_EQ(h->GetMaxHealth(), 120);
+    EXPECT_EQ(h->GetCurHealth(), 70) << "the 20 points the maximum gained";
+    h->SetMaxHealth(200);
+    EXPECT_EQ(h->GetMaxHealth(), 240) << "a new base maximum is scaled too";
+    factor->Set(1.005f);
+    EXPECT_EQ(h->GetMaxHealth(), 201) << "to the nearest whole number";
+    EXPECT_EQ(h->GetCurHealth(), 70) << "a fall heals nothing";
+    factor->Set(0.2f);
+    EXPECT_EQ(h->GetMaxHealth(), 40);
+    EXPECT_EQ(h->GetCurHealth(), 40) << "the current health never exceeds the maximum";
+    h->TakeDamage(1000, false, false);
+    factor->Set(2);
+    EXPECT_EQ(h->GetCurHealth(), 0) << "the dead gain no health";
+}

@@ -2,6 +2,7 @@
 #include "engine/data/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "kit/pools/game/BulletPools.h"
+#include "kit/pools/game/LocalBulletPools.h"
 #include "tests/kit/core/KitFixture.h"
 
 namespace {
@@ -56,4 +57,22 @@ TEST_F(BulletPools, ASceneLoadGivesBackEveryShotAndUnknownIdsAreErrors) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ID : nope can't be found!"));
     EXPECT_EQ(pools->GetBulletPool("nope"), nullptr);
     EXPECT_FALSE(pools->ReleaseBulletUnit(a)) << "already back";
+}
+
+TEST_F(BulletPools, AScenesOwnBulletPoolsServeAndTakeBackByIdToo) {
+    LocalBulletPools::Instance.Reset();
+    rt.WriteResource("Local.template.json", R"({"root": {"name": "Local",
+      "components": [{"type": "LocalBulletPools", "bulletsPool": {"poolHolders": [
+        {"id": "level", "pool": {"pool": ["Shots/A"], "poolHolder": "Shots", "flexibleSize": false}}]}}],
+      "children": [{"name": "Shots", "children": [{"name": "A", "components": [{"type": "Bullet"}]}]}]}})");
+    auto* local = engine::Instantiate(engine::Resources::LoadTemplate("Local"))->GetComponent<LocalBulletPools>();
+    ASSERT_EQ(LocalBulletPools::Instance.Get(), local);
+    auto shot = local->RequestBulletUnit("level");
+    ASSERT_TRUE(shot);
+    EXPECT_FALSE(local->RequestBulletUnit("level")) << "a fixed pool of one";
+    EXPECT_TRUE(local->ReleaseBulletUnit(shot));
+    EXPECT_EQ(local->GetBulletPool("level")->pool.size(), 1u);
+    EXPECT_FALSE(local->ReleaseBulletUnit(shot));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "wasn't spawned before!"));
+    LocalBulletPools::Instance.Reset();
 }

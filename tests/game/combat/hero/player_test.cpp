@@ -5,6 +5,8 @@
 
 #include "combat/hero/CharacterAttacker.h"
 #include "combat/hero/Player.h"
+#include "combat/hero/PlayerCamera.h"
+#include "engine/camera/VirtualCamera.h"
 #include "combat/weapons/Weapon.h"
 #include "engine/anim/Animator.h"
 #include "level/enemies/EnemiesTracker.h"
@@ -234,6 +236,29 @@ TEST_F(HeroInLevel, TheDeveloperOperationsWinDieAndKillEveryEnemyAsThePlayer) {
     LevelManager::PlayerHealthy()->Respawn();
     Hero()->Win();
     EXPECT_EQ(Hub()->GetRunState(), RunState::Won);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeroInLevel, ThePlayerCameraLeansTowardAnAnnouncedTargetByAtMostItsLookAhead) {
+    Open(0);
+    auto* cam = engine::World::Current()->Find("Camera")->AddComponent<PlayerCamera>();
+    cam->dampingSmoothTime = 0.2f;
+    rt.Frames(1);
+    engine::VirtualCamera* vcam = cam->GetComponent<engine::VirtualCamera>();
+    const engine::Vector3 start = vcam->followOffset;
+    engine::GameObject* target = engine::GameObject::Create("Target");
+    target->GetTransform()->SetPosition(Hero()->GetTransform()->Position() + engine::Vector3{5, 0, 0});
+
+    Holder()->OnSwitchTarget.Invoke(target);
+    rt.Frames(3 * 60);
+    EXPECT_NEAR(vcam->followOffset.x - start.x, 1.0f, 0.02f) << "shifted by maxLookAhead toward the target";
+    EXPECT_NEAR(vcam->followOffset.z, start.z, 0.02f);
+    Holder()->OnSwitchTarget.Invoke(nullptr);
+    rt.Frames(3 * 60);
+    EXPECT_NEAR(vcam->followOffset.x, start.x, 0.02f) << "back to the offset of the first frame";
 }
 
 }  // namespace

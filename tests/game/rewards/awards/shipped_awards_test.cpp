@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "combat/health/Healthy.h"
 #include "engine/core/Log.h"
@@ -23,6 +24,7 @@
 #include "rewards/awards/AwardsManager.h"
 #include "rewards/awards/AwardsSelector.h"
 #include "rewards/awards/RVExtraUpgrade.h"
+#include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
 
 namespace {
@@ -90,10 +92,15 @@ TEST_F(ShippedAwards, ALevelUpOpensTheCardMenuAndAPickTakesEffectAsTheGameResume
     game.Frames(60);
     Shot("card_menu.png");
 
-    const float speed = Number("Hero/MovementSpeedMultiplier")->GetValue();
+    Award* picked = nullptr;
+    std::vector<engine::ListenerId> ids;
+    std::vector<Award*> all = engine::World::Current()->FindObjectOfType<AwardsManager>()->GetAllAwards();
+    for (Award* card : all) ids.push_back(card->OnRewardedSelf.AddListener([&](Award* a) { picked = a; }));
     const float upgrades = Number("Awards/UpgradesCount")->GetValue();
     PickFirst();
-    EXPECT_GT(Number("Hero/MovementSpeedMultiplier")->GetValue(), speed) << "every offered card moves the hero's speed";
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->GetUsageCounter(), picked->GetMaxUsages() == -1 ? -1 : picked->GetMaxUsages() - 1);
+    for (size_t i = 0; i < all.size(); ++i) all[i]->OnRewardedSelf.RemoveListener(ids[i]);
     EXPECT_EQ(Number("Awards/UpgradesCount")->GetValue(), upgrades + 1);
     game.Frames(2);
     EXPECT_FALSE(menu->IsVisible());
@@ -178,5 +185,37 @@ TEST_F(ShippedAwards, ASecondLevelSceneCallsNoListenerOfTheFirst) {
     EXPECT_EQ(Number("Run/InLevelLevel")->OnAdd.ListenerCount(), levelUps);
     LevelUp();
     EXPECT_TRUE(Selector()->IsVisible()) << "the new scene's menu answers";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedAwards, EveryShippedCardMovesItsNumberAndTheHeroFollowsIt) {
+    AwardsManager* manager = engine::World::Current()->FindObjectOfType<AwardsManager>();
+    NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+    LootCollector* magnet = LevelManager::PlayerMotor()->GetComponent<LootCollector>();
+    ASSERT_NE(magnet, nullptr);
+    const int maxHealth = hero->GetMaxHealth();
+    const float radius = magnet->currentDetectionRadius;
+    std::set<std::string> targets;
+    int cards = 0;
+    for (Award* card : manager->GetAllAwards()) {
+        auto* unlocker = dynamic_cast<AwardUnlocker*>(card);
+        ASSERT_NE(unlocker, nullptr) << card->Name();
+        ASSERT_NE(unlocker->targetAwardSF.Get(), nullptr) << card->Name();
+        EXPECT_FALSE(card->GetTitle().empty() || card->GetTitle() == card->titleId.key) << card->Name();
+        EXPECT_FALSE(card->GetDescription().empty() || card->GetDescription() == card->descriptionId.key) << card->Name();
+        EXPECT_TRUE(engine::UiResources::Sprites().Find(card->GetIcon()).IsValid()) << card->Name();
+        NorvoKit::ScriptableFloat* number = unlocker->targetAwardSF.Get();
+        if (unlocker->unlockOperation != AwardUnlocker::Operation::Set) number->Set(std::max(number->GetValue(), 0.5f));
+        const float before = number->GetValue();
+        manager->Reward(card, false);
+        EXPECT_NE(number->GetValue(), before) << card->Name();
+        targets.insert(number->Name());
+        ++cards;
+    }
+    EXPECT_GE(cards, 5);
+    EXPECT_GT(hero->GetMaxHealth(), maxHealth);
+    EXPECT_GT(magnet->currentDetectionRadius, radius);
+    EXPECT_GT(LevelManager::PlayerMotor()->GetCurrentMovementSpeed(), 0);
+    EXPECT_TRUE(targets.contains("MovementSpeedMultiplier"));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }

@@ -148,6 +148,23 @@ TEST_F(LootTest, AFlightFollowsTheMovingHeroAndNeverDipsUnderItsStart) {
     EXPECT_NEAR(u->GetTransform()->Position().z, 4, 0.01f) << "it arrived where the hero went";
 }
 
+TEST_F(LootTest, TheMagnetReachesItsBaseRadiusTimesTheHerosRangeFactor) {
+    rt.WriteResource("Run/Range.asset.json", R"({"type": "NorvoKit.ScriptableFloat", "defaultValue": 1})");
+    auto* range = engine::Resources::Load<NorvoKit::ScriptableFloat>("Run/Range");
+    LootCollector* hero = Hero({}, R"(, "detectionRadius": 2, "detectionRadiusMultiplierSF": "Run/Range")");
+    rt.Frames(1);
+    engine::Collider* far = Lying(coin, {0, 0, 2.8f});
+    PhysicsStep();
+    EXPECT_EQ(hero->FlightsCount(), 0u) << "beyond 2 units";
+    range->Add(0.5f);
+    EXPECT_FLOAT_EQ(hero->currentDetectionRadius, 3);
+    PhysicsStep();
+    EXPECT_EQ(hero->FlightsCount(), 1u);
+    EXPECT_EQ(far->GetGameObject()->Layer(), 0);
+    hero->GetGameObject()->SetActive(false);
+    EXPECT_EQ(range->OnChange.ListenerCount(), 0u) << "a collector switched off stops following the factor";
+}
+
 TEST_F(LootTest, AManualCollectorTakesOnlyWhatItIsHandedAndAlwaysAppliesIt) {
     rt.WriteResource("Manual.template.json", R"({"root": {"name": "Zone", "components": [
         {"type": "ManualLootCollector", "collectPoint": "Point", "collectorOffset": [0, 0, 0],
