@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "combat/health/Healthy.h"
@@ -218,4 +220,15 @@ TEST_F(ShippedAwards, EveryShippedCardMovesItsNumberAndTheHeroFollowsIt) {
     EXPECT_GT(LevelManager::PlayerMotor()->GetCurrentMovementSpeed(), 0);
     EXPECT_TRUE(targets.contains("MovementSpeedMultiplier"));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST(ShippedAwardsContent, EveryLevelSceneOfTheBuildPlacesTheAwardsTemplate) {
+    auto read = [](const std::string& relative) {
+        std::ifstream in(std::string(ARENA_SOURCE_DATA_DIR) + "/" + relative);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto scenes = nlohmann::json::parse(read("build.json"))["scenes"];
+    ASSERT_GT(scenes.size(), 2u);
+    for (size_t i = 2; i < scenes.size(); ++i)  // 0 splash, 1 home, then the levels
+        EXPECT_NE(read(scenes[i].get<std::string>()).find("\"Level/Awards\""), std::string::npos) << scenes[i];
 }
