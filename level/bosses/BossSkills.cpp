@@ -646,8 +646,7 @@ ENGINE_REGISTER(MageMeteorAttack) {
     type.Name("MageMeteorAttack")
         .Base<MeteorSkillBase>()
         .Field("staffChargeVFX", &T::staffChargeVFX)
-        .Field("beforeAttackSFX", &T::beforeAttackSFX)
-        .Method("CompleteAttack", &T::CompleteAttack);
+        .Field("beforeAttackSFX", &T::beforeAttackSFX);
 }
 
 ENGINE_REGISTER(StoneOgreSpecialMeteorSkill) {
@@ -665,15 +664,14 @@ ENGINE_REGISTER(StoneOgreSpecialMeteorSkill) {
         .Field("pushBackTarget", &T::pushBackTarget)
         .Field("pushBackPower", &T::pushBackPower)
         .Field("pushBackDuration", &T::pushBackDuration)
-        .Field("ignorePushBackResistance", &T::ignorePushBackResistance)
-        .Method("CompleteAttack", &T::CompleteAttack);
+        .Field("ignorePushBackResistance", &T::ignorePushBackResistance);
 }
 
 ENGINE_REGISTER(BossCustomEventAttack) {
     using T = BossCustomEventAttack;
     type.Name("BossCustomEventAttack")
         .Base<AttackBehaviourListener>()
-        .Field("OnAttackEvent", &T::OnAttackEvent, "raised at the strike")
+        .Event("OnAttackEvent", &T::OnAttackEvent, "raised at the strike")
         .Field("hasAttackAnimation", &T::hasAttackAnimation)
         .Field("attackAnimationTrigger", &T::attackAnimationTrigger);
 }
