@@ -6,6 +6,12 @@
 // under 0.4 ms a frame on average (enemy projectiles and telegraph drawing join it with the enemy
 // projectiles), and no allocation in a frame where no enemy changed state, behaviour, attack
 // state or condition (counted by a replaced operator new).
+//
+// The second benchmark is the enemies' projectiles and ground telegraphs of such a fight: 100
+// shipped enemy projectiles in flight (40 arrows, 20 tracing orbs, 20 lobs under their circles,
+// 20 rising spikes) around the hero and 40 more telegraphs growing in and shrinking out, kept
+// topped up from the level's pools every frame; the whole frame is timed (there are no enemies
+// in it). Its time adds to the AI's for the 0.4 ms budget.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +19,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "combat/ai/AIController.h"
@@ -26,8 +34,10 @@
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/runtime/Runtime.h"
+#include "kit/pools/game/LocalBulletPools.h"
 #include "level/enemies/AttackBehaviour.h"
 #include "level/enemies/Enemy.h"
+#include "level/enemies/projectiles/EnemyBullet.h"
 #include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 #include "level/run/LevelManager.h"
 
@@ -219,8 +229,146 @@ void BM_EnemyAIFight(benchmark::State& state) {
     state.counters["allocs_per_steady_frame"] = steadyFrames ? double(steadyAllocations) / double(steadyFrames) : 0;
 }
 
+// ---- enemy projectiles and telegraphs -------------------------------------------------------------
+
+struct Volley {
+    const char* id;
+    const char* templatePath;
+    int inFlight;
+};
+constexpr Volley kVolleys[] = {{"arrow", "Enemies/Projectiles/Arrow", 40},
+                               {"orb", "Enemies/Projectiles/Orb", 20},
+                               {"lob", "Enemies/Projectiles/Lob", 20},
+                               {"spike", "Enemies/Projectiles/Spike", 20}};
+constexpr int kTelegraphs = 40;       // besides the lobs' own circles
+constexpr int kTelegraphFrames = 30;  // each is held this long, then released
+
+struct Barrage {
+    Runtime rt;
+    HealthyTarget* hero = nullptr;
+    LocalBulletPools* pools = nullptr;
+    AttackIndicatorsHandler* telegraphs = nullptr;
+    struct Held {
+        Handle<AttackIndicator> indicator;
+        int frames;
+        bool line;
+    };
+    std::vector<Held> held;
+    int launched = 0, nextTelegraph = 0;
+
+    Barrage() : rt(Fight::Options()) {
+        LocalBulletPools::Instance.Reset();
+        AttackIndicatorsHandler::Instance.Reset();
+        GameObject* h = GameObject::Create("Hero");
+        h->SetLayer(8);
+        h->AddComponent<CapsuleCollider>();
+        hero = h->AddComponent<HealthyTarget>();
+        hero->SetMaxHealth(1 << 30);
+        hero->Heal(1 << 30, false);
+        LevelManager::playerHealthy = Handle<NorvoKit::Healthy>(hero);
+
+        // The level rig's pools, built here from the shipped templates (they grow as needed).
+        GameObject* indicators = GameObject::Create("AttackIndicators");
+        std::deque<Handle<CircularAttackIndicator>> circles;
+        std::deque<Handle<LinearAttackIndicator>> lines;
+        circles.emplace_back(Instantiate(Resources::LoadTemplate("Level/Telegraphs/CircleTelegraph"), indicators->GetTransform())
+                                 ->GetComponent<CircularAttackIndicator>());
+        lines.emplace_back(Instantiate(Resources::LoadTemplate("Level/Telegraphs/LineTelegraph"), indicators->GetTransform())
+                               ->GetComponent<LinearAttackIndicator>());
+        telegraphs = indicators->AddComponent<AttackIndicatorsHandler>();
+        telegraphs->circularAttackIndicatorPool.Construct(circles, indicators->GetTransform(), true, 0, true);
+        telegraphs->linearAttackIndicatorPool.Construct(lines, indicators->GetTransform(), true, 0, true);
+        telegraphs->circularAttackIndicatorPool.Initialize();
+        telegraphs->linearAttackIndicatorPool.Initialize();
+
+        GameObject* holder = GameObject::Create("EnemyProjectiles");
+        holder->SetActive(false);  // the pools are filled before the component wakes
+        pools = holder->AddComponent<LocalBulletPools>();
+        for (const Volley& v : kVolleys) {
+            auto& record = pools->bulletsPool.poolHolders.emplace_back();
+            record.id = v.id;
+            GameObject* unit = Instantiate(Resources::LoadTemplate(v.templatePath), holder->GetTransform());
+            record.pool.Construct({Handle<Bullet>(unit->GetComponent<Bullet>())}, holder->GetTransform(), true, 0, true);
+        }
+        holder->SetActive(true);
+        held.reserve(kTelegraphs);
+    }
+    ~Barrage() {
+        LevelManager::playerHealthy.Reset();
+        LocalBulletPools::Instance.Reset();
+        AttackIndicatorsHandler::Instance.Reset();
+    }
+    void Launch(const Volley& v) {
+        auto* shot = dynamic_cast<EnemyBullet*>(pools->RequestBulletUnit(v.id).Get());
+        if (!shot) return;
+        const float a = static_cast<float>(launched++) * 0.37f;
+        const Vector3 ring{12 * std::cos(a), 1, 12 * std::sin(a)};
+        if (std::string_view(v.id) == "spike") {
+            shot->Initialize(1, Vector3{ring.x * 0.5f, 0, ring.z * 0.5f}, nullptr, true, 1.2f, {});
+            return;
+        }
+        // Arrows fly across the arena past the hero; orbs and lobs come for it.
+        shot->GetTransform()->SetPositionAndRotation(ring, Quaternion::LookRotation(Vector3{-ring.z, 0, ring.x}));
+        shot->Initialize(1, hero, nullptr, false, false, false);
+        shot->SetAlive(true);
+    }
+    void Frame() {
+        for (const Volley& v : kVolleys)
+            for (int n = static_cast<int>(pools->GetBulletPool(v.id)->takenUnits.size()); n < v.inFlight; ++n) Launch(v);
+        for (size_t i = 0; i < held.size();) {
+            if (--held[i].frames > 0) {
+                ++i;
+                continue;
+            }
+            if (held[i].line) telegraphs->ReleaseLinearIndicator(static_cast<LinearAttackIndicator*>(held[i].indicator.Get()));
+            else telegraphs->ReleaseCircularIndicator(static_cast<CircularAttackIndicator*>(held[i].indicator.Get()));
+            held[i] = held.back();
+            held.pop_back();
+        }
+        while (static_cast<int>(held.size()) < kTelegraphs) {
+            const bool line = (nextTelegraph++ % 4) == 0;
+            const Vector3 at{float(nextTelegraph % 9) - 4, 0, float(nextTelegraph % 7) - 3};
+            AttackIndicator* t = line ? static_cast<AttackIndicator*>(telegraphs->RequestLinearIndicator(at, at + Vector3{0, 0, 6}, 1.5f))
+                                      : telegraphs->RequestCircularIndicator(at, 1.5f);
+            held.push_back({Handle<AttackIndicator>(t), kTelegraphFrames, line});
+        }
+        rt.Frame(kDt);
+    }
+};
+
+void BM_EnemyProjectilesAndTelegraphs(benchmark::State& state) {
+    Barrage barrage;
+    for (int i = 0; i < 300; ++i) barrage.Frame();  // every pool has grown to what the barrage needs
+    const size_t objectsBefore = Object::LiveCount();
+    double ms = 0;
+    long frames = 0, allocations = 0;
+    double inFlight = 0;  // after each frame's step, averaged
+    for (auto _ : state) {
+        const long allocationsBefore = g_allocations.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        barrage.Frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocations += g_allocations.load() - allocationsBefore;
+        for (const Volley& v : kVolleys) inFlight += double(barrage.pools->GetBulletPool(v.id)->takenUnits.size());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        ms += Milliseconds(t1 - t0);
+        ++frames;
+    }
+    state.counters["projectiles_in_flight"] = inFlight / double(frames);
+    // Frames with nothing requested or released by the caller: flights, contact tests, lobs, rises
+    // and telegraph motions only (some projectiles still land or expire in them).
+    const long quietBefore = g_allocations.load();
+    for (int i = 0; i < 10; ++i) barrage.rt.Frame(kDt);
+    state.counters["allocs_per_frame_without_requests"] = double(g_allocations.load() - quietBefore) / 10.0;
+    state.counters["ms_per_frame"] = ms / double(frames);
+    state.counters["objects_created"] =
+        static_cast<double>(Object::LiveCount() > objectsBefore ? Object::LiveCount() - objectsBefore : 0);
+    state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EnemyAIFight)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
+BENCHMARK(BM_EnemyProjectilesAndTelegraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 BENCHMARK_MAIN();

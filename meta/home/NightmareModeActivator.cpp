@@ -152,5 +152,6 @@ ENGINE_REGISTER(NightmareModeActivator) {
         .Field("lockedNightmareMsg", &T::lockedNightmareMsg, "the note on a level not yet completed")
         .Field("waveLabel", &T::waveLabel, "the word for wave")
         .Method("PlayMode", &T::PlayMode)
-        .Method("ChangeNightmareActivation", &T::ChangeNightmareActivation);
+        .Method("ChangeNightmareActivation", &T::ChangeNightmareActivation)
+        .Method("ToggleNightmareActivation", &T::ToggleNightmareActivation);
 }

@@ -51,6 +51,8 @@ public:
     void PlayMode();
     // The preview switch.
     void ChangeNightmareActivation(bool isActivated);
+    // The preview switch as one button: the other look.
+    void ToggleNightmareActivation() { ChangeNightmareActivation(!isNightmareEnabled); }
     void ShowEffect(std::function<void()> onCompleted);
     void RefreshNightmareButtonVisibility(bool immediate);
     void SetBestScoreTxt(float bestScore);

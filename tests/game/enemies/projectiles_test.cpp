@@ -42,6 +42,13 @@ TEST_F(ProjectilesTest, DistanceLimitedShotHoversAtItsReachAndStillHurtsAHeroWho
     rt.Frames(2);
     EXPECT_EQ(hero->GetCurHealth(), 95);
 
+    // One placed alive by its attack (a volley) measures its travel from where it is placed.
+    MoveHero({});
+    EnemyBullet* placed = Take("short", {-5, 0.5f, -10});
+    placed->Initialize(5, Vector3(-5, 0.5f, -10), nullptr, true, -1, {});
+    rt.Frames(60);
+    EXPECT_NEAR(placed->GetTransform()->Position().z, -6, 0.2f);
+
     // Another that nobody walks into goes back to its pool 3 s after its launch.
     MoveHero({});
     EnemyBullet* idle = Take("short", {5, 0.5f, -10});

@@ -165,6 +165,19 @@ TEST_F(RangedTest, SummonerMarksTheHeroOnceAndTheSpikeRisesThere) {
     EXPECT_EQ(Taken("spike"), 0u);
 }
 
+TEST_F(RangedTest, ASummonWhoseHitComesBeforeItsMarkMarksTheHeroThen) {
+    SpawnRanged({0, 0, 6}, R"("attacksCount": 1)", R"({"type": "RangedProjectileSummonAttackBehaviour",
+        "attackDamage": 12, "radius": 1.2, "enemyBulletPoolID": "spike", "showPlayerIndicatorAfter": 5})");
+    auto* summoner = Listener<RangedProjectileSummonAttackBehaviour>();
+    MoveHero({2, 0, 1});
+    UntilStrike();
+    Redirector()->Event1();  // long before the mark was due
+    EXPECT_LT(Vector3::Distance(Vector3::Scale(summoner->trackedPosition, {1, 0, 1}), {2, 0, 1}), 0.2f);
+    EXPECT_FALSE(summoner->isAttacking) << "the mark is taken once";
+    rt.Frames(20);
+    EXPECT_EQ(hero->GetCurHealth(), 88) << "the spike rose under the hero, not at an old point";
+}
+
 TEST_F(RangedTest, VolleySendsOneProjectilePerPointAlongItsForward) {
     CameraShaker* shaker = AddShaker();
     SpawnRanged({0, 0, 6}, R"("attacksCount": 1)", R"({"type": "EnemyMultiBulletsSpawner", "bulletsPoolId": "straight",

@@ -24,7 +24,7 @@ TEST_F(Progression, TheShippedModuleLeavesTheFirstLoadToTheSplash) {
     EXPECT_TRUE(P::settings->Enabled);
     EXPECT_EQ(P::GetFirstLevelIndexInBuild(), 2) << "index 1 is the home scene";
     EXPECT_FALSE(P::settings->AutoLoadAtSplash);
-    EXPECT_EQ(P::totalLevelsCount, 3);
+    EXPECT_EQ(P::totalLevelsCount, 6) << "six arenas";
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Splash");
     EXPECT_THAT(events, IsEmpty());
 

@@ -165,6 +165,10 @@ protected:
         // The migration step that owns the first hero.
         CopyGameData(rt, "resources/Hero/RangerMigrator.asset.json");
         CopyGameData(rt, "resources/Hero/Heroes/Ranger/Unlocked.asset.json");
+        // The migration step that moves level progress into the arena counters.
+        CopyGameData(rt, "resources/Level/ArenaMigrator.asset.json");
+        for (const char* stat : {"UnlockedArenas", "CurrentArenaIndex"})
+            CopyGameData(rt, std::string("resources/Stats/") + stat + ".asset.json");
         managers = engine::Instantiate(engine::Resources::LoadTemplate("GlobalManagers"));
         // A slot, 100 x 100, placed by the test.
         slots = Build(Canvas(R"([{"name": "Slot", "components": [{"type": "UI.RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],

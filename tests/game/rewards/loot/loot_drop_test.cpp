@@ -58,8 +58,7 @@ TEST_F(LootTest, AFinalPointOffTheMeshLandsOnTheNearestMeshPointOrStaysRawWithNo
         rt.Frames(1);
         ASSERT_FALSE(TakenUnits("skull").empty());
         engine::Collider* u = TakenUnits("skull").back();
-        rt.Frames(25);  // 0.42 s into the arc: heading for the landing point, 80% of the way
-        rt.Frames(70);
+        rt.Frames(95);  // landed and settled
         EXPECT_NEAR(u->GetTransform()->Position().x, c.expectedX, c.tolerance);
         EXPECT_EQ(u->GetGameObject()->Layer(), engine::kLootLayer);
     }
