@@ -10,21 +10,35 @@ namespace engine {
 
 // ---- Transform -------------------------------------------------------------------------------
 
+namespace {
+// Most holders and groups neither turn nor scale: their steps reduce to adding or taking away
+// their position, with the same results for finite values (multiplying by the identity only
+// adds zeros and scales by 1).
+bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+bool IsUnit(const Vector3& s) { return s.x == 1 && s.y == 1 && s.z == 1; }
+}  // namespace
+
 Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-Quaternion Transform::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::Rotation() const {
+    if (!parent_) return localRotation_;
+    return IsIdentity(localRotation_) ? parent_->Rotation() : parent_->Rotation() * localRotation_;
+}
 
 Vector3 Transform::LossyScale() const {
     return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
+    Vector3 p = IsIdentity(localRotation_) && IsUnit(localScale_)
+                    ? local + localPosition_
+                    : localRotation_ * Vector3::Scale(localScale_, local) + localPosition_;
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    if (IsIdentity(localRotation_) && IsUnit(localScale_)) return p - localPosition_;
     p = localRotation_.Inverse() * (p - localPosition_);
     auto inv = [](float s) { return std::abs(s) > 1e-12f ? 1.0f / s : 0.0f; };
     return {p.x * inv(localScale_.x), p.y * inv(localScale_.y), p.z * inv(localScale_.z)};

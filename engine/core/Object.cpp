@@ -5,18 +5,30 @@
 #include "engine/data/Registry.h"
 
 namespace engine {
+
+struct ObjectTableAccess {
+    using Slot = Object::Slot;
+    static void Publish(const std::vector<Slot>& slots) {
+        Object::slots_ = slots.data();
+        Object::slotCount_ = slots.size();
+    }
+    static void Withdraw() {
+        Object::slots_ = nullptr;
+        Object::slotCount_ = 0;
+    }
+};
+
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = ObjectTableAccess::Slot;
 
 struct ObjectTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null id
     std::vector<uint32_t> freeList;
     size_t live = 0;
     int64_t nextInstanceId = 1;
+    ObjectTable() { ObjectTableAccess::Publish(slots); }
+    ~ObjectTable() { ObjectTableAccess::Withdraw(); }
 };
 
 ObjectTable& Table() {
@@ -35,6 +47,7 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        ObjectTableAccess::Publish(t.slots);
     }
     t.slots[index].object = this;
     id_ = ObjectId{index, t.slots[index].generation};
@@ -49,13 +62,6 @@ Object::~Object() {
     ++slot.generation;  // every handle to this object now reads null
     t.freeList.push_back(id_.index);
     --t.live;
-}
-
-Object* Object::Resolve(ObjectId id) {
-    const ObjectTable& t = Table();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 size_t Object::LiveCount() { return Table().live; }

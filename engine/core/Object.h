@@ -40,12 +40,27 @@ public:
     // "Name (TypeName)", as the log shows a context object.
     virtual std::string ToString() const;
 
-    // Resolves an id to its object, or null when the object is gone or the slot reused.
-    static Object* Resolve(ObjectId id);
+    // Resolves an id to its object, or null when the object is gone or the slot reused. Inline:
+    // every handle use comes through here.
+    static Object* Resolve(ObjectId id) {
+        if (id.index == 0 || id.index >= slotCount_) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
     // Number of live objects in the table (for tests and statistics).
     static size_t LiveCount();
 
 private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    friend struct ObjectTableAccess;
+    // The object table's slots as Resolve reads them: set by the table whenever its storage
+    // moves, cleared when it goes at exit.
+    static inline const Slot* slots_ = nullptr;
+    static inline size_t slotCount_ = 0;
+
     ObjectId id_;
     int64_t instanceId_ = 0;
     std::string name_;

@@ -215,3 +215,53 @@ TEST(Transforms, ReparentingKeepsOrResetsTheWorldPlacement) {
     EXPECT_NEAR(world.z, expected.z, 1e-4);
     EXPECT_EQ(parent->GetTransform()->Find("C"), child->GetTransform());
 }
+
+TEST(Transforms, PlacementComposesThroughMovedTurnedAndScaledParents) {
+    // Chains of three parents above a leaf; levels that only move take a shorter path, so every
+    // mix of moved, turned and scaled levels must still compose as rotate(scale(p)) + position.
+    struct Level {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    const Level moved{{5, -1, 2}, Quaternion::Identity(), {1, 1, 1}};
+    const Level turned{{0, 2, 0}, Quaternion::Euler(0, 90, 30), {1, 1, 1}};
+    const Level scaled{{-3, 0, 1}, Quaternion::Identity(), {2, 0.5f, 4}};
+    const Level both{{1, 1, 1}, Quaternion::Euler(45, 0, 0), {3, 3, 3}};
+    const Level still{{0, 0, 0}, Quaternion::Identity(), {1, 1, 1}};
+    const std::vector<std::vector<Level>> chains = {
+        {moved, moved, moved}, {moved, turned, moved}, {scaled, moved, still}, {still, both, moved},
+        {turned, scaled, moved}, {still, still, still}, {moved, still, turned}};
+    test::TestRuntime rt;
+    auto near = [](Vector3 a, Vector3 b) { return Vector3::Distance(a, b) < 1e-3f; };
+    for (size_t c = 0; c < chains.size(); ++c) {
+        Transform* parent = nullptr;
+        for (const Level& l : chains[c]) {
+            Transform* t = GameObject::Create("L")->GetTransform();
+            t->SetParent(parent, false);
+            t->SetLocalPosition(l.position);
+            t->SetLocalRotation(l.rotation);
+            t->SetLocalScale(l.scale);
+            parent = t;
+        }
+        Transform* leaf = GameObject::Create("Leaf")->GetTransform();
+        leaf->SetParent(parent, false);
+        leaf->SetLocalPosition({0.5f, 2, -1});
+        leaf->SetLocalRotation(Quaternion::Euler(10, 20, 0));
+
+        Vector3 expected = leaf->LocalPosition();
+        Quaternion rotation = leaf->LocalRotation();
+        for (auto l = chains[c].rbegin(); l != chains[c].rend(); ++l) {
+            expected = l->rotation * Vector3::Scale(l->scale, expected) + l->position;
+            rotation = l->rotation * rotation;
+        }
+        EXPECT_TRUE(near(leaf->Position(), expected)) << "chain " << c;
+        const Quaternion r = leaf->Rotation();
+        EXPECT_NEAR(std::abs(r.x * rotation.x + r.y * rotation.y + r.z * rotation.z + r.w * rotation.w), 1, 1e-4)
+            << "chain " << c;
+        const Vector3 target{7, -2, 3};
+        leaf->SetPosition(target);
+        EXPECT_TRUE(near(leaf->Position(), target)) << "chain " << c;
+        EXPECT_TRUE(near(parent->InverseTransformPoint(parent->TransformPoint({1, 2, 3})), {1, 2, 3})) << "chain " << c;
+    }
+}
