@@ -128,6 +128,8 @@ void Bullet::Deactivate() {
                 pool->ReleaseUnit(self, true);
                 return;
             }
+            // Already back (a second return, wired or called by hand): nothing more to do.
+            if (std::find(pool->pool.begin(), pool->pool.end(), self) != pool->pool.end()) return;
         } else if (GlobalBulletPools* global = GlobalBulletPools::Instance.Get()) {
             if (global->ReleaseBulletUnit(self)) return;
         }

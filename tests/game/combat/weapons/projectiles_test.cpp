@@ -56,6 +56,10 @@ TEST_F(Projectiles, APlainShotHitsItsTargetOnceWithItsFlagsAndReturnsThreeSecond
         Seconds(0.2f);
         EXPECT_TRUE(Returned(b));
         EXPECT_EQ(Lost(enemy), 10) << "one contact only";
+        b->Deactivate();  // a second return changes nothing
+        rt.Frames(1);
+        EXPECT_TRUE(Returned(b));
+        EXPECT_NE(pool.pool.front().Get(), nullptr) << "the unit is still the pool's";
         engine::World::Current()->Destroy(enemy->GetGameObject());
         engine::World::Current()->Destroy(b->GetGameObject());
         rt.Frames(1);

@@ -154,6 +154,22 @@ TEST_F(Weapons, LosingTheTargetTurnsTheWeaponPassiveAndATargetsDeathLooksForTheN
     EXPECT_EQ(gun->GetClosestTarget(), nullptr) << "an inactive weapon does not look";
 }
 
+TEST_F(Weapons, ANewcomerFirstInTheRegistryCarriesNoDistanceUntilTheNextSort) {
+    Enemy* old = SpawnEnemy({0, 0, 3});
+    SortRegistry();
+    Gun* gun = Armed("Gun", R"("baseDamage": 1, "baseAttackCooldown": 5)");
+    rt.Frames(1);
+    ASSERT_EQ(gun->GetClosestTarget(), old);
+    // The old target leaves the registry and a newcomer stands first, unmeasured.
+    old->SetIsTargetable(false);
+    Enemy* newcomer = SpawnEnemy({0, 0, 4});
+    Seconds(0.12f);
+    EXPECT_EQ(gun->GetClosestTarget(), nullptr) << "an infinite distance is out of range";
+    SortRegistry();
+    Seconds(0.12f);
+    EXPECT_EQ(gun->GetClosestTarget(), newcomer);
+}
+
 TEST_F(Weapons, AMultiTargetAttackCyclesItsShotsOverTheNearestTargetsInRange) {
     Enemy* a = SpawnEnemy({0, 0, 3});
     Enemy* b = SpawnEnemy({0, 0, 5});
