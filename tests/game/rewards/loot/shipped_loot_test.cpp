@@ -9,6 +9,7 @@
 #include "engine/present/SpriteLibrary.h"
 #include "engine/ui/UiResources.h"
 #include "kit/core/ScriptableFloat.h"
+#include "level/boosters/BoosterLootData.h"
 #include "kit/core/ScriptableFloatsEquationLink.h"
 #include "kit/pools/GlobalPools.h"
 #include "rewards/loot/LootData.h"
@@ -44,8 +45,15 @@ TEST(ShippedLoot, EveryKindIsCompleteAndItsPoolServesUnits) {
         EXPECT_NE(english, french);
         EXPECT_NE(fr.Get(item->itemDescriptionLoc.table, item->itemDescriptionLoc.key),
                   en.Get(item->itemDescriptionLoc.table, item->itemDescriptionLoc.key));
-        EXPECT_NE(kind->GetFloatChange().GetFloat(), nullptr);
-        EXPECT_GT(kind->GetFloatChange().GetChangeAmount(false), 0);
+        if (auto* booster = dynamic_cast<BoosterLootData*>(kind)) {
+            // A booster's change is its timed effect, not a collected amount.
+            EXPECT_NE(booster->TargetStat(), nullptr);
+            EXPECT_TRUE(booster->IsUsable());
+            EXPECT_FALSE(booster->UseScriptableFloat());
+        } else {
+            EXPECT_NE(kind->GetFloatChange().GetFloat(), nullptr);
+            EXPECT_GT(kind->GetFloatChange().GetChangeAmount(false), 0);
+        }
         EXPECT_TRUE(kind->DropSFX().clipSO.Get() != nullptr);
         EXPECT_TRUE(kind->CollectionSFX().clipSO.Get() != nullptr);
         EXPECT_EQ(kind->CollectVFXID(), "lootCollectVFX");
