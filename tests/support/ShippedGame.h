@@ -7,6 +7,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
+#include "kit/core/TimeMachine.h"
 #include "support/TestRuntime.h"
 
 namespace test {
@@ -15,6 +16,10 @@ class ShippedGame {
 public:
     ShippedGame() : rt_(Options(save_)) {
         engine::Screen::Reset();
+        // Time-scale requests live as long as the process, as in the game, where one process plays
+        // one session. A run that ended paused (a panel waiting for its confirm when the last
+        // test stopped) must not hold this one's pauses and slow motions.
+        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
         rt_.AddFrameHook(engine::FramePhase::Input, [this] { script.ApplyFrame(rt_.FramesRun(), rt_.GetInput()); });
         engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
     }
