@@ -130,11 +130,16 @@ void Bullet::Deactivate() {
             }
             // Already back (a second return, wired or called by hand): nothing more to do.
             if (std::find(pool->pool.begin(), pool->pool.end(), self) != pool->pool.end()) return;
-        } else if (GlobalBulletPools* global = GlobalBulletPools::Instance.Get()) {
-            if (global->ReleaseBulletUnit(self)) return;
+        } else if (ReleaseToUnownedPools(self)) {
+            return;
         }
     }
     engine::World::Current()->Destroy(GetGameObject());
+}
+
+bool Bullet::ReleaseToUnownedPools(const engine::Handle<Bullet>& self) {
+    GlobalBulletPools* global = GlobalBulletPools::Instance.Get();
+    return global && global->ReleaseBulletUnit(self);
 }
 
 void Bullet::Update() {

@@ -60,9 +60,12 @@ public:
 
     void Update() override;
 
-    // Returns the projectile to its pool, or to the global bullet pools when it has none; when
-    // neither takes it, destroys it.
-    virtual void Deactivate();
+    // Returns the projectile to its pool, or to the bullet pools of ReleaseToUnownedPools when it
+    // has none; when neither takes it, destroys it. A second return of a pooled shot does nothing.
+    void Deactivate();
+    // Where a projectile without a pool of its own goes back: the global bullet pools. True when
+    // they took it.
+    virtual bool ReleaseToUnownedPools(const engine::Handle<Bullet>& self);
     // Waits `delay` seconds of game time, then Deactivate.
     virtual engine::Routine DeactivateAfter(float delay);
     // Sets the shot up: its damage, target (aimed at the target's damage point; none is allowed),

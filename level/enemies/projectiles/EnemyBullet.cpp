@@ -66,21 +66,9 @@ void EnemyBullet::SetAlive(bool state) {
     RestartReturnRoutine();
 }
 
-void EnemyBullet::Deactivate() {
-    deactivatingEnum = {};
-    const engine::Handle<Bullet> self(this);
-    if (!orphaned) {
-        if (pool) {
-            auto& taken = pool->GetAllTakenUnits();
-            if (std::find(taken.begin(), taken.end(), self) != taken.end()) {
-                pool->ReleaseUnit(self, true);
-                return;
-            }
-        } else if (LocalBulletPools* local = LocalBulletPools::Instance.Get()) {
-            if (local->ReleaseBulletUnit(self)) return;
-        }
-    }
-    engine::World::Current()->Destroy(GetGameObject());
+bool EnemyBullet::ReleaseToUnownedPools(const engine::Handle<Bullet>& self) {
+    LocalBulletPools* local = LocalBulletPools::Instance.Get();
+    return local && local->ReleaseBulletUnit(self);
 }
 
 bool EnemyBullet::TouchesHero(engine::Vector3 at, uint32_t layers) const {

@@ -45,9 +45,8 @@ public:
 
     void Awake() override;
     void Update() override;
-    // Back to the owning pool when one is set, else to the level's local bullet pools; a
-    // projectile neither takes is destroyed.
-    void Deactivate() override;
+    // A shot without an owning pool goes back to the level's local bullet pools.
+    bool ReleaseToUnownedPools(const engine::Handle<Bullet>& self) override;
     // The hero-bullet set-up; when alive, the expiry starts over.
     void Initialize(int damage, HealthyTarget* buylletTarget, NorvoKit::DynamicPool<Bullet>* myPool, bool aliveByDefault,
                     bool isPlayer, bool isCritical) override;
