@@ -339,10 +339,10 @@ void Bot::Press(engine::Selectable* control) {
     auto* rect = dynamic_cast<engine::RectTransform*>(control->GetTransform());
     if (!rect) return;
     const engine::Vector2 centre = rect->ScreenCenter();
+    // What the press lands on, for the log: a press that does nothing is found from it.
+    const engine::Graphic* hit = engine::EventSystem::Raycast(centre);
     engine::Log::Verbose("Bot: presses " + control->GetGameObject()->Name() + " at " + std::to_string(centre.x) + "," +
-                         std::to_string(centre.y) + " on a screen of " + std::to_string(engine::Screen::Width()) + "x" +
-                         std::to_string(engine::Screen::Height()) + " hits " +
-                         (engine::EventSystem::Raycast(centre) ? engine::EventSystem::Raycast(centre)->GetGameObject()->Name() : std::string("nothing")));
+                         std::to_string(centre.y) + ", over " + (hit ? hit->GetGameObject()->Name() : std::string("nothing")));
     script_.Schedule(frame_ + 1, engine::InputEvent::PointerDown(centre));
     script_.Schedule(frame_ + 2, engine::InputEvent::PointerUp(centre));
     waitUntil_ = frame_ + kPressSpacing;
