@@ -17,6 +17,7 @@
 #include "level/boosters/BoosterBar.h"
 #include "level/boosters/BoosterLootData.h"
 #include "level/boosters/BoostersHandler.h"
+#include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
@@ -30,6 +31,9 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     rt.RunFrames(2);
     LevelManager::PlayerHealthy()->SetImmune("test", false);
+    // No waves: the hero's kills would drop boosters, weapon pickups and experience of their own.
+    ASSERT_NE(WavesHandler::Instance.Get(), nullptr);
+    WavesHandler::Instance->GetGameObject()->SetActive(false);
     // Only the scripted pickups count: a booster the hero's magnet brings in again would restart
     // its time, and which drops it meets depends on the whole level's play.
     LevelManager::PlayerHealthy()->GetGameObject()->GetComponent<LootCollector>()->SetDetectionState(false);
