@@ -103,8 +103,10 @@ ENGINE_REGISTER(DynamicCurrencyBarFetcher::DynamicBar) {
 
 ENGINE_REGISTER(DynamicCurrencyBarFetcher) {
     using T = DynamicCurrencyBarFetcher;
+    // Ahead of the bars and screens that register with it or fetch from it when they wake.
     type.Name("DynamicCurrencyBarFetcher")
         .Base<engine::Component>()
+        .ExecutionOrder(-100)
         .Field("dynamicBars", &T::dynamicBars, "one bar per currency")
         .Field("placements", &T::placements, "the on-screen places, used in order")
         .Field("occupiedSlots", &T::occupiedSlots, "placements taken")
