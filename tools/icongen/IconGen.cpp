@@ -139,6 +139,16 @@ std::vector<Icon> Icons() {
                         {OutsideInset(0.02, 0.03), Hex(0xB8141F, 0.36)}, {Circle(0.04, 0.04, 0.08), Hex(0x8C0A12, 0.45)},
                         {Circle(0.96, 0.95, 0.09), Hex(0x8C0A12, 0.45)}, {Circle(0.93, 0.03, 0.05), Hex(0x8C0A12, 0.4)},
                         {Circle(0.03, 0.92, 0.06), Hex(0x8C0A12, 0.4)}}},
+        // The run's weapon pickup: an orange disc with an arrow up (the hero's next weapon).
+        {"WeaponUpgrade", {{Circle(0.5, 0.5, 0.46), outline}, {Circle(0.5, 0.5, 0.41), Hex(0xF28C28)},
+                           {Polygon({{0.5, 0.14}, {0.8, 0.46}, {0.61, 0.46}, {0.61, 0.84}, {0.39, 0.84}, {0.39, 0.46},
+                                     {0.2, 0.46}}), outline},
+                           {Polygon({{0.5, 0.2}, {0.73, 0.43}, {0.57, 0.43}, {0.57, 0.8}, {0.43, 0.8}, {0.43, 0.43},
+                                     {0.27, 0.43}}), Hex(0xFFF1D6)}}},
+        // The treasure chest: a wooden box with a gold band and lock.
+        {"Chest", {{Box(0.08, 0.22, 0.92, 0.88), outline}, {Box(0.12, 0.26, 0.88, 0.84), Hex(0x9A5B2A)},
+                   {Box(0.12, 0.26, 0.88, 0.46), Hex(0xB8743A)}, {Box(0.12, 0.44, 0.88, 0.5), Hex(0xE8C547)},
+                   {Box(0.42, 0.4, 0.58, 0.62), outline}, {Box(0.45, 0.43, 0.55, 0.59), Hex(0xE8C547)}}},
         {"Scrap", {{Star(0.5, 0.5, 8, 0.46, 0.36, kPi / 8), outline}, {Star(0.5, 0.5, 8, 0.41, 0.31, kPi / 8), Hex(0x9AA3AE)},
                    {Circle(0.5, 0.5, 0.14), outline}}},
         // Hero avatars: a disc in the hero's colour, a face and the hero's mark.
