@@ -267,6 +267,24 @@ std::vector<Icon> AwardIcons() {
     icons.push_back(major({"CardDamage", sword(0xFFE07A)}));
     icons.push_back(major({"CardCooldown", hourglass()}));
     icons.push_back(major({"CardSpeed", boots()}));
+    // Level-start perks: the card's picture on a violet twelve-point seal, so a perk never passes for
+    // a level-up card.
+    auto perk = [&](const char* name, std::vector<Layer> layers) {
+        layers.insert(layers.begin(), {{Star(0.5, 0.5, 12, 0.5, 0.42), outline}, {Star(0.5, 0.5, 12, 0.46, 0.38), Hex(0x8A5CE8)}});
+        return Icon{name, std::move(layers)};
+    };
+    icons.push_back(slotBg("SlotBgPerk", 0x6A4FC8, 0x241F3E));
+    icons.push_back(perk("PerkDamage", sword(0xC9D3DE)));
+    icons.push_back(perk("PerkCooldown", hourglass()));
+    icons.push_back(perk("PerkMaxHealth", maxHealth));
+    icons.push_back(perk("PerkSpeed", boots()));
+    icons.push_back(perk("PerkMagnet", {{Ring(0.5, 0.55, 0.06, 0.34), outline}, {Ring(0.5, 0.55, 0.1, 0.3), Hex(0xD8453F)},
+                                         {Box(0.2, 0.12, 0.4, 0.3), Hex(0xE6E6E6)}, {Box(0.6, 0.12, 0.8, 0.3), Hex(0xE6E6E6)}}));
+    icons.push_back(perk("PerkCriticalRate", {{Ring(0.5, 0.5, 0.26, 0.36), Hex(0xE8503A)}, {Box(0.46, 0.1, 0.54, 0.9), outline},
+                                               {Box(0.1, 0.46, 0.9, 0.54), outline}, {Circle(0.5, 0.5, 0.08), Hex(0xE8503A)}}));
+    icons.push_back(perk("PerkCriticalMultiplier", {{Star(0.5, 0.5, 10, 0.36, 0.2), outline}, {Star(0.5, 0.5, 10, 0.31, 0.17), Hex(0xF79A2A)}}));
+    icons.push_back(perk("PerkArcane", {{Star(0.5, 0.5, 4, 0.4, 0.12), outline}, {Star(0.5, 0.5, 4, 0.34, 0.09), Hex(0x7FE3FF)},
+                                         {Circle(0.5, 0.5, 0.08), Hex(0xFFFFFF)}}));
     return icons;
 }
 
