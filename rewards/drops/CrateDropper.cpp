@@ -26,6 +26,8 @@ void CrateDropper::Awake() {
     if (engine::World* world = engine::World::Current())
         cinemachineBrain = engine::Handle<engine::CameraBrain>(world->FindObjectOfType<engine::CameraBrain>(true));
     if (engine::GameObject* crate = crateGO.Get()) crate->SetActive(false);
+    // The marker only shows once a reward was given for an ad.
+    if (NorvoKit::ScaleMotionControl* marker = adReward.Get()) marker->Hide(true);
     playerHealthy = LevelManager::playerHealthy;
     if (LootDropper* dropper = lootDropper.Get())
         if (engine::GameObject* crate = crateGO.Get())
@@ -350,4 +352,21 @@ ENGINE_REGISTER(WeaponCrate) {
         .Field("_visualEffect", &T::_visualEffect, "played when the lid lifts")
         .Field("_animator", &T::_animator, "the crate's animator (bool \"Open\")")
         .Method("OnLidLifted", &T::OnLidLifted);
+}
+
+void CrateLid::OpenLid() {
+    if (engine::Transform* t = lid.Get()) t->SetLocalRotation(engine::Quaternion::Euler(openAngle, 0, 0));
+}
+
+void CrateLid::CloseLid() {
+    if (engine::Transform* t = lid.Get()) t->SetLocalRotation(engine::Quaternion::Identity());
+}
+
+ENGINE_REGISTER(CrateLid) {
+    type.Name("CrateLid")
+        .Base<engine::Component>()
+        .Field("lid", &CrateLid::lid, "the lid's hinge")
+        .Field("openAngle", &CrateLid::openAngle, "degrees the lid tips back about its hinge")
+        .Method("OpenLid", &CrateLid::OpenLid)
+        .Method("CloseLid", &CrateLid::CloseLid);
 }

@@ -142,3 +142,14 @@ public:
     // The lid animation's event.
     void OnLidLifted();
 };
+
+// CrateLid: the crate's lid as its animator's clips move it. The "Open" state's clip calls
+// `OpenLid` (the lid tips back on its hinge), the closed state's `CloseLid`.
+class CrateLid : public engine::Component {
+public:
+    engine::Handle<engine::Transform> lid;
+    float openAngle = -110;  // degrees about the hinge (x axis)
+
+    void OpenLid();
+    void CloseLid();
+};
