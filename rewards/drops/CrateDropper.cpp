@@ -26,8 +26,6 @@ void CrateDropper::Awake() {
     if (engine::World* world = engine::World::Current())
         cinemachineBrain = engine::Handle<engine::CameraBrain>(world->FindObjectOfType<engine::CameraBrain>(true));
     if (engine::GameObject* crate = crateGO.Get()) crate->SetActive(false);
-    // The marker only shows once a reward was given for an ad.
-    if (NorvoKit::ScaleMotionControl* marker = adReward.Get()) marker->Hide(true);
     playerHealthy = LevelManager::playerHealthy;
     if (LootDropper* dropper = lootDropper.Get())
         if (engine::GameObject* crate = crateGO.Get())
@@ -79,6 +77,8 @@ void CrateDropper::DetachAds() {
 }
 
 void CrateDropper::Start() {
+    // The marker only shows once a reward was given for an ad (hidden once its own motion is set up).
+    if (NorvoKit::ScaleMotionControl* marker = adReward.Get()) marker->Hide(true);
     // The start-up services may come after the level's objects in a scene opened on its own.
     AttachAds();
     if (engine::Transform* hero = LevelManager::playerHealthy ? LevelManager::PlayerHealthy()->GetTransform() : nullptr)
