@@ -59,12 +59,12 @@ TEST(ShippedDpsTest, EveryHerosFourTemplatesHitTheDummiesAndMeasureMoreDamageAlo
             ASSERT_NE(weapon, nullptr);
             EXPECT_EQ(weapon->GetGameObject()->Name(), attacker->weapons[static_cast<size_t>(rank)]->Path().substr(
                                                             attacker->weapons[static_cast<size_t>(rank)]->Path().rfind('/') + 1));
-            rt.RunFrames(3 * 60);
+            rt.RunFrames(2 * 60);
             presenter->Draw(rt.GetWorld());
             std::string error;
             EXPECT_TRUE(presenter->SaveScreenshot(ShotDir(shots) + "/dps-" + heroName + "-" + std::to_string(rank + 1) + ".png", error))
                 << error;
-            rt.RunFrames(5 * 60);
+            rt.RunFrames(3 * 60);
             EXPECT_GT(tester->overallDamage, 0) << "the weapon hurts the dummies";
             measured.push_back(tester->dps);
             std::printf("dps %s %d %s %.1f (estimate %.1f)\n", heroName.c_str(), rank + 1,
