@@ -18,6 +18,7 @@
 #include "level/boosters/BoosterLootData.h"
 #include "level/boosters/BoostersHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
 
 TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeconds) {
@@ -29,6 +30,9 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     rt.RunFrames(2);
     LevelManager::PlayerHealthy()->SetImmune("test", false);
+    // Only the scripted pickups count: a booster the hero's magnet brings in again would restart
+    // its time, and which drops it meets depends on the whole level's play.
+    LevelManager::PlayerHealthy()->GetGameObject()->GetComponent<LootCollector>()->SetDetectionState(false);
     auto* handler = engine::World::Current()->FindObjectOfType<BoostersHandler>();
     auto* bar = engine::World::Current()->FindObjectOfType<BoosterBar>(true);
     ASSERT_NE(handler, nullptr);
