@@ -9,6 +9,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "combat/health/HealthyTarget.h"
+#include "level/enemies/EnemiesTracker.h"
+#include "level/enemies/Enemy.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "tests/game/run/LevelFixture.h"
 
@@ -92,11 +95,51 @@ protected:
         OpenLevel(std::string(gametest::kHero) + "," + gametest::kCameraRig + "," + gametest::kHudCanvas + "," +
                   HubObject() + (objects.empty() ? "" : "," + objects));
     }
+    // A level with a navigation floor (inner area 30 x 30 inside 40 x 40), ground, a hero with a
+    // rigid body, the live-enemy registry and the hub, then `objects`.
+    void OpenArena(const std::string& objects) {
+        EnemiesTracker::UnregisterAllLiveEnemy();
+        OpenLevel(std::string(R"(
+          {"name": "Floor", "components": [{"type": "Engine.NavSurface", "area": 0, "size": [40, 0, 40]}]},
+          {"name": "Inner", "components": [{"type": "Engine.NavSurface", "area": 3, "size": [30, 0, 30]}]},
+          {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Engine.BoxCollider", "size": [60, 1, 60]}]},
+          {"name": "Hero", "layer": 8, "components": [
+            {"type": "Engine.Rigidbody", "freezeRotation": true}, {"type": "Engine.CapsuleCollider"},
+            {"type": "NorvoKit.PlayerMotor", "movementSpeed": 6}, {"type": "Player"}, {"type": "CharacterAttacker"},
+            {"type": "HealthyTarget", "maxHealth": 100, "flashOnDamage": false}]},
+          {"name": "Registry", "components": [{"type": "EnemiesTracker"}]},)") +
+                  gametest::kCameraRig + "," + gametest::kHudCanvas + "," + HubObject() +
+                  (objects.empty() ? "" : "," + objects));
+    }
+    // An enemy on layer 9 at a position, registered as targetable; `extra` adds JSON members to
+    // its enemy component, `motor` to its motor.
+    Enemy* SpawnEnemy(engine::Vector3 at, int health = 30, const std::string& extra = "", const std::string& motor = "",
+                      const std::string& colliders = R"({"type": "Engine.SphereCollider", "radius": 0.5})") {
+        const std::string path = "Enemies/E" + std::to_string(++enemies_);
+        rt.WriteResource(path + ".template.json", R"({"root": {"name": "Enemy)" + std::to_string(enemies_) +
+                                                      R"(", "layer": 9, "components": [
+            {"type": "Engine.NavMeshAgent", "acceleration": 100}, )" + colliders + R"(,
+            {"type": "HealthyTarget", "maxHealth": )" + std::to_string(health) +
+                                                      R"(, "flashOnDamage": false, "hasGotHitAnimation": false},
+            {"type": "NorvoKit.NavCharacterMotor", "movementSpeed": 4)" + motor + R"(},
+            {"type": "Enemy", "myAnimator": "Body")" + extra + R"(}],
+            "children": [{"name": "Body", "components": [{"type": "Engine.Animator"}]}]}})");
+        engine::GameObject* o = engine::Instantiate(engine::Resources::LoadTemplate(path), at, engine::Quaternion::Identity());
+        Enemy* e = o ? o->GetComponent<Enemy>() : nullptr;
+        if (e) EnemiesTracker::RegisterLiveEnemy(e);
+        return e;
+    }
+    static engine::Vector3 HeroPosition() { return LevelManager::PlayerHealthy()->GetTransform()->Position(); }
+    static void SortEnemies() { EnemiesTracker::Sort(HeroPosition()); }
+    static int Health(Enemy* e) { return static_cast<int>(e->GetHealthyTarget()->GetCurHealth()); }
+
     template <class T>
     static T* Find(const std::string& objectName) {
         engine::GameObject* o = engine::World::Current()->Find(objectName);
         return o ? o->GetComponent<T>() : nullptr;
     }
+
+    int enemies_ = 0;
 };
 
 }  // namespace secondarytest
