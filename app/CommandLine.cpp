@@ -10,6 +10,8 @@ namespace app {
 
 std::string Usage() {
     return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
+           "       arena-heroes --headless --bot [--runs N] [--arena K] [--mode waves|endless|timed] --seed S\n"
+           "                    (a bot plays N runs; one summary line each, also appended to bot-runs.jsonl in the save folder)\n"
            "       arena-heroes --check-data [--data-dir DIR]   (checks every data file, prints each problem)\n"
            "       [--schema [TYPE]] [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
            "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
@@ -85,6 +87,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
             }
             out.seed = static_cast<uint64_t>(n);
             out.seedGiven = true;
+        } else if (a == "--bot") {
+            out.bot = true;
+        } else if (a == "--runs" || a == "--arena") {
+            long long n;
+            if (!value(v) || !ParseNumber(v, 1, 1 << 20, n)) {
+                if (error.empty()) error = a + " takes a whole number of 1 or more";
+                return false;
+            }
+            (a == "--runs" ? out.runs : out.arena) = static_cast<int>(n);
+        } else if (a == "--mode") {
+            if (!value(out.mode)) return false;
+            if (out.mode != "waves" && out.mode != "endless" && out.mode != "timed") {
+                error = "--mode takes waves, endless or timed";
+                return false;
+            }
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
         } else if (a == "--data-dir") {
@@ -108,6 +125,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
     }
     if (!out.screenshot.empty() && out.frames < 1) {
         error = "--screenshot needs --frames N (N of 1 or more): the frame to capture";
+        return false;
+    }
+    if (!out.bot && (out.runs != 1 || out.arena != 0 || out.mode != "waves")) {
+        error = "--runs, --arena and --mode go with --bot";
         return false;
     }
     if (out.saveDir.empty()) out.saveDir = DefaultSaveDir();

@@ -19,6 +19,11 @@ struct CommandLine {
     std::string dataDir;    // default: data/ next to the binary, else the source tree's
     std::string screenshot; // write a PNG of the last frame (--frames N) and exit
     std::string scene;      // start in data/scenes/<scene>.scene.json instead of build index 0
+    // --bot: a bot plays runs through the player's input ([--runs N] [--arena K] [--mode M]).
+    bool bot = false;
+    int runs = 1;
+    int arena = 0;          // numbered from 1; 0 plays the arena the home has selected
+    std::string mode = "waves";  // waves | endless | timed
     // The outside services' stand-ins, for headless runs (checked by engine::ApplyPlatformSwitches).
     std::string consent;       // --consent accept|decline|open
     std::string adFill;        // --ad-fill on|off

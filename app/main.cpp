@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/bot/Bot.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
@@ -175,7 +176,29 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
-    if (cl.headless) {
+    std::unique_ptr<bot::Bot> player;
+    if (cl.bot) {
+        bot::BotOptions options;
+        options.runs = cl.runs;
+        options.arena = cl.arena;
+        bot::ParseMode(cl.mode, options.mode);
+        player = std::make_unique<bot::Bot>(runtime, options);
+        const std::string records = (fs::path(cl.saveDir) / "bot-runs.jsonl").string();
+        player->onRunRecorded = [records](const bot::RunRecord& run) {
+            std::printf("bot: %s\n", run.SummaryLine().c_str());
+            std::fflush(stdout);
+            std::ofstream out(records, std::ios::app);
+            out << run.JsonLine() << '\n';
+            if (!out) std::fprintf(stderr, "arena-heroes: the run record could not be appended to %s\n", records.c_str());
+        };
+    }
+    auto botDone = [&] { return player && player->Finished(); };
+    if (cl.headless && player) {
+        // The bot plays until its runs are recorded (or --frames, when given, runs out).
+        while (!botDone() && !engine::Application::QuitRequested() && (cl.frames < 0 || runtime.FramesRun() < cl.frames))
+            runtime.RunFrames(1);
+        if (!cl.screenshot.empty() && !Capture(*presenter, runtime.GetWorld(), cl.screenshot)) status = 1;
+    } else if (cl.headless) {
         int frames = cl.frames < 0 ? 600 : cl.frames;  // without --frames: ten seconds of game
         runtime.RunFrames(frames);
         if (!cl.screenshot.empty() && !Capture(*presenter, runtime.GetWorld(), cl.screenshot)) status = 1;
@@ -183,7 +206,7 @@ int main(int argc, char** argv) {
         engine::FramePacer pacer(engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60);
         runtime.AddFrameHook(engine::FramePhase::Input, [&] { presenter->PumpEvents(runtime.GetInput()); });
         pacer.WaitForNextFrame();
-        while (!engine::Application::QuitRequested() && (cl.frames < 0 || runtime.FramesRun() < cl.frames)) {
+        while (!engine::Application::QuitRequested() && !botDone() && (cl.frames < 0 || runtime.FramesRun() < cl.frames)) {
             if (engine::Time::TargetFrameRate() > 0) pacer.SetTargetFrameRate(engine::Time::TargetFrameRate());
             double real = pacer.WaitForNextFrame();
             runtime.Frame(real);
@@ -196,6 +219,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (player) {
+        if (!player->Problem().empty()) {
+            std::fprintf(stderr, "arena-heroes: the bot stopped: %s\n", player->Problem().c_str());
+            status = 1;
+        } else if (!player->Finished()) {
+            std::fprintf(stderr, "arena-heroes: the bot recorded %zu of %d runs before the frames ran out\n",
+                         player->Records().size(), cl.runs);
+            status = 1;
+        }
+    }
     engine::Application::NotifyQuitting();
     engine::PlayerPrefs::Close();
     if (cl.headless)

@@ -45,23 +45,30 @@ void LootDropper::DropLoot() {
 
     group_.clear();
     engine::Transform* spawner = customSpawner.Get();
-    for (const LootItem* item : pickedItems) {
+    GatherUnits(pickedItems, lootAdderSF.Get(), *pools, *anim, GetTransform()->Position(), spawner, group_);
+    if (group_.empty()) return;
+    DroppedLootHandler::DropLootGroup(group_, anim->ThrowRadius(), anim->ThrowForce(), anim->BouncePower(),
+                                      anim->BounceCurve(), anim->BetweenSpawnsDelay(), spawner, anim->SpawnOffsetY());
+}
+
+void LootDropper::GatherUnits(const std::vector<const LootItem*>& picked, NorvoKit::ScriptableFloat* bonus,
+                              GlobalPools& pools, const DropLootAnimationData& anim, engine::Vector3 origin,
+                              engine::Transform* spawner, std::vector<engine::Handle<engine::Collider>>& group) {
+    for (const LootItem* item : picked) {
         int n = item->GetValue();
         if (n == 0) continue;
-        if (NorvoKit::ScriptableFloat* bonus = lootAdderSF.Get())
-            if (engine::Random::Value() > 0.5f) n += static_cast<int>(bonus->GetValue());
+        if (bonus && engine::Random::Value() > 0.5f) n += static_cast<int>(bonus->GetValue());
         if (n < 1) continue;
         LootData* kind = item->lootData.Get();
         if (!kind) continue;
         for (int i = 0; i < n; ++i) {
-            const engine::Vector3 origin = spawner ? spawner->Position() : GetTransform()->Position();
-            engine::Handle<engine::Collider> unit = pools->RequestLootUnit(kind->PoolID());
+            engine::Handle<engine::Collider> unit = pools.RequestLootUnit(kind->PoolID());
             engine::Collider* c = unit.Get();
             if (!c) continue;  // the pool service has said why
             engine::Transform* t = c->GetTransform();
-            if (!spawner) t->SetPosition(origin + engine::Vector3{0, anim->SpawnOffsetY(), 0});
+            if (!spawner) t->SetPosition(origin + engine::Vector3{0, anim.SpawnOffsetY(), 0});
             t->SetRotation(engine::Quaternion::Identity());
-            group_.push_back(unit);
+            group.push_back(unit);
             DroppedLootHandler::InitializeLoot(c, kind);
             // Invisible until its own throw starts; a collider of no size has no place in the
             // physics world, so it waits switched off too (its throw switches it on).
@@ -69,9 +76,6 @@ void LootDropper::DropLoot() {
             c->SetEnabled(false);
         }
     }
-    if (group_.empty()) return;
-    DroppedLootHandler::DropLootGroup(group_, anim->ThrowRadius(), anim->ThrowForce(), anim->BouncePower(),
-                                      anim->BounceCurve(), anim->BetweenSpawnsDelay(), spawner, anim->SpawnOffsetY());
 }
 
 void DropLootTest::Update() {

@@ -45,6 +45,14 @@ public:
     void DropLoot();
     void SetCustomSpawner(engine::Transform* origin) { customSpawner = engine::Handle<engine::Transform>(origin); }
 
+    // The units of a roll, shared with the boss drop: for each picked item its value, plus the
+    // bonus (truncated) half of the time, units requested from the global loot pools, placed at
+    // `origin` raised by the spawn height unless a spawner will carry them, registered and kept
+    // invisible (scale 0, collider off) until their throws start. Appends to `group`.
+    static void GatherUnits(const std::vector<const LootItem*>& picked, NorvoKit::ScriptableFloat* bonus,
+                            GlobalPools& pools, const DropLootAnimationData& anim, engine::Vector3 origin,
+                            engine::Transform* spawner, std::vector<engine::Handle<engine::Collider>>& group);
+
 private:
     std::vector<engine::Handle<engine::Collider>> group_;
 };

@@ -139,6 +139,16 @@ std::vector<Icon> Icons() {
                         {OutsideInset(0.02, 0.03), Hex(0xB8141F, 0.36)}, {Circle(0.04, 0.04, 0.08), Hex(0x8C0A12, 0.45)},
                         {Circle(0.96, 0.95, 0.09), Hex(0x8C0A12, 0.45)}, {Circle(0.93, 0.03, 0.05), Hex(0x8C0A12, 0.4)},
                         {Circle(0.03, 0.92, 0.06), Hex(0x8C0A12, 0.4)}}},
+        // The run's weapon pickup: an orange disc with an arrow up (the hero's next weapon).
+        {"WeaponUpgrade", {{Circle(0.5, 0.5, 0.46), outline}, {Circle(0.5, 0.5, 0.41), Hex(0xF28C28)},
+                           {Polygon({{0.5, 0.14}, {0.8, 0.46}, {0.61, 0.46}, {0.61, 0.84}, {0.39, 0.84}, {0.39, 0.46},
+                                     {0.2, 0.46}}), outline},
+                           {Polygon({{0.5, 0.2}, {0.73, 0.43}, {0.57, 0.43}, {0.57, 0.8}, {0.43, 0.8}, {0.43, 0.43},
+                                     {0.27, 0.43}}), Hex(0xFFF1D6)}}},
+        // The treasure chest: a wooden box with a gold band and lock.
+        {"Chest", {{Box(0.08, 0.22, 0.92, 0.88), outline}, {Box(0.12, 0.26, 0.88, 0.84), Hex(0x9A5B2A)},
+                   {Box(0.12, 0.26, 0.88, 0.46), Hex(0xB8743A)}, {Box(0.12, 0.44, 0.88, 0.5), Hex(0xE8C547)},
+                   {Box(0.42, 0.4, 0.58, 0.62), outline}, {Box(0.45, 0.43, 0.55, 0.59), Hex(0xE8C547)}}},
         {"Scrap", {{Star(0.5, 0.5, 8, 0.46, 0.36, kPi / 8), outline}, {Star(0.5, 0.5, 8, 0.41, 0.31, kPi / 8), Hex(0x9AA3AE)},
                    {Circle(0.5, 0.5, 0.14), outline}}},
         // Hero avatars: a disc in the hero's colour, a face and the hero's mark.
@@ -257,6 +267,24 @@ std::vector<Icon> AwardIcons() {
     icons.push_back(major({"CardDamage", sword(0xFFE07A)}));
     icons.push_back(major({"CardCooldown", hourglass()}));
     icons.push_back(major({"CardSpeed", boots()}));
+    // Level-start perks: the card's picture on a violet twelve-point seal, so a perk never passes for
+    // a level-up card.
+    auto perk = [&](const char* name, std::vector<Layer> layers) {
+        layers.insert(layers.begin(), {{Star(0.5, 0.5, 12, 0.5, 0.42), outline}, {Star(0.5, 0.5, 12, 0.46, 0.38), Hex(0x8A5CE8)}});
+        return Icon{name, std::move(layers)};
+    };
+    icons.push_back(slotBg("SlotBgPerk", 0x6A4FC8, 0x241F3E));
+    icons.push_back(perk("PerkDamage", sword(0xC9D3DE)));
+    icons.push_back(perk("PerkCooldown", hourglass()));
+    icons.push_back(perk("PerkMaxHealth", maxHealth));
+    icons.push_back(perk("PerkSpeed", boots()));
+    icons.push_back(perk("PerkMagnet", {{Ring(0.5, 0.55, 0.06, 0.34), outline}, {Ring(0.5, 0.55, 0.1, 0.3), Hex(0xD8453F)},
+                                         {Box(0.2, 0.12, 0.4, 0.3), Hex(0xE6E6E6)}, {Box(0.6, 0.12, 0.8, 0.3), Hex(0xE6E6E6)}}));
+    icons.push_back(perk("PerkCriticalRate", {{Ring(0.5, 0.5, 0.26, 0.36), Hex(0xE8503A)}, {Box(0.46, 0.1, 0.54, 0.9), outline},
+                                               {Box(0.1, 0.46, 0.9, 0.54), outline}, {Circle(0.5, 0.5, 0.08), Hex(0xE8503A)}}));
+    icons.push_back(perk("PerkCriticalMultiplier", {{Star(0.5, 0.5, 10, 0.36, 0.2), outline}, {Star(0.5, 0.5, 10, 0.31, 0.17), Hex(0xF79A2A)}}));
+    icons.push_back(perk("PerkArcane", {{Star(0.5, 0.5, 4, 0.4, 0.12), outline}, {Star(0.5, 0.5, 4, 0.34, 0.09), Hex(0x7FE3FF)},
+                                         {Circle(0.5, 0.5, 0.08), Hex(0xFFFFFF)}}));
     return icons;
 }
 

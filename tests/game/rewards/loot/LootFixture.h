@@ -1,6 +1,6 @@
 #pragma once
 // A small arena for loot: a navigation floor (inner area 30 x 30 inside a 40 x 40 outer one), the
-// shared pools with coin and skull units and a collect effect, the coin and skull kinds (coins add
+// shared pools with coin, skull and three weapon-pickup units and a collect effect, the coin and skull kinds (coins add
 // to "Run/Coins", skulls to "Run/Exp", both gathered at level end), and the hero at the origin with
 // its magnet. Droppers are made from inline JSON.
 
@@ -35,13 +35,19 @@ constexpr const char* kArena = R"({"objects": [
 constexpr const char* kPools = R"({"root": {"name": "Pools", "components": [{"type": "GlobalPools",
   "lootsPool": {"storeSpawnedInDictionary": true, "poolHolders": [
     {"id": "coin", "pool": {"pool": ["Loot/Coin"], "poolHolder": "Loot", "flexibleSize": true}},
-    {"id": "skull", "pool": {"pool": ["Loot/Skull"], "poolHolder": "Loot", "flexibleSize": true}}]},
+    {"id": "skull", "pool": {"pool": ["Loot/Skull"], "poolHolder": "Loot", "flexibleSize": true}},
+    {"id": "weapon1", "pool": {"pool": ["Loot/Weapon1"], "poolHolder": "Loot", "flexibleSize": true}},
+    {"id": "weapon2", "pool": {"pool": ["Loot/Weapon2"], "poolHolder": "Loot", "flexibleSize": true}},
+    {"id": "weapon3", "pool": {"pool": ["Loot/Weapon3"], "poolHolder": "Loot", "flexibleSize": true}}]},
   "sceneObjectPool": {"poolHolders": [
     {"id": "fx", "pool": {"pool": ["Effects/Fx"], "poolHolder": "Effects", "flexibleSize": true}}]}}],
   "children": [
     {"name": "Loot", "children": [
       {"name": "Coin", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]},
-      {"name": "Skull", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]}]},
+      {"name": "Skull", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]},
+      {"name": "Weapon1", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]},
+      {"name": "Weapon2", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]},
+      {"name": "Weapon3", "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]}]},
     {"name": "Effects", "children": [{"name": "Fx"}]}]}})";
 
 constexpr const char* kHero = R"({"root": {"name": "Hero", "layer": 8, "components": [

@@ -1,0 +1,473 @@
+#include "app/bot/Bot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "engine/input/InputEvent.h"
+#include "engine/platform/PlatformOverlay.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Selectable.h"
+#include "kit/core/ScriptableFloat.h"
+#include "kit/ui/input/Joystick.h"
+#include "level/enemies/Enemy.h"
+#include "level/enemies/EnemiesTracker.h"
+#include "level/modes/EndlessHandler.h"
+#include "level/modes/EnemiesHandler.h"
+#include "level/modes/TimedEnemiesManager.h"
+#include "level/run/LevelManager.h"
+#include "meta/home/HomeScreen.h"
+#include "rewards/awards/AwardsManager.h"
+#include "rewards/awards/AwardsSelector.h"
+#include "rewards/loot/Loot.h"
+
+namespace bot {
+
+namespace {
+
+// The currencies whose gains a run's record lists, by their saved number's path.
+constexpr const char* kCurrencies[] = {"Coins", "Gems", "HeroMedals", "HeroShards", "Scrap", "ArenaKeys"};
+
+// How far (world units) enemies are felt, and how far loot is worth a detour.
+constexpr float kThreatRange = 4.0f;
+constexpr float kLootRange = 20.0f;
+// Farther than this from the nearest enemy, the hero closes in.
+constexpr float kHuntDistance = 6.0f;
+// Within this distance of the arena's middle the hero moves freely; beyond it, it is drawn back.
+constexpr float kFreeRadius = 3.0f;
+// Frames between two looks for the nearest loot (the scan walks the whole scene).
+constexpr int kLootScanInterval = 10;
+// Frames between two presses, so a screen can answer the first before the next.
+constexpr int kPressSpacing = 15;
+// Frames between two looks for an offer to answer (the look walks the whole scene).
+constexpr int kOfferScanInterval = 10;
+// The controls that answer an offer in a level, in the order they are preferred.
+constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim", "Collect", "Continue", "Close", "Ok", "OK"};
+// After a run ends: a tap on the screen (which skips the end screen's presentations) this often
+// when nothing can be pressed.
+constexpr int kSkipTapInterval = 30;
+
+double WallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+engine::Vector3 Flat(engine::Vector3 v) { return {v.x, 0, v.z}; }
+
+// The arena a level scene plays: "Level4" is arena 4.
+int ArenaOfScene(const std::string& scene) {
+    if (scene.rfind("Level", 0) != 0) return 0;
+    int n = 0;
+    for (size_t i = 5; i < scene.size(); ++i) {
+        if (scene[i] < '0' || scene[i] > '9') return 0;
+        n = n * 10 + (scene[i] - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+const char* ModeName(Mode mode) {
+    switch (mode) {
+        case Mode::Waves: return "waves";
+        case Mode::Endless: return "endless";
+        case Mode::Timed: return "timed";
+    }
+    return "waves";
+}
+
+bool ParseMode(const std::string& text, Mode& out) {
+    for (Mode m : {Mode::Waves, Mode::Endless, Mode::Timed})
+        if (text == ModeName(m)) {
+            out = m;
+            return true;
+        }
+    return false;
+}
+
+Bot::Bot(engine::Runtime& runtime, BotOptions options) : runtime_(runtime), options_(options) {
+    runtime_.AddFrameHook(engine::FramePhase::Input, [this] {
+        frame_ = runtime_.FramesRun();
+        if (!finished_) Think();
+        script_.ApplyFrame(frame_, runtime_.GetInput());
+    });
+}
+
+Bot::~Bot() {
+    if (AwardsManager* m = awardsManager_.Get()) m->OnAwardsPicked.RemoveListener(awardsListener_);
+}
+
+void Bot::Think() {
+    const engine::Scene active = engine::SceneManager::GetActiveScene();
+    const std::string& scene = active.name;
+    const bool inLevel = ArenaOfScene(scene) > 0 && LevelManager::Instance.Get() != nullptr;
+    // A full-screen ad: a player waits for it to close (a tap on it would be a click on the ad).
+    if (auto* ad = runtime_.GetWorld().FindObjectOfType<engine::TestAdPanel>(); ad && ad->panel.Get() &&
+                                                                                ad->panel->ActiveInHierarchy()) {
+        if (fingerDown_) ReleaseStick();
+        if (inLevel && phase_ == Phase::Level) run_.gameSeconds += engine::Time::DeltaTime();
+        return;
+    }
+    // A press in progress: its pointer must go down and up undisturbed.
+    if (frame_ < pressingUntil_) return;
+    if (scene == "Home") {
+        if (phase_ == Phase::Level || phase_ == Phase::Leaving) FinishRun("");
+        if (finished_) return;
+        phase_ = Phase::Home;
+        ThinkHome();
+        return;
+    }
+    if (inLevel) {
+        if (phase_ == Phase::Level && scene != levelScene_) FinishRun("");  // went on to another level
+        if (finished_) return;
+        if (phase_ != Phase::Level && phase_ != Phase::Leaving) EnterLevel();
+        ThinkLevel();
+        return;
+    }
+    // The splash, a loading screen: nothing to do but wait.
+    if (fingerDown_) ReleaseStick();
+}
+
+void Bot::ThinkHome() {
+    if (fingerDown_) ReleaseStick();
+    if (frame_ < waitUntil_) return;
+    auto* home = runtime_.GetWorld().FindObjectOfType<HomeScreen>();
+    if (!home) return;
+    const int target = options_.arena > 0 ? options_.arena - 1 : home->curLevelIndex;
+    if (home->curLevelIndex != target) {
+        engine::Selectable* arrow = FindControl({home->curLevelIndex < target ? "Next" : "Previous"});
+        if (!arrow) return Stop("the home offers no way to reach arena " + std::to_string(target + 1));
+        Press(arrow);
+        return;
+    }
+    if (!home->IsSelectedLevelUnlocked())
+        return Stop("arena " + std::to_string(target + 1) + " is locked on this save");
+    // A press that did not start the level (a locked mode, a screen in the way) is tried a few times.
+    if (++playPresses_ > 5)
+        return Stop("pressing Play on arena " + std::to_string(target + 1) + " does not start the " +
+                    ModeName(options_.mode) + " mode");
+    engine::Selectable* play = FindControl({options_.mode == Mode::Endless ? "NightmarePlay" : "Play"});
+    if (!play) return Stop(std::string("the home has no ") + (options_.mode == Mode::Endless ? "endless" : "Play") + " button");
+    Press(play);
+    waitUntil_ = frame_ + 120;
+}
+
+void Bot::EnterLevel() {
+    fromHome_ = phase_ == Phase::Home;
+    phase_ = Phase::Level;
+    playPresses_ = 0;
+    levelScene_ = engine::SceneManager::GetActiveScene().name;
+    run_ = RunRecord{};
+    run_.arena = ArenaOfScene(levelScene_);
+    run_.mode = "waves";
+    runStartFrame_ = frame_;
+    runStartWall_ = WallNow();
+    killsAtStart_ = SavedNumber("Stats/TotalMonstersKilled");
+    currenciesAtStart_ = Currencies();
+    heroPlaced_ = false;
+    lastRunState_ = static_cast<int>(RunState::Active);
+    modeChecked_ = false;
+    offeredCards_.clear();
+    if (AwardsManager* old = awardsManager_.Get()) old->OnAwardsPicked.RemoveListener(awardsListener_);
+    awardsManager_ = engine::Handle<AwardsManager>(runtime_.GetWorld().FindObjectOfType<AwardsManager>());
+    if (AwardsManager* m = awardsManager_.Get())
+        awardsListener_ = m->OnAwardsPicked.AddListener([this](std::vector<Award*> cards) {
+            offeredCards_.clear();
+            for (Award* card : cards) offeredCards_.push_back(card ? card->Name() : std::string());
+        });
+}
+
+void Bot::ThinkLevel() {
+    LevelManager* hub = LevelManager::Instance.Get();
+    if (!hub) return;
+    if (frame_ - runStartFrame_ > options_.maxFramesPerRun) {
+        FinishRun("unfinished");
+        return Stop("run " + std::to_string(records_.size()) + " did not end within " +
+                    std::to_string(options_.maxFramesPerRun) + " frames");
+    }
+
+    // What the level runs, once its directors have chosen (the mode switch acts at its start).
+    if (frame_ - runStartFrame_ >= 2) {
+        TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+        EndlessHandler* endless = EndlessHandler::Instance.Get();
+        if (timed && timed->GetGameObject()->ActiveInHierarchy()) run_.mode = "timed";
+        else if (endless && endless->GetGameObject()->ActiveInHierarchy()) run_.mode = "endless";
+        else run_.mode = "waves";
+        // A run the bot started itself must play the mode asked for.
+        if (!modeChecked_) {
+            modeChecked_ = true;
+            if (fromHome_ && run_.mode != ModeName(options_.mode))
+                return Stop("arena " + std::to_string(run_.arena) + " plays " + run_.mode + ", not " +
+                            ModeName(options_.mode));
+        }
+        if (run_.mode != "timed")
+            if (EnemiesHandler* director = EnemiesHandler::BaseInstance.Get())
+                if (director->GetGameObject()->ActiveInHierarchy())
+                    run_.wavesReached = std::max(run_.wavesReached, director->CurrentWaveNumber());
+    }
+    run_.heroLevel = std::max(run_.heroLevel, static_cast<int>(SavedNumber("Run/InLevelLevel")));
+    run_.gameSeconds += engine::Time::DeltaTime();
+
+    const int state = static_cast<int>(hub->GetRunState());
+    if ((frame_ - runStartFrame_) % 600 == 0) {
+        NorvoKit::Healthy* h = LevelManager::PlayerHealthy();
+        NorvoKit::PlayerMotor* m = LevelManager::PlayerMotor();
+        const engine::Vector3 p = m ? m->GetTransform()->Position() : engine::Vector3{};
+        engine::Log::Verbose("Bot: frame " + std::to_string(frame_ - runStartFrame_) + ", state " + std::to_string(state) +
+                             ", hold " + std::to_string(LevelManager::IsLevelOnHold()) + ", hero " +
+                             (h ? std::to_string(h->GetCurHealth()) : std::string("none")) + " at " + std::to_string(p.x) +
+                             "," + std::to_string(p.z) + ", wave " + std::to_string(run_.wavesReached) + ", enemies " +
+                             std::to_string(EnemiesTracker::Count()) + ", finger " + std::to_string(fingerDown_));
+    }
+    if (state == static_cast<int>(RunState::Active) && lastRunState_ == static_cast<int>(RunState::Lost)) ++run_.revives;
+    if (state != static_cast<int>(RunState::Active) && lastRunState_ == static_cast<int>(RunState::Active))
+        endedAtFrame_ = frame_;
+    lastRunState_ = state;
+
+    // A card offer: the first card, always.
+    if (auto* menu = runtime_.GetWorld().FindObjectOfType<AwardsSelector>(); menu && menu->IsVisible()) {
+        if (fingerDown_) ReleaseStick();
+        if (frame_ < waitUntil_ || menu->awardSlots.empty()) return;
+        AwardSlot* slot = menu->awardSlots.front().Get();
+        NorvoKit::UI::QButton* button = slot ? slot->GetButton() : nullptr;
+        if (!button || !button->GetGameObject()->ActiveInHierarchy() || !button->IsInteractable()) return;
+        run_.cards.push_back(!offeredCards_.empty() && !offeredCards_.front().empty()
+                                 ? offeredCards_.front()
+                                 : (slot->titleTxt.Get() ? slot->titleTxt->text : std::string("card")));
+        offeredCards_.clear();
+        engine::Log::Info("Bot: takes the card " + run_.cards.back());
+        Press(button);
+        return;
+    }
+
+    if (state != static_cast<int>(RunState::Active)) {
+        phase_ = Phase::Leaving;
+        ThinkLeaving();
+        return;
+    }
+    phase_ = Phase::Level;
+    // An offer on the screen (an extra card for an ad, a chest, a reward to collect) is answered
+    // the way the bot answers every offer: the ad is watched, the reward taken, the screen closed.
+    if (frame_ >= waitUntil_ && (frame_ - runStartFrame_) % kOfferScanInterval == 0)
+        if (engine::Selectable* answer = FindControl(kOfferControls)) {
+            engine::Log::Info("Bot: answers an offer with " + answer->GetGameObject()->Name());
+            Press(answer);
+            return;
+        }
+    NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+    if (!hero || hero->IsDead() || LevelManager::IsLevelOnHold()) {
+        if (fingerDown_) ReleaseStick();
+        return;
+    }
+    if ((frame_ - runStartFrame_) % kLootScanInterval == 0) FindLoot();
+    Steer();
+}
+
+void Bot::FindLoot() {
+    NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+    if (!motor) return;
+    const engine::Vector3 hero = Flat(motor->GetTransform()->Position());
+    Loot* best = nullptr;
+    float bestDist = kLootRange;
+    for (Loot* loot : runtime_.GetWorld().FindObjectsOfType<Loot>()) {
+        if (!loot->isCollectible || loot->collected) continue;
+        const float d = (Flat(loot->GetTransform()->Position()) - hero).Magnitude();
+        if (d < bestDist) {
+            bestDist = d;
+            best = loot;
+        }
+    }
+    lootTarget_ = engine::Handle<Loot>(best);
+}
+
+void Bot::ThinkLeaving() {
+    if (fingerDown_) ReleaseStick();
+    if (frame_ < waitUntil_) return;
+    // The end screen: a revive offer is taken (its ad is watched), then whatever leads on and home.
+    if (engine::Selectable* next = FindControl({"Revive", "ReviveButton", "WatchAd", "Continue", "ContinueButton",
+                                                "Home", "HomeButton", "NoThanks", "Ok", "OK", "Close"})) {
+        Press(next);
+        return;
+    }
+    if ((frame_ - endedAtFrame_) % kSkipTapInterval == 0) {
+        const engine::Vector2 centre{engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.5f};
+        script_.Schedule(frame_, engine::InputEvent::PointerDown(centre));
+        script_.Schedule(frame_ + 1, engine::InputEvent::PointerUp(centre));
+    }
+}
+
+void Bot::FinishRun(const std::string& outcome) {
+    if (AwardsManager* m = awardsManager_.Get()) m->OnAwardsPicked.RemoveListener(awardsListener_);
+    awardsManager_ = {};
+    awardsListener_ = 0;
+    if (!outcome.empty()) run_.outcome = outcome;
+    else if (lastRunState_ == static_cast<int>(RunState::Won)) run_.outcome = "won";
+    else if (lastRunState_ == static_cast<int>(RunState::Lost)) run_.outcome = "lost";
+    else run_.outcome = "quit";
+    run_.kills = static_cast<int>(std::lround(SavedNumber("Stats/TotalMonstersKilled") - killsAtStart_));
+    const std::map<std::string, int> now = Currencies();
+    for (const auto& [name, amount] : now) run_.loot[name] = amount - currenciesAtStart_[name];
+    run_.frames = frame_ - runStartFrame_;
+    run_.wallSeconds = WallNow() - runStartWall_;
+    records_.push_back(run_);
+    engine::Log::Info("Bot: " + run_.SummaryLine());
+    if (onRunRecorded) onRunRecorded(records_.back());
+    phase_ = Phase::Home;
+    if (static_cast<int>(records_.size()) >= options_.runs) finished_ = true;
+}
+
+void Bot::Stop(const std::string& problem) {
+    problem_ = problem;
+    engine::Log::Warning("Bot: stopped: " + problem);
+    finished_ = true;
+    if (fingerDown_) ReleaseStick();
+}
+
+void Bot::Press(engine::Selectable* control) {
+    if (fingerDown_) ReleaseStick();
+    engine::Canvas::UpdateAll();
+    auto* rect = dynamic_cast<engine::RectTransform*>(control->GetTransform());
+    if (!rect) return;
+    const engine::Vector2 centre = rect->ScreenCenter();
+    // What the press lands on, for the log: a press that does nothing is found from it.
+    const engine::Graphic* hit = engine::EventSystem::Raycast(centre);
+    engine::Log::Verbose("Bot: presses " + control->GetGameObject()->Name() + " at " + std::to_string(centre.x) + "," +
+                         std::to_string(centre.y) + ", over " + (hit ? hit->GetGameObject()->Name() : std::string("nothing")));
+    script_.Schedule(frame_ + 1, engine::InputEvent::PointerDown(centre));
+    script_.Schedule(frame_ + 2, engine::InputEvent::PointerUp(centre));
+    waitUntil_ = frame_ + kPressSpacing;
+    pressingUntil_ = frame_ + 3;
+}
+
+engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const {
+    std::vector<engine::Selectable*> controls = runtime_.GetWorld().FindObjectsOfType<engine::Selectable>();
+    for (const char* name : names)
+        for (engine::Selectable* c : controls)
+            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name)
+                return c;
+    return nullptr;
+}
+
+void Bot::ReleaseStick() {
+    if (!fingerDown_) return;
+    script_.Schedule(frame_, engine::InputEvent::PointerUp(anchor_));
+    fingerDown_ = false;
+}
+
+void Bot::Steer() {
+    LevelManager* hub = LevelManager::Instance.Get();
+    NorvoKit::Joystick* stick = hub ? hub->Joystick() : nullptr;
+    NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+    if (!stick || !motor || !stick->IsActive()) {
+        if (fingerDown_) ReleaseStick();
+        return;
+    }
+    if (!heroPlaced_) {
+        arenaCentre_ = Flat(motor->GetTransform()->Position());
+        heroPlaced_ = true;
+    }
+    // A finger that did not open the stick (it came down while the stick was off) is lifted and
+    // put down again.
+    if (fingerDown_ && !stick->BeingControlled() && frame_ - fingerDownFrame_ > 2) {
+        ReleaseStick();
+        return;
+    }
+    if (!fingerDown_) {
+        anchor_ = {engine::Screen::Width() * 0.5f, engine::Screen::Height() * 0.3f};
+        // The stick does not open under the interface: a panel is in the way.
+        if (engine::EventSystem::Raycast(anchor_)) return;
+        script_.Schedule(frame_, engine::InputEvent::PointerDown(anchor_));
+        fingerDown_ = true;
+        fingerDownFrame_ = frame_;
+        return;
+    }
+    const engine::Vector3 want = ChooseDirection();
+    // The stick's directions are the camera's, flattened on the ground (as the hero's motor reads
+    // them): up on the screen is the camera's forward.
+    engine::Vector3 forward = engine::Vector3::Forward();
+    if (engine::Camera* cam = engine::Camera::Main()) {
+        forward = Flat(cam->GetTransform()->Forward());
+        if (forward.SqrMagnitude() < 1e-12f) forward = Flat(cam->GetTransform()->Up());
+    }
+    const engine::Quaternion frame = engine::Quaternion::LookRotation(forward, engine::Vector3::Up());
+    const engine::Vector3 local = frame.Inverse() * want;
+    const float reach = stick->stickMaxDistance > 0 ? stick->stickMaxDistance : 50.0f;
+    const engine::Vector2 to{anchor_.x + local.x * reach, anchor_.y + local.z * reach};
+    script_.Schedule(frame_, engine::InputEvent::PointerMove(to));
+}
+
+engine::Vector3 Bot::ChooseDirection() const {
+    NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+    const engine::Vector3 hero = Flat(motor->GetTransform()->Position());
+
+    // Away from the enemies close by, the closest the most; towards the nearest when none is
+    // close, so the hero's weapon (which fires at the nearest enemy in its reach) finds one.
+    engine::Vector3 away;
+    engine::Vector3 nearestAt;
+    float nearest = -1;
+    size_t looked = 0;
+    for (const engine::Handle<Enemy>& h : EnemiesTracker::SpawnedUnits()) {
+        if (++looked > 40) break;  // nearest first: the rest are far
+        Enemy* e = h.Get();
+        if (!e || e->IsDead()) continue;
+        const engine::Vector3 at = Flat(e->GetTransform()->Position());
+        engine::Vector3 d = hero - at;
+        const float dist = d.Magnitude();
+        if (nearest < 0 || dist < nearest) {
+            nearest = dist;
+            nearestAt = at;
+        }
+        if (dist > kThreatRange) continue;
+        if (dist < 1e-3f) d = {1, 0, 0};
+        const float closeness = (kThreatRange - dist) / kThreatRange;
+        away += d.Normalized() * (closeness * closeness * 3);
+    }
+    engine::Vector3 hunt;
+    if (nearest > kHuntDistance) hunt = (nearestAt - hero).Normalized() * 0.6f;
+    const float threat = away.Magnitude();
+    if (threat > 0.5f) hunt = {};
+
+    // Towards the loot in reach, boldly when nothing is close.
+    engine::Vector3 seek;
+    if (Loot* loot = lootTarget_.Get()) {
+        engine::Vector3 to = Flat(loot->GetTransform()->Position()) - hero;
+        if (loot->isCollectible && !loot->collected && to.Magnitude() > 0.3f) seek = to.Normalized() * (threat < 0.5f ? 1.0f : 0.3f);
+    }
+
+    // Back towards the middle of the arena when far from it, so the hero is not cornered.
+    engine::Vector3 home = arenaCentre_ - hero;
+    const float fromCentre = home.Magnitude();
+    engine::Vector3 pull;
+    if (fromCentre > 1e-3f) pull = home.Normalized() * std::clamp((fromCentre - kFreeRadius) / kFreeRadius, 0.0f, 1.5f);
+
+    engine::Vector3 dir = away + seek + pull + hunt;
+    if (dir.Magnitude() < 0.05f) {
+        // Nothing to run from or to: circle the middle.
+        dir = fromCentre > 1e-3f ? engine::Vector3{-home.z, 0, home.x}.Normalized() : engine::Vector3{1, 0, 0};
+    }
+    return dir.Normalized();
+}
+
+std::map<std::string, int> Bot::Currencies() const {
+    std::map<std::string, int> out;
+    for (const char* name : kCurrencies)
+        out[name] = static_cast<int>(std::lround(SavedNumber((std::string("Currencies/") + name).c_str())));
+    return out;
+}
+
+float Bot::SavedNumber(const char* path) const {
+    auto* number = engine::Resources::Load<NorvoKit::ScriptableFloat>(path);
+    return number ? number->GetValue() : 0.0f;
+}
+
+}  // namespace bot

@@ -1,0 +1,123 @@
+#pragma once
+// Bot: plays the game as a player does, through the player's own input. Each frame it looks at
+// what is on screen (the scene, the home's choices, the hero and the enemies around it, the loot
+// lying about, the card menu, the end screen) and answers with pointer events: presses on the
+// buttons a player would press, and a held finger that steers the hero's floating joystick. It
+// never calls game code to win, collect or skip; it only reads the game's state to decide.
+//
+// A session: from the home it chooses the arena and mode and presses Play (a fresh install opens
+// the first arena straight from the splash, as it does for a player), keeps the hero away from
+// enemies while walking over loot, takes the first card of every card offer, watches the revive
+// offer's ad when one is offered, goes through the end screen and, back at the home, writes the
+// run's record. It plays the number of runs asked, then reports itself finished.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/bot/RunRecord.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/math/Vector.h"
+
+namespace engine {
+class GameObject;
+class Runtime;
+class Selectable;
+}  // namespace engine
+class AwardsManager;
+class Loot;
+
+namespace bot {
+
+enum class Mode { Waves, Endless, Timed };
+const char* ModeName(Mode mode);
+// "waves", "endless" or "timed"; false for anything else.
+bool ParseMode(const std::string& text, Mode& out);
+
+struct BotOptions {
+    int runs = 1;
+    int arena = 0;  // numbered from 1; 0 plays the arena the home has selected
+    Mode mode = Mode::Waves;
+    // A run that has not ended after this many frames is recorded "unfinished" and the session
+    // stops: the bot is stuck somewhere a player would not be.
+    int64_t maxFramesPerRun = 60LL * 60 * 30;
+};
+
+class Bot {
+public:
+    Bot(engine::Runtime& runtime, BotOptions options);
+    ~Bot();
+    Bot(const Bot&) = delete;
+    Bot& operator=(const Bot&) = delete;
+
+    // True once every run asked for was recorded, or the bot stopped on a problem.
+    bool Finished() const { return finished_; }
+    // Empty unless the bot stopped on a problem (an arena that is locked, a run stuck).
+    const std::string& Problem() const { return problem_; }
+    const std::vector<RunRecord>& Records() const { return records_; }
+    // Called with each run's record as the bot arrives back at the home.
+    std::function<void(const RunRecord&)> onRunRecorded;
+
+private:
+    enum class Phase { Launching, Home, Level, Leaving };
+
+    void Think();
+    void ThinkHome();
+    void ThinkLevel();
+    void ThinkLeaving();
+    void FindLoot();
+    void EnterLevel();
+    void FinishRun(const std::string& outcome);
+    void Stop(const std::string& problem);
+
+    // Presses a control through the event system (pointer down and up on its centre), letting go
+    // of the joystick first; nothing more is pressed for a few frames after.
+    void Press(engine::Selectable* control);
+    // The first active, interactable control whose object has one of `names`, in that order.
+    engine::Selectable* FindControl(std::initializer_list<const char*> names) const;
+    void Steer();
+    void ReleaseStick();
+    engine::Vector3 ChooseDirection() const;
+    std::map<std::string, int> Currencies() const;
+    float SavedNumber(const char* path) const;
+
+    engine::Runtime& runtime_;
+    BotOptions options_;
+    engine::ScriptedInput script_;
+    Phase phase_ = Phase::Launching;
+    bool finished_ = false;
+    std::string problem_;
+    std::vector<RunRecord> records_;
+
+    int64_t frame_ = 0;
+    int64_t waitUntil_ = 0;  // no press before this frame
+    int64_t pressingUntil_ = 0;  // a press's pointer is down until this frame
+    bool fingerDown_ = false;
+    engine::Vector2 anchor_;
+
+    // The run in progress.
+    RunRecord run_;
+    int64_t runStartFrame_ = 0;
+    double runStartWall_ = 0;
+    float killsAtStart_ = 0;
+    std::map<std::string, int> currenciesAtStart_;
+    std::string levelScene_;
+    engine::Vector3 arenaCentre_;
+    bool heroPlaced_ = false;
+    bool fromHome_ = false;     // started by the bot's press on the home (not a fresh install's first level)
+    bool modeChecked_ = false;
+    int playPresses_ = 0;
+    int64_t fingerDownFrame_ = 0;
+    engine::Handle<Loot> lootTarget_;
+    int lastRunState_ = 0;
+    int64_t endedAtFrame_ = 0;
+    std::vector<std::string> offeredCards_;
+    engine::Handle<AwardsManager> awardsManager_;
+    engine::ListenerId awardsListener_ = 0;
+};
+
+}  // namespace bot

@@ -1,0 +1,184 @@
+// The whole gameplay frame on the shipped first arena: the hero (kept alive) with its weapon
+// firing, N live enemies of the arena's kinds chasing it (topped up to N as the weapon kills them,
+// through the wave director's own pools and registry, so deaths, loot drops and pool returns all
+// happen), their attacks and projectiles. Timed: the whole frame (every update, physics,
+// navigation, UI logic; nothing is drawn headless) and, inside the same frames, the navigation
+// crowd's step alone. Targets: at 500 enemies the whole frame costs at most twice the crowd step;
+// the cost grows linearly from 100 to 1 000; no allocation per frame after warm-up (counted by a
+// replaced operator new).
+//
+// Also: a launch on a fresh save (consent answered by the stand-in) to the first playable scene,
+// and to the home on a save that has played the first arena.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <unistd.h>
+
+#include "combat/health/Healthy.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavService.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Screen.h"
+#include "kit/core/TimeMachine.h"
+#include "kit/progression/ProgressManager.h"
+#include "level/enemies/Enemy.h"
+#include "level/modes/WavesHandler.h"
+#include "level/run/LevelManager.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+using WallClock = std::chrono::steady_clock;
+
+namespace {
+
+std::filesystem::path FreshSave(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / (std::string("arena-gameplay-bench-") + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+RuntimeOptions Options(const std::filesystem::path& save) {
+    RuntimeOptions o;
+    o.dataDir = ARENA_SOURCE_DATA_DIR;
+    o.saveDir = save.string();
+    o.seed = 1;
+    return o;
+}
+
+bool RunUntil(Runtime& rt, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
+    return done();
+}
+
+std::string Active() { return SceneManager::GetActiveScene().name; }
+
+// Spawns units of the director's pools round the hero until `count` of them are alive.
+void TopUp(WavesHandler* waves, Vector3 hero, int count, int& next) {
+    int alive = 0;
+    for (auto& [unit, data] : waves->spawnedPools)
+        if (unit.Get() && !unit->IsDead()) ++alive;
+    const int pools = static_cast<int>(waves->pools.size());
+    for (; alive < count; ++alive, ++next) {
+        const int pool = next % pools;
+        Enemy* e = waves->pools[static_cast<size_t>(pool)].RequestUnit(nullptr, true, false).Get();
+        if (!e) break;
+        const float angle = static_cast<float>(next) * 2.39996f;  // the golden angle spreads them
+        const float radius = 6.0f + static_cast<float>(next % 9);
+        waves->RegisterSpawnedUnit(e, hero + Vector3{radius * std::cos(angle), 0, radius * std::sin(angle)}, pool, 0, 0);
+    }
+}
+
+}  // namespace
+
+// A launch on a fresh save: the logo, the consent the stand-in answers, the loading screen, and the
+// first arena ready to play (a fresh install opens it straight away). Run first and once: what a
+// launch opens depends on progress that, as in the game, lives as long as the process.
+static void BM_LaunchToFirstArena(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto save = FreshSave("launch");
+        Screen::Reset();
+        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+        {
+            Runtime rt(Options(save));
+            SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
+            state.ResumeTiming();
+            const bool opened =
+                rt.Launch() && RunUntil(rt, [] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60);
+            state.PauseTiming();
+            if (!opened) state.SkipWithError("the first arena did not open");
+            state.counters["frames"] = static_cast<double>(rt.FramesRun());
+        }
+        std::filesystem::remove_all(save);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaunchToFirstArena)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_GameplayFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto save = FreshSave("frame");
+    {
+        Screen::Reset();
+        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+        Runtime rt(Options(save));
+        // The crowd's step is timed between two hooks around the navigation service's own.
+        WallClock::time_point crowdStart;
+        double crowdSeconds = 0;
+        bool timingCrowd = false;
+        rt.AddFrameHook(FramePhase::AfterUpdate, [&] { crowdStart = WallClock::now(); });
+        rt.GetService<NavService>();
+        rt.AddFrameHook(FramePhase::AfterUpdate, [&] {
+            if (timingCrowd) crowdSeconds += std::chrono::duration<double>(WallClock::now() - crowdStart).count();
+        });
+        SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
+        if (!rt.Launch("scenes/Level1.scene.json") ||
+            !RunUntil(rt, [] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60)) {
+            state.SkipWithError("the first arena did not open");
+            return;
+        }
+        rt.RunFrames(30);
+        WavesHandler* waves = WavesHandler::Instance.Get();
+        NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+        hero->SetImmune("gameplayBench", false);
+        // Waves without end: the kills never complete the arena, so the crowd stays at war.
+        waves->wavesCount = 0;
+        for (auto& pool : waves->pools) {
+            pool.flexibleSize = true;
+            pool.sizeLimit = n + 64;
+        }
+        const Vector3 heroAt = hero->GetTransform()->Position();
+        int next = 0;
+        // Warm-up: the crowd fills, pools and tables grow to their size, the first kills and drops.
+        for (int i = 0; i < 600; ++i) {
+            TopUp(waves, heroAt, n, next);
+            rt.RunFrames(1);
+        }
+        long allocations = 0, frames = 0, alive = 0;
+        crowdSeconds = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            TopUp(waves, heroAt, n, next);
+            alive += static_cast<long>(waves->spawnedPools.size());
+            const long before = g_allocations.load();
+            timingCrowd = true;
+            state.ResumeTiming();
+            rt.RunFrames(1);
+            state.PauseTiming();
+            timingCrowd = false;
+            allocations += g_allocations.load() - before;
+            ++frames;
+            state.ResumeTiming();
+        }
+        if (LevelManager::Instance->GetRunState() != RunState::Active) state.SkipWithError("the run ended while timed");
+        const double f = static_cast<double>(frames ? frames : 1);
+        state.counters["crowd_us"] = crowdSeconds / f * 1e6;
+        state.counters["live_avg"] = static_cast<double>(alive) / f;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / f;
+    }
+    Screen::Reset();
+    std::filesystem::remove_all(save);
+}
+BENCHMARK(BM_GameplayFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+
+BENCHMARK_MAIN();

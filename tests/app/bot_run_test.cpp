@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/TestRuntime.h"
+
+// The executable's bot: its flags, and a session that plays the same with the same seed.
+
+namespace {
+
+struct GameRun {
+    int status;
+    std::string output;
+};
+
+GameRun RunGame(const test::TempDir& dir, const std::string& arguments) {
+    const std::string out = (dir.Path() / "out.txt").string();
+    const std::string cmd = std::string("'") + ARENA_APP_PATH + "' --headless --data-dir '" + ARENA_SOURCE_DATA_DIR +
+                            "' " + arguments + " > '" + out + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(out);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+// The bot's own lines of a session's log: what it saw and did, frame by frame.
+std::string BotLines(const std::string& saveDir) {
+    std::ifstream in(saveDir + "/arena-heroes.log");
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("Bot: ") != std::string::npos) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(BotRun, FlagsThatDoNotMakeASessionAreRefused) {
+    test::TempDir dir;
+    const std::string save = " --save-dir '" + (dir.Path() / "save").string() + "'";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--bot --runs 0", "--runs takes a whole number of 1 or more"},
+        {"--bot --arena x", "--arena takes a whole number of 1 or more"},
+        {"--bot --mode fast", "--mode takes waves, endless or timed"},
+        {"--arena 2", "--runs, --arena and --mode go with --bot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const GameRun run = RunGame(dir, c.arguments + save);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output.rfind("arena-heroes: " + c.message + "\n", 0), 0u) << run.output;
+    }
+}
+
+// A fresh install goes from the splash into the first arena; the bot plays it. Cut short by
+// --frames, the session says how far it got and fails; two sessions with one seed see and do the
+// same things frame for frame.
+TEST(BotRun, OneSeedPlaysTheSameSessionTwice) {
+    test::TempDir dir;
+    const std::string a = (dir.Path() / "a").string(), b = (dir.Path() / "b").string();
+    const GameRun first = RunGame(dir, "--bot --seed 7 --frames 3600 --save-dir '" + a + "'");
+    const GameRun second = RunGame(dir, "--bot --seed 7 --frames 3600 --save-dir '" + b + "'");
+    EXPECT_EQ(first.status, 1) << first.output;
+    EXPECT_NE(first.output.find("the bot recorded 0 of 1 runs before the frames ran out"), std::string::npos) << first.output;
+    const std::string lines = BotLines(a);
+    EXPECT_NE(lines.find("Bot: frame 3000"), std::string::npos) << "the bot played the level:\n" << lines;
+    EXPECT_NE(lines.find("Bot: takes the card"), std::string::npos) << "a level-up card was taken:\n" << lines;
+    EXPECT_EQ(lines, BotLines(b));
+}

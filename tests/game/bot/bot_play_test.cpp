@@ -1,0 +1,43 @@
+// The bot on the shipped game: a fresh install's first arena, cut to its first waves, played
+// through the player's input to its end.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/bot/Bot.h"
+#include "engine/scene/SceneManager.h"
+#include "level/modes/WavesHandler.h"
+#include "level/run/LevelManager.h"
+#include "support/ShippedGame.h"
+
+namespace {
+
+bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
+    return done();
+}
+
+}  // namespace
+
+TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEnd) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    bot::Bot player(rt, bot::BotOptions{});
+    ASSERT_TRUE(RunUntil(rt, [] { return engine::SceneManager::GetActiveScene().name == "Level1"; }, 20 * 60));
+    rt.RunFrames(1);
+    WavesHandler* waves = WavesHandler::Instance.Get();
+    ASSERT_NE(waves, nullptr);
+    // A short level: its first four waves.
+    ASSERT_GT(waves->spawnWaves.size(), 4u);
+    waves->spawnWaves.resize(4);
+    waves->wavesCount = 4;
+
+    ASSERT_TRUE(RunUntil(rt, [] {
+        LevelManager* hub = LevelManager::Instance.Get();
+        return hub && hub->GetRunState() != RunState::Active;
+    }, 60 * 60)) << "the bot ends the level within a minute of game";
+    EXPECT_TRUE(player.Problem().empty()) << player.Problem();
+    EXPECT_EQ(LevelManager::Instance->GetRunState(), RunState::Won) << "the bot clears four waves of the first arena";
+}
