@@ -105,8 +105,9 @@ protected:
           {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "Engine.BoxCollider", "size": [60, 1, 60]}]},
           {"name": "Hero", "layer": 8, "components": [
             {"type": "Engine.Rigidbody", "freezeRotation": true}, {"type": "Engine.CapsuleCollider"},
-            {"type": "NorvoKit.PlayerMotor", "movementSpeed": 6}, {"type": "Player"}, {"type": "CharacterAttacker"},
-            {"type": "HealthyTarget", "maxHealth": 100, "flashOnDamage": false}]},
+            {"type": "NorvoKit.PlayerMotor", "movementSpeed": 6}, {"type": "Player", "lootCollector": "Hero/Magnet"},
+            {"type": "CharacterAttacker"}, {"type": "HealthyTarget", "maxHealth": 100, "flashOnDamage": false}],
+            "children": [{"name": "Magnet", "components": [{"type": "LootCollector", "detectionRadius": 3}]}]},
           {"name": "Registry", "components": [{"type": "EnemiesTracker"}]},)") +
                   gametest::kCameraRig + "," + gametest::kHudCanvas + "," + HubObject() +
                   (objects.empty() ? "" : "," + objects));
