@@ -18,6 +18,7 @@
 #include "level/boosters/BoosterLootData.h"
 #include "level/boosters/BoostersHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
 
 TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeconds) {
@@ -29,6 +30,9 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     rt.RunFrames(2);
     LevelManager::PlayerHealthy()->SetImmune("test", false);
+    // The hero's magnet stays off: a booster the level's own enemies drop must not be picked up
+    // while a case counts its fifteen seconds (whether one drops depends on the run's dice).
+    LevelManager::Player()->GetLootCollector()->SetEnabled(false);
     auto* handler = engine::World::Current()->FindObjectOfType<BoostersHandler>();
     auto* bar = engine::World::Current()->FindObjectOfType<BoosterBar>(true);
     ASSERT_NE(handler, nullptr);

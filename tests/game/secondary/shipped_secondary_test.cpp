@@ -14,7 +14,11 @@
 #include "engine/data/Resources.h"
 #include "level/run/LevelManager.h"
 #include "rewards/awards/AwardsCategory.h"
+#include "level/modes/EnemiesManager.h"
+#include "level/modes/WavesHandler.h"
 #include "secondary/area/FlameThrower.h"
+#include "secondary/area/Tornado.h"
+#include "secondary/framework/SecondaryWeaponSlot.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "support/ShippedGame.h"
 
@@ -47,8 +51,37 @@ TEST(ShippedSecondaryData, EveryLevelScenePlacesTheWeaponRigAndTheRigHoldsEachRo
     std::set<std::string> inRig;
     const nlohmann::json rig = ReadData("resources/Level/SecondaryWeapons.template.json");
     for (const auto& child : rig["root"]["children"])
-        inRig.insert(child["components"][0]["type"].get<std::string>());
+        if (child["name"] != "SecondaryWeaponsCanvas") inRig.insert(child["components"][0]["type"].get<std::string>());
     EXPECT_EQ(inRig, RosterNames());
+}
+
+// Every value a level scene gives a director's "deadReleaseDelay" (the default where it gives none).
+void ReleaseDelays(const nlohmann::json& node, std::vector<float>& out) {
+    if (node.is_object()) {
+        if (node.contains("type") && node["type"].is_string()) {
+            const std::string type = node["type"];
+            if (type == "WavesHandler" || type == "EndlessHandler" || type == "TimedEnemiesManager")
+                out.push_back(node.value("deadReleaseDelay", type == "TimedEnemiesManager" ? EnemiesManager().deadReleaseDelay
+                                                                                           : WavesHandler().deadReleaseDelay));
+        }
+        for (const auto& [key, value] : node.items()) ReleaseDelays(value, out);
+    } else if (node.is_array()) {
+        for (const auto& value : node) ReleaseDelays(value, out);
+    }
+}
+
+TEST(ShippedSecondaryData, ATornadosSpinAndFallEndBeforeTheDirectorsTakeTheDeadBack) {
+    const nlohmann::json rig = ReadData("resources/Level/SecondaryWeapons.template.json");
+    float spinAndFall = -1;
+    for (const auto& child : rig["root"]["children"])
+        if (child["components"][0]["type"] == "Tornado")
+            spinAndFall = child["components"][0]["enemySpinDuration"].get<float>() + child["components"][0]["enemyFallingDuration"].get<float>();
+    ASSERT_GT(spinAndFall, 0);
+    const nlohmann::json build = ReadData("build.json");
+    std::vector<float> delays;
+    for (size_t i = 2; i < build["scenes"].size(); ++i) ReleaseDelays(ReadData(build["scenes"][i].get<std::string>()), delays);
+    ASSERT_FALSE(delays.empty());
+    for (float d : delays) EXPECT_GT(d, spinAndFall);
 }
 
 class ShippedSecondary : public ::testing::Test {
@@ -138,6 +171,14 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
         EXPECT_EQ(fired, 1);
         EXPECT_TRUE(weapon->IsOnHold());
     }
+    // Each has its slot in the row, in the order the cards were taken.
+    auto* row = engine::World::Current()->FindObjectOfType<SecondaryWeaponsUIHandler>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->displayedSlots.size(), weapons.size());
+    EXPECT_TRUE(row->slotsScrollViewGO->ActiveSelf());
+    size_t shown = 0;
+    for (const auto& slot : row->displayedSlots) shown += slot->IsShown() ? 1 : 0;
+    EXPECT_EQ(shown, weapons.size());
     // The flame robot grows out and, with the level's enemies coming at the hero, burns them.
     auto* flame = engine::World::Current()->FindObjectOfType<FlameThrower>();
     ASSERT_NE(flame, nullptr);
