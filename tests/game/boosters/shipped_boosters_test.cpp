@@ -30,9 +30,9 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     rt.RunFrames(2);
     LevelManager::PlayerHealthy()->SetImmune("test", false);
-    // The hero's magnet stays off: a booster the level's own enemies drop must not be picked up
-    // while a case counts its fifteen seconds (whether one drops depends on the run's dice).
-    LevelManager::Player()->GetLootCollector()->SetEnabled(false);
+    // Only the scripted pickups count: a booster the hero's magnet brings in again would restart
+    // its time, and which drops it meets depends on the whole level's play.
+    LevelManager::PlayerHealthy()->GetGameObject()->GetComponent<LootCollector>()->SetDetectionState(false);
     auto* handler = engine::World::Current()->FindObjectOfType<BoostersHandler>();
     auto* bar = engine::World::Current()->FindObjectOfType<BoosterBar>(true);
     ASSERT_NE(handler, nullptr);
