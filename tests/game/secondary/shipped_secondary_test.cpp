@@ -148,7 +148,7 @@ TEST_F(ShippedSecondary, AHomeLoadEnablesTheCardsThePlayersLevelHasReached) {
     auto* roster = Load<SecondaryWeaponsContainer>("Secondary/Roster");
     for (const auto& h : roster->GetAllWeapons()) EXPECT_FALSE(h.Get()->IsUnlocked()) << h.Get()->Name();
     const int reached = roster->GetWeapon(0)->GetUnlockLevel();
-    Load<NorvoKit::ScriptableFloat>("Player/Level")->Set(static_cast<float>(reached));
+    Load<NorvoKit::ScriptableFloat>("Player/Player Level")->Set(static_cast<float>(reached));
     engine::SceneManager::LoadScene(1);
     game.Frames(10);
     for (const auto& h : roster->GetAllWeapons())

@@ -164,7 +164,6 @@ protected:
                 if (asset.is_regular_file())
                     CopyGameData(rt, "resources/" + std::filesystem::relative(asset.path(), std::string(ARENA_SOURCE_DATA_DIR) +
                                                                                                "/resources").string());
-        CopyGameData(rt, "resources/Player/Level.asset.json");
         for (const char* number : {"MovementSpeedMultiplier", "MaxHealthFactor", "MagnetRangeMultiplier"})
             CopyGameData(rt, std::string("resources/Hero/") + number + ".asset.json");
         // The migration step that owns the first hero.
