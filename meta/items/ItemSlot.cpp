@@ -26,7 +26,10 @@ void ItemSlot::InitializeSlot(const ItemData* itemData, int quantity, const std:
     itemNameTxt = itemData->GetItemName();
     itemDescriptionTxt = itemData->GetItemDescription();
     if (engine::UiImage* i = icon.Get()) i->sprite = itemData->GetItemIcon();
-    if (engine::UiImage* bg = background.Get()) bg->sprite = itemData->GetSlotBackground();
+    // As with explicit values, the background changes only when the item has one: an empty
+    // sprite would draw the slot as a plain white box under a white quantity.
+    if (engine::UiImage* bg = background.Get(); bg && !itemData->GetSlotBackground().empty())
+        bg->sprite = itemData->GetSlotBackground();
     SetQuantity(quantity);
     SetSideIcon(sideIconSprite);
 }

@@ -1,7 +1,8 @@
 // The shipped end screen, played headless from a fresh install: a wave level lost, revived through
 // the test ad, lost again with no offer and continued home; a loss whose offer is declined, which
 // concludes the run; a win and a quit announced on the banner. Set ARENA_SCREENSHOT_DIR to keep
-// the pictures.
+// the pictures. A timed level survived to its end shows its time, turns the run's kills into a
+// player level-up, plays the next hero's intro and fills the medal bar.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,11 @@
 #include "engine/ui/panels/UIElement.h"
 #include "kit/ui/widgets/QButton.h"
 #include "kit/progression/ProgressManager.h"
+#include "level/modes/TimedEnemiesManager.h"
 #include "level/run/LevelManager.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/ScriptableFloat.h"
+#include "engine/data/Resources.h"
 #include "rewards/endscreen/LevelEndScreenNew.h"
 #include "rewards/endscreen/RevivePartition.h"
 #include "services/ads/OrlumAdsManager.h"
@@ -168,6 +173,59 @@ TEST_F(ShippedEndScreen, AWinAndAQuitAreAnnouncedAndEndOnTheContinueButton) {
     ASSERT_TRUE(Until([] { return Shown("Continue"); }, 15 * 60));
     EXPECT_EQ(Banner(), "You Quit");
     Shot("end_quit.png");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHero) {
+    EnterLevel();
+    NorvoKit::ProgressManager::LatestLevelNumber(6);
+    NorvoKit::ProgressManager::LoadLevel(4);
+    ASSERT_TRUE(Until([] { return Active() == "Level4" && Screen() && TimedEnemiesManager::Instance.Get(); }, 20 * 60));
+    game.Frames(2);
+    TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+    LevelManager::PlayerHealthy()->SetImmune("scriptedRun", false);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/HeroMedals")->Set(60);
+    const float levelBefore = engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->GetValue();
+    const float coinsBefore = engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins")->GetValue();
+
+    // The last boss, due at the limit, beaten.
+    const auto& bosses = timed->GetBossesProperties();
+    ASSERT_FALSE(bosses.empty());
+    timed->nextBossIndex = static_cast<int>(bosses.size()) - 1;
+    timed->nextBossTime = bosses.back().ApperanceTime;
+    timed->GetTimer()->SetTime(timed->GetTimeLimit() - 0.5);
+    ASSERT_TRUE(Until([&] { return timed->IsBossAlive(); }, 5 * 60));
+    timed->killsCount = 400;  // the run's kills, spent as player experience
+    for (auto& [unit, pool] : timed->spawnedPools)
+        if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
+    ASSERT_TRUE(Until([] { return Displayed("Time") && Shown("Time"); }, 20 * 60));
+    EXPECT_TRUE(Displayed("BestTime"));
+    EXPECT_EQ(Banner(), "Area Cleared");
+    ASSERT_TRUE(Until([] { return Shown("LevelUp/Window"); }, 20 * 60)) << "the kills raise the player level";
+    EXPECT_GT(engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->GetValue(), levelBefore);
+    EXPECT_GT(engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins")->GetValue(), coinsBefore)
+        << "the level's rewards are granted";
+    EXPECT_EQ(timed->GetKillsCount(), 0);
+    game.Frames(30);
+    Shot("end_level_up.png");
+    Press("LevelUp/Window/Ok");
+
+    // The next hero's intro, once; then its medal bar.
+    ASSERT_TRUE(Until([] { return !LevelManager::MainCamera() || !LevelManager::MainCamera()->GetGameObject()->ActiveSelf(); }, 10 * 60))
+        << "the intro takes the camera; playing "
+        << (Screen()->currentlyPlayingPartition.Get() ? Screen()->currentlyPlayingPartition->GetGameObject()->Name() : "none")
+        << " displayed " << Displayed("NextHeroIntro") << Displayed("NextHero");
+    game.Frames(40);
+    Shot("end_next_hero_intro.png");
+    ASSERT_TRUE(Until([] { return Shown("NextHero"); }, 20 * 60));
+    EXPECT_TRUE(LevelManager::MainCamera()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_INTRO_DISPLAYED_Hunter"), 1);
+    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 20 * 60));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_PROGRESS_CURRENCY"), 60);
+    Shot("end_next_hero.png");
+    Press("NextHero/Go");
+    EXPECT_EQ(engine::Resources::Load<NorvoKit::ScriptableFloat>("Hero/Roster/DirectedCharacter")->GetValue(), 1);
+    EXPECT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
