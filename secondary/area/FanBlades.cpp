@@ -11,6 +11,7 @@
 #include "kit/tween/MotionEquations.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/LevelManager.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
 
 using engine::Mathf;
 using engine::Vector3;
@@ -113,6 +114,7 @@ void FanBlades::ChangeVisibility(bool visible, float delay, std::function<void()
 }
 
 void FanBlades::Update() {
+    SecondaryWeaponMeterScope scope;
     if (!activated) return;
     FollowHero();
     engine::Transform* t = GetTransform();
@@ -120,6 +122,7 @@ void FanBlades::Update() {
 }
 
 void FanBlades::FixedUpdate() {
+    SecondaryWeaponMeterScope scope;
     if (!activated || !isVisible) return;
     if (remainingDamageCooldown > 0) {
         remainingDamageCooldown -= engine::Time::FixedDeltaTime();
@@ -133,7 +136,10 @@ void FanBlades::FixedUpdate() {
         engine::Collider* collider = (*hitColliders)[static_cast<size_t>(i)];
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
-        if (HealthyTarget* health = enemy->GetHealthyTarget()) health->TakeDamage(damage, false, false);
+        if (HealthyTarget* health = enemy->GetHealthyTarget()) {
+            SecondaryWeaponMeter::CountDamage();
+            health->TakeDamage(damage, false, false);
+        }
         if (canPushBack)
             if (NorvoKit::CharacterMotor* motor = enemy->GetMotor()) motor->PushBack(center, pushBackAmount, pushBackDuration, false);
     }

@@ -13,6 +13,7 @@
 #include "kit/core/CompactRoutines.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/LevelManager.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
 
 using engine::Mathf;
 using engine::Quaternion;
@@ -126,6 +127,7 @@ void FlameThrower::StopSearchingForNearestEnemies() {
 }
 
 void FlameThrower::FindNearestEnemies() {
+    SecondaryWeaponMeterScope scope;
     const auto& units = EnemiesTracker::SpawnedUnits();
     if (!units.empty() && EnemiesTracker::SqrDistanceOf(units.front().Get()) <= collisionDetectionRangeSqr) {
         if (!isFiring) StartThrowingFlame();
@@ -179,11 +181,16 @@ engine::Routine FlameThrower::Rotating(std::function<void()> onFinished) {
         const Quaternion from = body ? Quaternion::Euler(body->LocalRotation().EulerAngles()) : Quaternion::Identity();
         const Quaternion to = Quaternion::Euler(0, rotateAngle * sign, 0);
         for (;;) {
-            const float elapsed = static_cast<float>(engine::Time::TimeAsDouble() - sweepStart);
-            const float e = Mathf::Clamp01(NorvoKit::MotionEquations::GetEaseFloat(
-                Mathf::Clamp01(elapsed / std::max(fullOscillationDuration, 1e-4f)), rotatingEasingType));
-            if (engine::Transform* b = GraphicTransform.Get()) b->SetLocalRotation(Quaternion::Lerp(from, to, e));
-            if (elapsed >= fullOscillationDuration) break;
+            bool swept = false;
+            {
+                SecondaryWeaponMeterScope scope;
+                const float elapsed = static_cast<float>(engine::Time::TimeAsDouble() - sweepStart);
+                const float e = Mathf::Clamp01(NorvoKit::MotionEquations::GetEaseFloat(
+                    Mathf::Clamp01(elapsed / std::max(fullOscillationDuration, 1e-4f)), rotatingEasingType));
+                if (engine::Transform* b = GraphicTransform.Get()) b->SetLocalRotation(Quaternion::Lerp(from, to, e));
+                swept = elapsed >= fullOscillationDuration;
+            }
+            if (swept) break;
             co_await engine::NextFrame{};
         }
         sign = -sign;
@@ -193,6 +200,7 @@ engine::Routine FlameThrower::Rotating(std::function<void()> onFinished) {
 }
 
 void FlameThrower::Update() {
+    SecondaryWeaponMeterScope scope;
     if (!activated) return;
     engine::Transform* base = baseTransform.Get();
     NorvoKit::PlayerMotor* hero = playerMotor.Get();
@@ -204,6 +212,7 @@ void FlameThrower::Update() {
 }
 
 void FlameThrower::FixedUpdate() {
+    SecondaryWeaponMeterScope scope;
     if (!isVisible || !isFiring) return;
     if (remainingDamageCooldown > 0) {
         remainingDamageCooldown -= engine::Time::FixedDeltaTime();
@@ -223,7 +232,10 @@ void FlameThrower::FixedUpdate() {
         engine::Collider* collider = targetColliders[static_cast<size_t>(i)];
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
-        if (HealthyTarget* health = enemy->GetHealthyTarget()) health->TakeDamage(damage, false, false);
+        if (HealthyTarget* health = enemy->GetHealthyTarget()) {
+            SecondaryWeaponMeter::CountDamage();
+            health->TakeDamage(damage, false, false);
+        }
         if (pools && !burnVFXPoolID.empty())
             if (engine::GameObject* burn = pools->RequestSceneObjectUnit(burnVFXPoolID).Get())
                 burn->GetTransform()->SetPosition(enemy->GetTransform()->Position() + Vector3(0, 1, 0));

@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/LevelManager.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
 #include "rewards/loot/LootCollector.h"
 
 using engine::Mathf;
@@ -144,6 +145,7 @@ engine::Routine Jetpack::LaunchingJetpack() {
 }
 
 void Jetpack::FixedUpdate() {
+    SecondaryWeaponMeterScope scope;
     if (!isUnlocked) return;
     NorvoKit::PlayerMotor* motor = playerMotor.Get();
     if (!motor) return;

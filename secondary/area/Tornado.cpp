@@ -16,6 +16,7 @@
 #include "kit/core/CompactRoutines.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/LevelManager.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
 
 using engine::Mathf;
 using engine::Quaternion;
@@ -72,12 +73,14 @@ void Tornado::StartTornado() {
 }
 
 void Tornado::UpdateMovementDir() {
+    SecondaryWeaponMeterScope scope;
     const Vector2 p = engine::Random::InsideUnitCircle();
     const float r = spawnPosOffsetRange.Evaluate(engine::Random::Value());
     movementDir = HeroPosition() + Vector3(p.x * r, 0, p.y * r);
 }
 
 void Tornado::FixedUpdate() {
+    SecondaryWeaponMeterScope scope;
     if (!isUnlocked || !isActivated) return;
     engine::Rigidbody* body = tornadoRb.Get();
     engine::GameObject* go = tornadoGO.Get();
@@ -116,6 +119,7 @@ bool Tornado::IsSpinning(const Enemy* enemy) const {
 }
 
 void Tornado::GiveDamageToNearbyEnemies() {
+    SecondaryWeaponMeterScope scope;
     const engine::CapsuleCollider* capsule = tornadoCollider.Get();
     if (!capsule) return;
     Vector3 min, max;
@@ -137,8 +141,13 @@ void Tornado::GiveDamageToNearbyEnemies() {
         if (!enemy->IsFlyingEnemy() && resistance <= maxPushBackResistance && health->GetCurHealth() - static_cast<float>(damage) <= 0)
             Lift(enemy);
         else
-            health->TakeDamage(damage, false, false);
+            Hit(health, damage);
     }
+}
+
+void Tornado::Hit(HealthyTarget* health, int damage) {
+    SecondaryWeaponMeter::CountDamage();
+    health->TakeDamage(damage, false, false);
 }
 
 engine::Transform* Tornado::AnimatorTransform(Enemy* enemy) {
@@ -147,7 +156,7 @@ engine::Transform* Tornado::AnimatorTransform(Enemy* enemy) {
 }
 
 void Tornado::Lift(Enemy* enemy) {
-    if (HealthyTarget* health = enemy->GetHealthyTarget()) health->TakeDamage(DamagePerTick(), false, false);
+    if (HealthyTarget* health = enemy->GetHealthyTarget()) Hit(health, DamagePerTick());
     enemiesSpinAroundTornado.push_back({engine::Handle<Enemy>(enemy), enemySpinDuration});
     engine::GameObject* go = tornadoGO.Get();
     engine::Transform* t = enemy->GetTransform();
@@ -184,6 +193,7 @@ void Tornado::Lift(Enemy* enemy) {
 }
 
 void Tornado::Update() {
+    SecondaryWeaponMeterScope scope;
     if (!isUnlocked || !isActivated) return;
     engine::GameObject* go = tornadoGO.Get();
     if (!go) return;

@@ -89,6 +89,8 @@ protected:
 private:
     engine::Routine FormingTornado();
     void Lift(Enemy* enemy);
+    // A companion's hit: never the player's, never critical.
+    static void Hit(HealthyTarget* health, int damage);
     // The capsule's world bounding box.
     void CapsuleBounds(engine::Vector3& min, engine::Vector3& max) const;
     static engine::Transform* AnimatorTransform(Enemy* enemy);

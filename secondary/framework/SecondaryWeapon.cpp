@@ -8,6 +8,9 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "level/run/LevelManager.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
+
+SecondaryWeaponMeter* SecondaryWeaponMeter::installed = nullptr;
 
 void SecondaryWeapon::Awake() { playerHealthy = engine::Handle<NorvoKit::Healthy>(LevelManager::PlayerHealthy()); }
 
@@ -126,11 +129,15 @@ void SecondaryWeapon::StartTimer() {
 engine::Routine SecondaryWeapon::TimerTicking() {
     isTimerActivated = true;
     while (remainingTime > 0) {
-        remainingTime -= engine::Time::DeltaTime();
+        {
+            SecondaryWeaponMeterScope scope;
+            remainingTime -= engine::Time::DeltaTime();
+        }
         co_await engine::NextFrame{};
     }
     timerTickingEnum = {};
     isTimerActivated = false;
+    SecondaryWeaponMeterScope scope;
     FinishTimer();
 }
 

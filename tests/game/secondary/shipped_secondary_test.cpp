@@ -161,14 +161,16 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     game.Frames(30);
     std::vector<SecondaryWeapon*> weapons = engine::World::Current()->FindObjectsOfType<SecondaryWeapon>();
     ASSERT_EQ(weapons.size(), RosterNames().size());
-    for (SecondaryWeapon* weapon : weapons) {
+    std::vector<int> fired(weapons.size(), 0);
+    std::vector<engine::ListenerId> ids;
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        SecondaryWeapon* weapon = weapons[i];
         SCOPED_TRACE(weapon->GetGameObject()->Name());
-        int fired = 0;
-        weapon->OnActivated.AddListener([&] { ++fired; });
+        ids.push_back(weapon->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         EXPECT_FALSE(weapon->IsUnlocked());
         weapon->GetWeaponData()->GetUnlockerAward()->Reward();
         EXPECT_TRUE(weapon->IsUnlocked());
-        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(fired[i], 1);
         EXPECT_TRUE(weapon->IsOnHold());
     }
     // Each has its slot in the row, in the order the cards were taken.
@@ -189,6 +191,7 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     }
     EXPECT_TRUE(burnt);
     EXPECT_TRUE(flame->IsUsedThisRound());
+    for (size_t i = 0; i < weapons.size(); ++i) weapons[i]->OnActivated.RemoveListener(ids[i]);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
