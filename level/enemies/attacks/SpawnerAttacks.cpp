@@ -100,6 +100,8 @@ void SpawnerAttackBehaviour::Start() {
     animatorAttackTrigger = engine::Animator::StringToHash(attackAnimationTrigger);
 }
 
+void SpawnerAttackBehaviour::OnDestroy() { StopTracking(); }
+
 void SpawnerAttackBehaviour::Execute() {
     AttackBehaviourListener::Execute();
     if (RollMisses(spawnChance) || (keepTrackOfSpawns && curSpawns >= maxSpawnCount)) CompleteBehaviour();

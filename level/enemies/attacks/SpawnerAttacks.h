@@ -42,6 +42,7 @@ public:
     int animatorAttackTrigger = 0;
 
     void Start() override;
+    void OnDestroy() override;
     void Execute() override;
     void OnAttack() override;
     void SendAttackDamage() override;

@@ -73,21 +73,14 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
         if (c.during == 2) {
             EXPECT_EQ(gun->GetCurrentDamage(), damage * 2) << "the weapon follows";
         }
-        // Game time: a card menu opened by a level-up stands the game still meanwhile. The hero's
-        // kills drop boosters too and the magnet brings them in: another kind may be running
-        // alongside, and a pick-up of this kind restarts its time.
-        double pickedAt = engine::Time::TimeAsDouble();
-        const engine::ListenerId repicked =
-            kind->OnCollected.AddListener([&](LootData*) { pickedAt = engine::Time::TimeAsDouble(); });
-        for (int i = 0; i < 120 * 60 && handler->Active(kind); ++i) rt.RunFrames(1);
-        kind->OnCollected.RemoveListener(repicked);
+        // Game time: a card menu opened by a level-up stands the game still meanwhile.
+        const double pickedAt = engine::Time::TimeAsDouble();
+        for (int i = 0; i < 120 * 60 && handler->ActiveCount() > 0; ++i) rt.RunFrames(1);
         EXPECT_NEAR(engine::Time::TimeAsDouble() - pickedAt, 15, 0.1);
         EXPECT_FLOAT_EQ(number->GetValue(), before);
-        EXPECT_EQ(handler->Active(kind), nullptr);
+        EXPECT_EQ(handler->ActiveCount(), 0u);
         EXPECT_FALSE(bar->IsVisible());
     }
-    for (int i = 0; i < 120 * 60 && handler->ActiveCount() > 0; ++i) rt.RunFrames(1);
-    EXPECT_EQ(handler->ActiveCount(), 0u);
     EXPECT_EQ(gun->GetCurrentDamage(), damage);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }

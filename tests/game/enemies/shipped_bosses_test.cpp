@@ -1,5 +1,6 @@
-// The shipped bosses in the shipped levels, headless: the first arena's last wave ends with the
-// Watcher, and the timed arenas bring their scheduled bosses (the Ash Demon and the Stone Ogre in
+// The shipped bosses in the shipped levels, headless: the last wave of each wave arena ends with its
+// boss (the Watcher, the Ash Demon, the Star Caller), the second and third arenas play their endless
+// mode too, and the timed arenas bring their scheduled bosses (the Ash Demon and the Stone Ogre in
 // arena 4; the Star Caller, the Watcher and the Stone Ogre in arena 5). Each boss shows its
 // name on its bar, hurts the hero with its skills (the ogre also roars for guards), dies, and the
 // timed bosses' loot falls.
@@ -18,10 +19,14 @@
 #include "kit/pools/GlobalPools.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/bosses/BossSkills.h"
+#include "kit/core/ScriptableFloat.h"
+#include "level/modes/EndlessHandler.h"
+#include "level/modes/ModeHandler.h"
 #include "level/modes/TimedEnemiesManager.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "meta/home/HomeScreen.h"
+#include "meta/home/NightmareModeActivator.h"
 #include "support/ShippedGame.h"
 
 namespace {
@@ -82,19 +87,46 @@ void Fight(engine::Runtime& rt, Enemy* boss, HeroWatch& watch, float seconds, co
 
 }  // namespace
 
-TEST(ShippedBosses, TheFirstArenasLastWaveEndsWithTheWatcher) {
+// Launches the shipped game and opens the home with the arenas up to `latest` unlocked (the first
+// scene after the splash is the first arena on a fresh install).
+HomeScreen* OpenHome(engine::Runtime& rt, int latest) {
+    rt.Launch();
+    RunUntil(rt, [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
+    NorvoKit::ProgressManager::LatestLevelNumber(latest);
+    if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
+    RunUntil(rt, [] { return Active() == "Home"; }, 20 * 60);
+    return rt.GetWorld().FindObjectOfType<HomeScreen>();
+}
+
+struct WaveArena {
+    int level;  // 0-based
+    int waves;
+    const char* boss;
+    const char* nameKey;
+};
+
+class ShippedWaveBosses : public testing::TestWithParam<WaveArena> {};
+
+TEST_P(ShippedWaveBosses, TheLastWaveEndsWithTheArenasBoss) {
+    const WaveArena arena = GetParam();
     test::ShippedGame game;
     engine::Runtime& rt = game.Rt();
-    rt.Launch();
-    ASSERT_TRUE(RunUntil(rt, [] { return Active() == "Level1"; }, 20 * 60));
+    HomeScreen* home = OpenHome(rt, 3);
+    ASSERT_NE(home, nullptr);
+    home->SelectLevel(arena.level);
+    home->PlayWaves();
+    const std::string scene = "Level" + std::to_string(arena.level + 1);
+    ASSERT_TRUE(RunUntil(rt, [&] { return Active() == scene; }, 20 * 60));
+    rt.RunFrames(2);
     WavesHandler* waves = WavesHandler::Instance.Get();
     ASSERT_NE(waves, nullptr);
-    rt.RunFrames(2);
+    ASSERT_TRUE(waves->GetGameObject()->ActiveInHierarchy()) << "Play chose the authored waves";
+    EXPECT_EQ(waves->GetWavesCount(), arena.waves);
     HeroWatch watch;
     ASSERT_NE(watch.hero, nullptr);
     watch.hero->SetImmune("scriptedKills", false);
 
-    // Every unit of the ten waves falls as it comes, until the boss stands.
+    // Every unit of the waves falls as it comes, until the boss stands.
     Enemy* boss = nullptr;
     ASSERT_TRUE(RunUntil(rt, [&] {
         for (Enemy* e : Live(waves)) {
@@ -102,10 +134,10 @@ TEST(ShippedBosses, TheFirstArenasLastWaveEndsWithTheWatcher) {
             else e->GetHealthyTarget()->TakeDamage(100000, true, false);
         }
         return boss != nullptr;
-    }, 150 * 60));
+    }, 240 * 60));
     EXPECT_EQ(waves->CurrentWaveIndex(), waves->GetWavesCount() - 1) << "the boss closes the last wave";
-    EXPECT_EQ(boss->GetGameObject()->Name(), "Watcher");
-    ExpectNamed(boss, "Laser");
+    EXPECT_EQ(boss->GetGameObject()->Name(), arena.boss);
+    ExpectNamed(boss, arena.nameKey);
     watch.hero->RemoveImmunity("scriptedKills");
     Fight(rt, boss, watch, 25);
 
@@ -115,18 +147,54 @@ TEST(ShippedBosses, TheFirstArenasLastWaveEndsWithTheWatcher) {
         << "the level is won with the boss";
 }
 
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWaveBosses,
+                         testing::Values(WaveArena{0, 10, "Watcher", "Laser"}, WaveArena{1, 12, "AshDemon", "Fire"},
+                                         WaveArena{2, 14, "StarCaller", "Meteor"}),
+                         [](const testing::TestParamInfo<WaveArena>& info) { return "Level" + std::to_string(info.param.level + 1); });
+
+// The nightmare button plays the endless mode of the second and third arenas too; the wave reached
+// is that arena's best.
+class ShippedEndlessArenas : public testing::TestWithParam<int> {};
+
+TEST_P(ShippedEndlessArenas, TheNightmareButtonPlaysTheArenasEndlessMode) {
+    const int level = GetParam();
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    HomeScreen* home = OpenHome(rt, 4);  // the arena is completed: its nightmare button is open
+    ASSERT_NE(home, nullptr);
+    home->SelectLevel(level);
+    auto* nightmare = rt.GetWorld().FindObjectOfType<NightmareModeActivator>();
+    ASSERT_NE(nightmare, nullptr);
+    nightmare->PlayMode();
+    const std::string scene = "Level" + std::to_string(level + 1);
+    ASSERT_TRUE(RunUntil(rt, [&] { return Active() == scene; }, 20 * 60));
+    rt.RunFrames(2);
+    EndlessHandler* endless = EndlessHandler::Instance.Get();
+    ASSERT_NE(endless, nullptr);
+    EXPECT_TRUE(endless->GetGameObject()->ActiveInHierarchy());
+    ASSERT_NE(ModeHandler::Instance.Get(), nullptr);
+    EXPECT_FALSE(ModeHandler::Instance->wavesHandler->GetGameObject()->ActiveSelf()) << "the authored waves stay off";
+    HeroWatch watch;
+    watch.hero->SetImmune("scriptedRun", false);
+    ASSERT_TRUE(RunUntil(rt, [&] {
+        for (Enemy* e : Live(endless)) e->GetHealthyTarget()->TakeDamage(1000000, true, false);
+        return endless->CurrentWaveNumber() >= 2;
+    }, 120 * 60));
+    watch.hero->RemoveImmunity("scriptedRun");
+    watch.hero->TakeDamage(1000000, false, false);
+    EXPECT_EQ(engine::Resources::Load<NorvoKit::ScriptableFloat>("Stats/EndlessBestWave" + std::to_string(level + 1))->GetValue(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedEndlessArenas, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param + 1); });
+
 class ShippedTimedBosses : public testing::TestWithParam<int> {};
 
 TEST_P(ShippedTimedBosses, EachScheduledBossFightsAndDropsItsLoot) {
     const int level = GetParam();  // 0-based level index
     test::ShippedGame game;
     engine::Runtime& rt = game.Rt();
-    rt.Launch();
-    RunUntil(rt, [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-    NorvoKit::ProgressManager::LatestLevelNumber(5);  // the sixth arena stays locked
-    if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-    ASSERT_TRUE(RunUntil(rt, [] { return Active() == "Home"; }, 20 * 60));
-    HomeScreen* home = rt.GetWorld().FindObjectOfType<HomeScreen>();
+    HomeScreen* home = OpenHome(rt, 5);  // the sixth arena stays locked
     ASSERT_NE(home, nullptr);
     home->SelectLevel(level);
     home->PlayWaves();
