@@ -13,6 +13,7 @@
 #include "kit/audio/MusicPlayer.h"
 #include "kit/ui/widgets/InfoPopup.h"
 #include "level/hud/PauseMenu.h"
+#include "level/hud/PositionIndicators.h"
 #include "level/hud/WaveDisplay.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
@@ -57,6 +58,21 @@ TEST(ShippedHud, ArenaOneShowsItsWavesAndThePauseMenuQuitsTheRun) {
     EXPECT_NE(NorvoKit::MusicPlayer::mainTrackAudioSource.Get(), nullptr) << "the arena's battle loop";
     rt.RunFrames(60);
     Shot(rt, shots, "hud_wave_level.png");
+
+    // A boss's mark, far to the east of the hero: its circle bubble stands at the right edge.
+    auto* indicators = rt.GetWorld().FindObjectOfType<PositionIndicatiorManager>();
+    ASSERT_NE(indicators, nullptr);
+    engine::GameObject* far = rt.GetWorld().CreateObject("FarTarget");
+    far->GetTransform()->SetPosition(LevelManager::PlayerMotor()->GetTransform()->Position() + engine::Vector3{40, 0, 0});
+    indicators->ActivateIndicator(far->InstanceId(), "RedSkull", "Boss", far->GetTransform(),
+                                  PositionIndicatiorManager::PositionIndicatorType::Circle);
+    rt.RunFrames(30);
+    PositionIndicatorBubble* bubble = indicators->indicatorsCircleDic.at(far->InstanceId()).Get();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->uie->IsVisible());
+    EXPECT_NEAR(bubble->rectTransform->ScreenRect().x + bubble->rectTransform->ScreenRect().width, 540, 2);
+    Shot(rt, shots, "indicator.png");
+    indicators->DeactivateIndicator(far->InstanceId());
 
     // The pause button opens the menu: game time stops.
     engine::GameObject* pauseButton = rt.GetWorld().Find("LevelRig/Gamplay_Canvas/RunHud/PauseButton");
