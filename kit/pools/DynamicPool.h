@@ -162,6 +162,7 @@ public:
     }
     // The live list of taken units.
     std::deque<Unit>& GetAllTakenUnits() { return takenUnits; }
+    const std::deque<Unit>& GetAllTakenUnits() const { return takenUnits; }
 
     // Adds `newUnits` units at the end of the pool: new instances of a plain class, or clones of
     // the sample under the pool holder. Raises OnNewUnitCreated for each. Cost: one object tree
