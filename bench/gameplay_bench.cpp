@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "kit/core/TimeMachine.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/enemies/Enemy.h"
+#include "rewards/awards/AwardsOnLevelUpGiver.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 
@@ -73,6 +75,8 @@ std::string Active() { return SceneManager::GetActiveScene().name; }
 
 // Spawns units of the director's pools round the hero until `count` of them are alive.
 void TopUp(WavesHandler* waves, Vector3 hero, int count, int& next) {
+    // The wave never completes (no last-kill slow motion, no next wave): the same fight all along.
+    waves->spawnedCounter = 1 << 20;
     int alive = 0;
     for (auto& [unit, data] : waves->spawnedPools)
         if (unit.Get() && !unit->IsDead()) ++alive;
@@ -140,6 +144,8 @@ static void BM_GameplayFrame(benchmark::State& state) {
         WavesHandler* waves = WavesHandler::Instance.Get();
         NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
         hero->SetImmune("gameplayBench", false);
+        // No card offer stops the fight: the level-up cards are not given (nobody picks them).
+        for (AwardsOnLevelUpGiver* giver : rt.GetWorld().FindObjectsOfType<AwardsOnLevelUpGiver>()) giver->SetEnabled(false);
         // Waves without end: the kills never complete the arena, so the crowd stays at war.
         waves->wavesCount = 0;
         for (auto& pool : waves->pools) {
@@ -154,10 +160,17 @@ static void BM_GameplayFrame(benchmark::State& state) {
             rt.RunFrames(1);
         }
         long allocations = 0, frames = 0, alive = 0;
+        float slowest = 1;
+        long pausedFrames = 0;
         crowdSeconds = 0;
         for (auto _ : state) {
             state.PauseTiming();
             TopUp(waves, heroAt, n, next);
+            // Anything else that stops the game (an interstitial ad) is lifted and counted.
+            if (Time::TimeScale() < 1) {
+                ++pausedFrames;
+                NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+            }
             alive += static_cast<long>(waves->spawnedPools.size());
             const long before = g_allocations.load();
             timingCrowd = true;
@@ -166,6 +179,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
             state.PauseTiming();
             timingCrowd = false;
             allocations += g_allocations.load() - before;
+            slowest = std::min(slowest, Time::TimeScale());
             ++frames;
             state.ResumeTiming();
         }
@@ -174,6 +188,8 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["crowd_us"] = crowdSeconds / f * 1e6;
         state.counters["live_avg"] = static_cast<double>(alive) / f;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / f;
+        state.counters["time_scale_min"] = slowest;
+        state.counters["paused_frames"] = static_cast<double>(pausedFrames);
     }
     Screen::Reset();
     std::filesystem::remove_all(save);

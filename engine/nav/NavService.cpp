@@ -12,6 +12,12 @@
 
 namespace engine {
 
+NavCrowdDef NavService::LevelCrowdDef() {
+    NavCrowdDef def = DefaultNavCrowdDef();
+    def.maxAgents = 1024;
+    return def;
+}
+
 namespace {
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 

@@ -43,7 +43,9 @@ public:
 
 private:
     NavMesh mesh_;
-    NavCrowd crowd_{mesh_};
+    NavCrowd crowd_{mesh_, LevelCrowdDef()};
+    // A level's crowd: room for a thousand enemies at once (the densest arenas hold a few hundred).
+    static NavCrowdDef LevelCrowdDef();
     std::vector<NavMeshAgent*> agents_;
     ListenerId sceneListener_ = 0;
 };

@@ -116,6 +116,10 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
 bool PhysicsWorld::Exists(ColliderId id) const { return impl_->Find(id) != nullptr; }
 int PhysicsWorld::ColliderCount() const { return impl_->liveCount; }
 
+int PhysicsWorld::BroadphasePairCount() const {
+    return impl_->world.getPairCache()->getNumOverlappingPairs();
+}
+
 void PhysicsWorld::SetPose(ColliderId id, const Pose& pose) {
     Impl::Slot* s = impl_->FindOrWarn(id);
     if (!s) return;

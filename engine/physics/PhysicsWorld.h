@@ -37,6 +37,9 @@ public:
     bool Exists(ColliderId id) const;
     // Number of live colliders.
     int ColliderCount() const;
+    // Pairs the broadphase keeps this step: colliders whose bounds meet and that can touch or
+    // sense each other (two plain static or kinematic colliders never pair).
+    int BroadphasePairCount() const;
 
     // Moves the collider's frame. Queries see it at once; a kinematic collider moved between
     // steps pushes dynamic bodies as if it had travelled there during the step; a dynamic body

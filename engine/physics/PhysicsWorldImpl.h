@@ -105,6 +105,23 @@ public:
         return btCollisionDispatcher::needsCollision(a, b);
     }
 };
+
+// The same rule one step earlier: the broadphase files no pair for two colliders that can neither
+// touch (both static or kinematic) nor sense each other (neither is a trigger). A crowd of
+// enemies moved by navigation is a crowd of kinematic colliders, overlapping all the time; their
+// pairs would be made, kept and dropped every step for nothing. A collider whose kind or trigger
+// flag changes is filed again, so its pairs are decided afresh.
+class ArenaPairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return !(a && b && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
+                 b->hasContactResponse());
+    }
+};
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -163,6 +180,7 @@ struct PhysicsWorld::Impl {
         btCollisionObject* object = nullptr;          // the same shape for Bullet's pair test
     };
 
+    ArenaPairFilter pairFilter;  // before the world, which refers to it until it is gone
     btDefaultCollisionConfiguration config;
     ArenaDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -183,6 +201,7 @@ struct PhysicsWorld::Impl {
         layerMasks.fill(kAllLayers);
         slots.emplace_back();  // slot 0: the null id
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
+        world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         // Poses are set by game code between steps; refresh every moved box at each step.
         world.setForceUpdateAllAabbs(true);
     }

@@ -56,6 +56,28 @@ bool ReadTag(std::string_view inner, Token& t) {
         t.scale = percent / 100.0f;
         return true;
     }
+    // Two forms name an inline sprite: <sprite name=NAME> and <sprite="NAME" index=N>, the form
+    // price labels use (the index picks a frame of a sprite sheet; our sprites have one, 0).
+    if (StartsWith(inner, "sprite=\"")) {
+        std::string_view rest = inner.substr(8);
+        const size_t close = rest.find('"');
+        if (close == std::string_view::npos || close == 0) return false;
+        std::string_view name = rest.substr(0, close);
+        std::string_view after = rest.substr(close + 1);
+        if (!after.empty()) {
+            if (!StartsWith(after, " index=")) return false;
+            std::string_view digits = after.substr(7);
+            int index = -1;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (ec != std::errc() || end != digits.data() + digits.size() || index < 0) return false;
+        }
+        for (char ch : name)
+            if (ch == '\'') return false;
+        t.type = Token::Type::Sprite;
+        t.kind = TagKind::Sprite;
+        t.sprite = std::string(name);
+        return true;
+    }
     if (StartsWith(inner, "sprite name=")) {
         std::string_view v = Unquote(inner.substr(12));
         if (v.empty()) return false;

@@ -1,8 +1,9 @@
 #pragma once
 // Rich text: the tags a designer writes inside a UI text to style parts of it, parsed into runs
 // of one style each. Tags: <b>...</b>, <i>...</i>, <color=NAME or #RRGGBB(AA)>...</color>,
-// <size=NN%>...</size> (a percentage of the text's size) and <sprite name=NAME> (an inline
-// sprite, no closing tag; the name may be quoted). Tags nest; a closing tag must close the
+// <size=NN%>...</size> (a percentage of the text's size) and <sprite name=NAME> or
+// <sprite="NAME" index=N> (an inline sprite, no closing tag; the first form's name may be
+// quoted; a quoted name may hold spaces, as "hero medal" does). Tags nest; a closing tag must close the
 // innermost open tag. Anything that is not a well-formed, matched tag (an unknown tag, a bad
 // value, a closing tag with no opening, an opening tag never closed) is kept as plain text, so
 // a mistake shows on screen rather than silently swallowing text.

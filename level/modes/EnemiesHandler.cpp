@@ -16,6 +16,7 @@
 #include "level/enemies/EnemiesTracker.h"
 #include "level/run/CinematicManager.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 
 engine::Handle<EnemiesHandler> EnemiesHandler::BaseInstance;
 
@@ -236,6 +237,15 @@ void EnemiesHandler::StartCurrentWave(float timeElapsed) {
 void EnemiesHandler::AllWavesCompleted() {
     isComplete = true;
     OnAllWavesCompleted.Invoke();
+    StartRoutine(LevelCompletion());
+}
+
+engine::Routine EnemiesHandler::LevelCompletion() {
+    if (LevelManager* hub = LevelManager::Instance.Get()) hub->HoldLevel();
+    co_await engine::WaitForSeconds(kLootDropWait);
+    LootCollector* collector = nullptr;
+    if (::Player* player = LevelManager::Player()) collector = player->GetGameObject()->GetComponent<LootCollector>();
+    if (collector && collector->CollectAutoCollectLoot()) co_await engine::WaitForSeconds(kLootGatherWait);
     if (LevelManager* hub = LevelManager::Instance.Get()) hub->CompleteLevel();
 }
 

@@ -52,6 +52,10 @@ public:
     static constexpr const char* kSlowMoControllerId = "enemiesHandlerSlowMo";
     static constexpr float kSlowMoTimeScale = 0.1f;
     static constexpr float kSecondsPerMinute = 60;
+    // Seconds between the last wave's end and the level's completion: the last kills drop their
+    // loot, then the level-end gathering flies it in.
+    static constexpr float kLootDropWait = 1;
+    static constexpr float kLootGatherWait = 1.25f;
 
     // The latest created wave director.
     static engine::Handle<EnemiesHandler> BaseInstance;
@@ -163,6 +167,10 @@ private:
     void CountKill();
     engine::Routine WaveCompletedCinematic(engine::Handle<Enemy> lastEnemy);
     void EndShot();
+    // Holds the level, lets the last kills drop their loot, gathers the loot the level's end
+    // collects, then completes the level: the run's conclusion resets the in-level experience,
+    // so skulls must land before it.
+    engine::Routine LevelCompletion();
 
     engine::Handle<NorvoKit::Healthy> listenedPlayer_;
     engine::ListenerId reviveListener_ = 0;

@@ -7,7 +7,7 @@
 #include "engine/text/Format.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/arenas/ArenaManager.h"
-#include "meta/home/NoteSystem.h"
+#include "meta/presentation/NoteSystem.h"
 #include "services/analytics/AnalyticsManager.h"
 
 void HomeScreen::Awake() {

@@ -10,7 +10,7 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "meta/home/HomeScreen.h"
-#include "meta/home/NoteSystem.h"
+#include "meta/presentation/NoteSystem.h"
 
 namespace {
 void SetVisible(engine::UIElement* element, bool visible, bool immediate) {

@@ -23,6 +23,9 @@ void AwardsOnLevelUpGiver::OnDisable() {
 }
 
 void AwardsOnLevelUpGiver::DisplayAwards(int addition) {
+    // The level is held only as a run ends (won, lost, quit, the timed completion): the loot the
+    // level's end gathers may still level the run up, but a card picked then would never play.
+    if (LevelManager::Instance.Get() && LevelManager::IsLevelOnHold()) return;
     AwardsSelector* menu = selector.Get();
     if (menu && menu->IsVisible()) {
         levelsQueue += addition;

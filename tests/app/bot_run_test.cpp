@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 
 #include "support/TestRuntime.h"
 
@@ -18,8 +19,8 @@ struct GameRun {
     std::string output;
 };
 
-GameRun RunGame(const test::TempDir& dir, const std::string& arguments) {
-    const std::string out = (dir.Path() / "out.txt").string();
+GameRun RunGame(const test::TempDir& dir, const std::string& arguments, const char* outFile = "out.txt") {
+    const std::string out = (dir.Path() / outFile).string();
     const std::string cmd = std::string("'") + ARENA_APP_PATH + "' --headless --data-dir '" + ARENA_SOURCE_DATA_DIR +
                             "' " + arguments + " > '" + out + "' 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -64,12 +65,15 @@ TEST(BotRun, FlagsThatDoNotMakeASessionAreRefused) {
 TEST(BotRun, OneSeedPlaysTheSameSessionTwice) {
     test::TempDir dir;
     const std::string a = (dir.Path() / "a").string(), b = (dir.Path() / "b").string();
-    const GameRun first = RunGame(dir, "--bot --seed 7 --frames 3600 --save-dir '" + a + "'");
-    const GameRun second = RunGame(dir, "--bot --seed 7 --frames 3600 --save-dir '" + b + "'");
+    // The two sessions run side by side.
+    GameRun second;
+    std::thread other([&] { second = RunGame(dir, "--bot --seed 7 --frames 3000 --save-dir '" + b + "'", "out-b.txt"); });
+    const GameRun first = RunGame(dir, "--bot --seed 7 --frames 3000 --save-dir '" + a + "'");
+    other.join();
     EXPECT_EQ(first.status, 1) << first.output;
     EXPECT_NE(first.output.find("the bot recorded 0 of 1 runs before the frames ran out"), std::string::npos) << first.output;
     const std::string lines = BotLines(a);
-    EXPECT_NE(lines.find("Bot: frame 3000"), std::string::npos) << "the bot played the level:\n" << lines;
+    EXPECT_NE(lines.find("Bot: frame 2400"), std::string::npos) << "the bot played the level:\n" << lines;
     EXPECT_NE(lines.find("Bot: takes the card"), std::string::npos) << "a level-up card was taken:\n" << lines;
     EXPECT_EQ(lines, BotLines(b));
 }

@@ -288,6 +288,42 @@ std::vector<Icon> AwardIcons() {
     return icons;
 }
 
+// The home's icons: the currency slot background, the navigation bar's cells and the lock, and
+// the inline-sprite names price labels write ("hero medal", "gem" beside "Gem").
+std::vector<Icon> MetaIcons(const std::vector<Icon>& drawn) {
+    const Rgba outline = Hex(0x2B2B35);
+    std::vector<Icon> icons = {
+        {"SlotBgCurrency", {{RoundBox(0, 0, 1, 1, 0.12), Hex(0x3A4A66)}, {RoundBox(0.04, 0.04, 0.96, 0.96, 0.09), Hex(0x1E2636)},
+                            {RoundBox(0.04, 0.04, 0.96, 0.3, 0.09), Hex(0xFFFFFF, 0.08)}}},
+        {"NavHeroes", {{Circle(0.5, 0.32, 0.22), outline}, {Circle(0.5, 0.32, 0.17), Hex(0xF2C29B)},
+                       {RoundBox(0.18, 0.56, 0.82, 0.96, 0.2), outline}, {RoundBox(0.23, 0.6, 0.77, 0.92, 0.16), Hex(0x4F8EF0)}}},
+        {"NavWeapons", {{Stroke(0.2, 0.8, 0.8, 0.2, 0.09), outline}, {Stroke(0.2, 0.8, 0.8, 0.2, 0.05), Hex(0xC9D3DE)},
+                        {Stroke(0.2, 0.2, 0.8, 0.8, 0.09), outline}, {Stroke(0.2, 0.2, 0.8, 0.8, 0.05), Hex(0xC9D3DE)},
+                        {Circle(0.5, 0.5, 0.1), Hex(0x9A6AE8)}}},
+        {"NavHome", {{Polygon({{0.5, 0.06}, {0.95, 0.48}, {0.05, 0.48}}), outline}, {Polygon({{0.5, 0.13}, {0.85, 0.45}, {0.15, 0.45}}), Hex(0xE8503A)},
+                     {Box(0.18, 0.45, 0.82, 0.94), outline}, {Box(0.23, 0.45, 0.77, 0.89), Hex(0xF1EFE6)},
+                     {Box(0.42, 0.62, 0.58, 0.89), Hex(0x8A5A3A)}}},
+        {"NavPets", {{Circle(0.5, 0.66, 0.24), outline}, {Circle(0.5, 0.66, 0.2), Hex(0xE8A04F)},
+                     {Circle(0.22, 0.36, 0.11), outline}, {Circle(0.22, 0.36, 0.08), Hex(0xE8A04F)},
+                     {Circle(0.4, 0.2, 0.11), outline}, {Circle(0.4, 0.2, 0.08), Hex(0xE8A04F)},
+                     {Circle(0.6, 0.2, 0.11), outline}, {Circle(0.6, 0.2, 0.08), Hex(0xE8A04F)},
+                     {Circle(0.78, 0.36, 0.11), outline}, {Circle(0.78, 0.36, 0.08), Hex(0xE8A04F)}}},
+        {"NavShop", {{Polygon({{0.08, 0.3}, {0.92, 0.3}, {0.8, 0.94}, {0.2, 0.94}}), outline},
+                     {Polygon({{0.14, 0.35}, {0.86, 0.35}, {0.76, 0.89}, {0.24, 0.89}}), Hex(0x5CD06A)},
+                     {Ring(0.5, 0.3, 0.14, 0.22), outline}}},
+        {"Lock", {{Ring(0.5, 0.36, 0.14, 0.26), outline}, {Ring(0.5, 0.36, 0.17, 0.23), Hex(0xC9D3DE)},
+                  {RoundBox(0.18, 0.42, 0.82, 0.94, 0.1), outline}, {RoundBox(0.23, 0.47, 0.77, 0.89, 0.08), Hex(0xE8C547)},
+                  {Circle(0.5, 0.64, 0.07), outline}, {Box(0.47, 0.64, 0.53, 0.8), outline}}},
+    };
+    auto alias = [&](const char* name, const char* of) {
+        for (const Icon& icon : drawn)
+            if (icon.name == of) icons.push_back(Icon{name, icon.layers});
+    };
+    alias("hero medal", "HeroMedal");
+    alias("gem", "Gem");
+    return icons;
+}
+
 void Blend(Rgba& dst, const Rgba& src) {
     double a = src.a + dst.a * (1 - src.a);
     if (a <= 0) {
@@ -357,6 +393,7 @@ int main(int argc, char** argv) {
     int written = 0;
     std::vector<Icon> icons = Icons();
     for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : MetaIcons(icons)) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {

@@ -312,6 +312,33 @@ TEST_F(PhysicsEvents, TheLayerMatrixDecidesWhichTriggersFire) {
     EXPECT_EQ(StepEvents(), Lines{"TriggerExit 1 2"});
 }
 
+// A crowd of plain colliders (enemies moved by navigation) overlaps all the time without pairs;
+// what can sense or be pushed pairs as before, also after a change of kind.
+TEST_F(PhysicsEvents, OnlyCollidersThatCanTouchOrSenseEachOtherPair) {
+    std::vector<ColliderId> crowd;
+    for (int i = 0; i < 6; ++i) crowd.push_back(Sphere(world, {0.3f * float(i), 0, 0}, 0.5f, uint64_t(10 + i)));
+    EXPECT_EQ(StepEvents(), Lines{});
+    EXPECT_EQ(world.BroadphasePairCount(), 0);
+
+    Sphere(world, {0, 0, 0}, 0.4f, 1, 0, true);  // a trigger touching the first three
+    EXPECT_EQ(StepEvents(), (Lines{"TriggerEnter 10 1", "TriggerEnter 11 1", "TriggerEnter 12 1"}));
+    const int triggerPairs = world.BroadphasePairCount();  // its own pairs only: at most one per collider
+    EXPECT_GE(triggerPairs, 3);
+    EXPECT_LE(triggerPairs, 6);
+
+    world.AttachBody(crowd[5], DefaultBodyDef());  // a dynamic body pairs with the ones it meets
+    world.SetUseGravity(crowd[5], false);
+    world.Step(kStep);
+    EXPECT_GT(world.BroadphasePairCount(), triggerPairs);
+    world.DetachBody(crowd[5]);
+    world.Step(kStep);
+    EXPECT_EQ(world.BroadphasePairCount(), triggerPairs);
+
+    world.SetTrigger(crowd[3], true);  // a collider turned into a trigger senses its neighbours
+    world.Step(kStep);
+    EXPECT_GT(world.BroadphasePairCount(), triggerPairs);
+}
+
 TEST_F(PhysicsEvents, CollisionEnterIsReportedOnceWhenABodyLands) {
     Floor(world);
     ColliderId ball = Sphere(world, {0, 1, 0}, 0.5f, 1);

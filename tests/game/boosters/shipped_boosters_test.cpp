@@ -17,7 +17,9 @@
 #include "level/boosters/BoosterBar.h"
 #include "level/boosters/BoosterLootData.h"
 #include "level/boosters/BoostersHandler.h"
+#include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
 #include "support/ShippedGame.h"
 
 TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeconds) {
@@ -29,6 +31,12 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
     rt.RunFrames(2);
     LevelManager::PlayerHealthy()->SetImmune("test", false);
+    // No waves: the hero's kills would drop boosters, weapon pickups and experience of their own.
+    ASSERT_NE(WavesHandler::Instance.Get(), nullptr);
+    WavesHandler::Instance->GetGameObject()->SetActive(false);
+    // Only the scripted pickups count: a booster the hero's magnet brings in again would restart
+    // its time, and which drops it meets depends on the whole level's play.
+    LevelManager::PlayerHealthy()->GetGameObject()->GetComponent<LootCollector>()->SetDetectionState(false);
     auto* handler = engine::World::Current()->FindObjectOfType<BoostersHandler>();
     auto* bar = engine::World::Current()->FindObjectOfType<BoosterBar>(true);
     ASSERT_NE(handler, nullptr);
@@ -65,14 +73,21 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
         if (c.during == 2) {
             EXPECT_EQ(gun->GetCurrentDamage(), damage * 2) << "the weapon follows";
         }
-        // Game time: a card menu opened by a level-up stands the game still meanwhile.
-        const double pickedAt = engine::Time::TimeAsDouble();
-        for (int i = 0; i < 120 * 60 && handler->ActiveCount() > 0; ++i) rt.RunFrames(1);
+        // Game time: a card menu opened by a level-up stands the game still meanwhile. The hero's
+        // kills drop boosters too and the magnet brings them in: another kind may be running
+        // alongside, and a pick-up of this kind restarts its time.
+        double pickedAt = engine::Time::TimeAsDouble();
+        const engine::ListenerId repicked =
+            kind->OnCollected.AddListener([&](LootData*) { pickedAt = engine::Time::TimeAsDouble(); });
+        for (int i = 0; i < 120 * 60 && handler->Active(kind); ++i) rt.RunFrames(1);
+        kind->OnCollected.RemoveListener(repicked);
         EXPECT_NEAR(engine::Time::TimeAsDouble() - pickedAt, 15, 0.1);
         EXPECT_FLOAT_EQ(number->GetValue(), before);
-        EXPECT_EQ(handler->ActiveCount(), 0u);
+        EXPECT_EQ(handler->Active(kind), nullptr);
         EXPECT_FALSE(bar->IsVisible());
     }
+    for (int i = 0; i < 120 * 60 && handler->ActiveCount() > 0; ++i) rt.RunFrames(1);
+    EXPECT_EQ(handler->ActiveCount(), 0u);
     EXPECT_EQ(gun->GetCurrentDamage(), damage);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }

@@ -8,7 +8,7 @@
 #include "level/arenas/ArenaManager.h"
 #include "meta/home/HomeScreen.h"
 #include "meta/home/NightmareModeActivator.h"
-#include "meta/home/NoteSystem.h"
+#include "meta/presentation/NoteSystem.h"
 #include "tests/kit/progression/ProgressionFixture.h"
 
 namespace {
@@ -30,7 +30,7 @@ protected:
             {"name": "Badge", "components": [{"type": "UI.CanvasGroup"}, {"type": "UI.UIElement"}],
              "children": [{"name": "Text", "components": [{"type": "UI.Text"}]}]},
             {"name": "Locked", "components": [{"type": "UI.CanvasGroup"}, {"type": "UI.UIElement"}]}]},
-          {"name": "Notes", "components": [{"type": "NoteSystem", "noteGroup": "Canvas/Note", "noteText": "Canvas/Note/Text"}]},
+          {"name": "Notes", "components": [{"type": "NoteSystem", "uieg": "Canvas/Note", "noteTxt": "Canvas/Note/Text"}]},
           {"name": "Sky", "components": [{"type": "Engine.ShapeRenderer"}]},
           {"name": "NightmareDeco", "active": false},
           {"name": "Home", "components": [{"type": "HomeScreen", "gameModeSF": "Home/Mode", "levelTxt": "Canvas/Title",

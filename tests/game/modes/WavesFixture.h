@@ -47,8 +47,9 @@ protected:
         engine::Application::ResetForTests();
     }
 
-    // Opens the level with these waves (a JSON list without brackets) and director fields.
-    void OpenWaves(const std::string& waves, const std::string& extra = "") {
+    // Opens the level with these waves (a JSON list without brackets) and director fields, and
+    // any further scene objects (a JSON list without brackets, placed after the director).
+    void OpenWaves(const std::string& waves, const std::string& extra = "", const std::string& moreObjects = "") {
         waves_ = waves;
         extra_ = extra;
         OpenLevel(std::string(gametest::kHero) + "," + gametest::kCameraRig + "," + gametest::kHudCanvas + "," + HubObject() +
@@ -64,7 +65,7 @@ protected:
             "totalMonstersKilledSF": "Run/Kills", "totalCompletedWavesSF": "Run/Waves",
             "currentArenaIndexSF": "Run/Arena", "totalPlayedMinutesArenaF": "Run/MinutesAll",
             "totalPlayedMinutesArenasSFs": ["Run/Minutes1", "Run/Minutes2"], "spawnWaves": [)" +
-                  waves + "]" + extra + "}]}");
+                  waves + "]" + extra + "}]}" + (moreObjects.empty() ? "" : "," + moreObjects));
     }
     // Loads the same level again, as a player reopening the game after it was cut off.
     void Restart() {

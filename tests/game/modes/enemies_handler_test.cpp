@@ -169,8 +169,10 @@ TEST_F(WavesTest, TheLastWaveWinsTheLevelAndLeavesTheStickOff) {
     Kill(Live()[0]);
     EXPECT_EQ(allDone, 1);
     EXPECT_TRUE(Director()->IsComplete());
-    EXPECT_EQ(Hub()->GetRunState(), RunState::Won);
-    EXPECT_EQ(Number("Waves")->GetValue(), 1) << "counted after the level is already won";
+    EXPECT_TRUE(LevelManager::IsLevelOnHold()) << "held at once";
+    EXPECT_EQ(Hub()->GetRunState(), RunState::Active) << "won once the last kills' loot is gathered";
+    EXPECT_EQ(Number("Waves")->GetValue(), 1) << "counted in the frame of the last kill";
+    ASSERT_TRUE(rt.RunUntil([&] { return Hub()->GetRunState() == RunState::Won; }, 10 * 60));
     ASSERT_TRUE(rt.RunUntil([&] { return !Director()->IsShotPlaying(); }, 90));
     EXPECT_FALSE(Stick()->IsActive());
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/time/Time.h"
+#include "kit/core/TimeMachine.h"
+
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -149,7 +152,8 @@ TEST(ShippedWaves, Level1ResumesACutOffWaveAndIsWonByClearingTenWaves) {
         rt.RunFrames(1);
     }
     ASSERT_TRUE(d->IsComplete()) << "stuck in wave " << d->CurrentWaveNumber() << " with " << d->spawnedCounter << " left";
-    EXPECT_EQ(LevelManager::Instance->GetRunState(), RunState::Won);
+    ASSERT_TRUE(RunUntil(rt, [] { return LevelManager::Instance->GetRunState() == RunState::Won; }, 10 * 60))
+        << "time scale " << engine::Time::TimeScale() << " under " << NorvoKit::TimeMachine::influenceReceiver().activeControllerId;
     EXPECT_GE(kills, 180 - remaining);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("CurrentWave")) << "the concluded run starts again at wave 1";
     EXPECT_EQ(engine::PlayerPrefs::GetFloat("Wave_hs_0"), 10);

@@ -154,6 +154,7 @@ TEST_F(WavesTest, TheBestWaveIsKeptUnderTheLevelPlayedAndOnlyWhenHigher) {
     rt.Frames(2);
     KillAll();
     ASSERT_TRUE(Director()->IsComplete());
+    ASSERT_TRUE(rt.RunUntil([&] { return Hub()->GetRunState() == RunState::Won; }, 10 * 60));
     EXPECT_EQ(PlayerPrefs::GetFloat("Wave_hs_0"), 2);
     EXPECT_FALSE(PlayerPrefs::HasKey("Wave_hs_1")) << "not under the level progression moved on to";
     EXPECT_EQ(Director()->GetHighScore(0), 2);

@@ -37,6 +37,8 @@ protected:
         run->WriteResource("StartupServices.template.json", ReadSource("resources/StartupServices.template.json"));
         // The selected hero's index the analytics facade reports.
         run->WriteResource("Hero/Roster/SelectedCharacter.asset.json", ReadSource("resources/Hero/Roster/SelectedCharacter.asset.json"));
+        // The player's level, whose changes send level-up records.
+        run->WriteResource("Player/Player Level.asset.json", ReadSource("resources/Player/Player Level.asset.json"));
     }
 };
 

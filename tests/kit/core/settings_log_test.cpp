@@ -3,6 +3,7 @@
 #include "engine/core/Launch.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/loc/GameLocalization.h"
 #include "engine/time/Time.h"
 #include "kit/core/GlobalManagers.h"
 #include "kit/core/PerformanceManager.h"
@@ -108,6 +109,8 @@ TEST_F(KitLog, GetSettingsReturnsTheFirstModuleOfTheTypeAndNamesAMissingOne) {
 
 TEST_F(KitLog, TheAuthoredSettingsRunEveryLaunchStageWithoutAnError) {
     engine::Resources::SetRoot(std::string(ARENA_SOURCE_DATA_DIR) + "/resources");
+    // The game launches with its text tables: screens made at launch show localized labels.
+    engine::GameLocalization::Current()->LoadFolder(std::string(ARENA_SOURCE_DATA_DIR) + "/loc");
     engine::Time::SetTargetFrameRate(-1);
     for (int stage = 1; stage <= 5; ++stage) engine::LaunchHooks::Run(static_cast<engine::LaunchStage>(stage));
     // Services that reach the platform log what they set up there (a notification channel...):

@@ -149,8 +149,9 @@ protected:
         // The templates the global managers' other pools hold.
         for (const auto& unit : std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Loot/Units"))
             CopyGameData(rt, "resources/Loot/Units/" + unit.path().filename().string());
-        // The shared projectiles, and the per-run data the global data resetter resets.
-        for (const char* folder : {"Weapons/Projectiles", "Run", "Weapons/Shared"})
+        // The shared projectiles, the per-run data the global data resetter resets and the
+        // player's level numbers the managers keep loaded.
+        for (const char* folder : {"Weapons/Projectiles", "Run", "Weapons/Shared", "Player"})
             for (const auto& asset :
                  std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/" + folder))
                 CopyGameData(rt, std::string("resources/") + folder + "/" + asset.path().filename().string());

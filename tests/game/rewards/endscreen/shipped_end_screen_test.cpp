@@ -1,0 +1,232 @@
+// The shipped end screen, played headless from a fresh install: a wave level lost, revived through
+// the test ad, lost again with no offer and continued home; a loss whose offer is declined, which
+// concludes the run; a win and a quit announced on the banner. Set ARENA_SCREENSHOT_DIR to keep
+// the pictures. A timed level survived to its end shows its time, turns the run's kills into a
+// player level-up, plays the next hero's intro and fills the medal bar.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "combat/health/Healthy.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/AdMediationSdk.h"
+#include "engine/platform/CrossPromoView.h"
+#include "engine/platform/PlatformSettings.h"
+#include "engine/render/Presenter.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiResources.h"
+#include "engine/ui/panels/UIElement.h"
+#include "kit/ui/widgets/QButton.h"
+#include "kit/progression/ProgressManager.h"
+#include "level/modes/TimedEnemiesManager.h"
+#include "level/run/LevelManager.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/ScriptableFloat.h"
+#include "engine/data/Resources.h"
+#include "rewards/endscreen/LevelEndScreenNew.h"
+#include "rewards/endscreen/RevivePartition.h"
+#include "services/ads/OrlumAdsManager.h"
+#include "support/ShippedGame.h"
+
+namespace {
+
+constexpr const char* kScreen = "EndScreen/EndScreenCanvas/Screen/";
+
+class ShippedEndScreen : public ::testing::Test {
+protected:
+    ShippedEndScreen() {
+        engine::PlatformSwitches switches;
+        switches.consent = "accept";
+        std::string error;
+        EXPECT_TRUE(engine::ApplyPlatformSwitches(switches, error)) << error;
+    }
+    ~ShippedEndScreen() override { engine::PlatformOverrides::Current() = {}; }
+
+    // A fresh install opens the first arena; the ad service is ready a little later.
+    void EnterLevel() {
+        game.Rt().Launch();
+        // The home comes first once an earlier run in this process has opened levels.
+        ASSERT_TRUE(Until([] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60));
+        if (Active() == "Home") NorvoKit::ProgressManager::LoadLevel(1);
+        ASSERT_TRUE(Until([] { return Active() == "Level1" && Screen(); }, 20 * 60));
+        OrlumAdsManager* ads = OrlumAdsManager::Instance.Get();
+        ASSERT_NE(ads, nullptr);
+        ASSERT_TRUE(Until([&] { return ads->remoteConfigsInitialized && ads->adSdkInitialized; }, 20 * 60));
+        game.Frames(120);
+        ASSERT_NE(Screen(), nullptr);
+    }
+    static std::string Active() { return engine::SceneManager::GetActiveScene().name; }
+    bool Until(const std::function<bool()>& done, int frames = 600) {
+        for (int i = 0; i < frames && !done(); ++i) game.Frames(1);
+        return done();
+    }
+    static LevelEndScreenNew* Screen() { return engine::World::Current()->FindObjectOfType<LevelEndScreenNew>(); }
+    static engine::GameObject* Find(const std::string& path) { return engine::World::Current()->Find(path); }
+    static engine::UIElement* Element(const std::string& path) {
+        engine::GameObject* o = Find(path.empty() ? "EndScreen/EndScreenCanvas/Screen" : kScreen + path);
+        return o ? o->GetComponent<engine::UIElement>() : nullptr;
+    }
+    // The partition of that name shows in this showing.
+    static bool Displayed(const std::string& name) {
+        for (const auto& p : Screen()->displayedPartitions)
+            if (p.Get() && p->GetGameObject()->Name() == name) return true;
+        return false;
+    }
+    static bool Shown(const std::string& path) {
+        engine::UIElement* e = Element(path);
+        return e && e->GetState() == engine::UIElement::State::Shown;
+    }
+    static void Press(const std::string& path) {
+        engine::GameObject* o = Find(kScreen + path);
+        ASSERT_NE(o, nullptr) << path;
+        o->GetComponent<NorvoKit::UI::QButton>()->Press();
+    }
+    static std::string Banner() { return Find(std::string(kScreen) + "Banner/Panel/Label")->GetComponent<engine::Text>()->text; }
+    static void KillHero() {
+        NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+        ASSERT_NE(hero, nullptr);
+        hero->RemoveImmunity("scriptedRun");
+        hero->TakeDamage(100000000, false, false);
+    }
+    void Shot(const std::string& name) {
+        const char* dir = std::getenv("ARENA_SCREENSHOT_DIR");
+        std::string reason, error;
+        auto presenter = engine::Presenter::CreateOffscreen(540, 960, reason);
+        ASSERT_NE(presenter, nullptr) << reason;
+        engine::UiResources::Sprites().LoadFolder(std::string(ARENA_SOURCE_DATA_DIR) + "/sprites");
+        presenter->Draw(game.Rt().GetWorld());
+        EXPECT_TRUE(presenter->SaveScreenshot((dir ? std::string(dir) : shots.Path().string()) + "/" + name, error)) << error;
+    }
+
+    test::ShippedGame game;
+    test::TempDir shots;
+    engine::LogCapture log;
+};
+
+TEST_F(ShippedEndScreen, ALossIsRevivedThroughTheTestAdThenASecondLossGoesHome) {
+    EnterLevel();
+    KillHero();
+    ASSERT_TRUE(Until([] { return Shown("NoThanks"); }, 15 * 60)) << "the revive offer with its decline";
+    EXPECT_EQ(Banner(), "You Died");
+    EXPECT_EQ(LevelManager::Instance->revivesRemaining, 0) << "offering the revive spends it";
+    Shot("end_loss_revive.png");
+
+    Press("Revive/Window/ReviveButton");
+    ASSERT_TRUE(Until([] { return engine::AdMediationSdk::Current()->FullScreenAd().showing; }, 5 * 60));
+    EXPECT_EQ(engine::AdMediationSdk::Current()->FullScreenAd().placement, "rewarded-revive_loseScreen");
+    ASSERT_TRUE(Until([] { return !LevelManager::PlayerHealthy()->IsDead(); }, 30 * 60)) << "the watched ad revives";
+    EXPECT_EQ(LevelManager::Instance->GetRunState(), RunState::Active);
+    EXPECT_FALSE(Screen()->IsShowing());
+    ASSERT_TRUE(Until([] { return Element("")->GetState() == engine::UIElement::State::Hidden; }, 60)) << "the screen closed";
+    game.Frames(6 * 60);  // the revive's immunity runs out
+
+    KillHero();
+    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 20 * 60));
+    EXPECT_FALSE(Displayed("Revive")) << "no revive left: no offer";
+    Shot("end_loss_final.png");
+    Press("Continue/Button");
+    EXPECT_TRUE(Until([] { return engine::SceneManager::GetActiveScene().name == "Home"; }, 20 * 60));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedEndScreen, ADeclinedReviveConcludesTheRun) {
+    EnterLevel();
+    int concluded = 0;
+    const auto id = LevelManager::OnLevelConcluded.AddListener([&] { ++concluded; });
+    KillHero();
+    EXPECT_EQ(concluded, 0) << "a revive is left";
+    ASSERT_TRUE(Until([] { return Shown("NoThanks"); }, 15 * 60));
+    // A tap on the screen does not skip the offer.
+    game.script.Tap(game.Rt().FramesRun() + 1, {270, 900});
+    game.Frames(10);
+    EXPECT_TRUE(Shown("Revive/Window"));
+    Press("NoThanks/Button");
+    EXPECT_EQ(concluded, 1);
+    EXPECT_TRUE(Until([] { return Shown("Continue"); }, 10 * 60));
+    LevelManager::OnLevelConcluded.RemoveListener(id);
+}
+
+TEST_F(ShippedEndScreen, AWinAndAQuitAreAnnouncedAndEndOnTheContinueButton) {
+    EnterLevel();
+    LevelManager::Instance->CompleteLevel();
+    ASSERT_TRUE(Until([] { return Shown("Banner/Panel"); }, 5 * 60));
+    EXPECT_EQ(Banner(), "Area Cleared");
+    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 15 * 60));
+    EXPECT_FALSE(Displayed("Revive"));
+    EXPECT_FALSE(Displayed("Time")) << "a wave level has no survived time";
+    EXPECT_TRUE(engine::CrossPromoView::Current()->View().visible) << "ads are on: the cross-promotion shows";
+    Shot("end_win.png");
+    Press("Continue/Button");
+    EXPECT_FALSE(engine::CrossPromoView::Current()->View().visible) << "closing hides it";
+    ASSERT_TRUE(Until([] { return engine::SceneManager::GetActiveScene().name == "Home"; }, 20 * 60));
+
+    // Back into the arena, and out by the pause menu's quit.
+    NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(Until([] { return engine::SceneManager::GetActiveScene().name == "Level1" && Screen(); }, 20 * 60));
+    game.Frames(60);
+    LevelManager::Instance->QuitLevel();
+    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 15 * 60));
+    EXPECT_EQ(Banner(), "You Quit");
+    Shot("end_quit.png");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHero) {
+    EnterLevel();
+    NorvoKit::ProgressManager::LatestLevelNumber(6);
+    NorvoKit::ProgressManager::LoadLevel(4);
+    ASSERT_TRUE(Until([] { return Active() == "Level4" && Screen() && TimedEnemiesManager::Instance.Get(); }, 20 * 60));
+    game.Frames(2);
+    TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+    LevelManager::PlayerHealthy()->SetImmune("scriptedRun", false);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/HeroMedals")->Set(60);
+    const float levelBefore = engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->GetValue();
+    const float coinsBefore = engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins")->GetValue();
+
+    // The last boss, due at the limit, beaten.
+    const auto& bosses = timed->GetBossesProperties();
+    ASSERT_FALSE(bosses.empty());
+    timed->nextBossIndex = static_cast<int>(bosses.size()) - 1;
+    timed->nextBossTime = bosses.back().ApperanceTime;
+    timed->GetTimer()->SetTime(timed->GetTimeLimit() - 0.5);
+    ASSERT_TRUE(Until([&] { return timed->IsBossAlive(); }, 5 * 60));
+    timed->killsCount = 400;  // the run's kills, spent as player experience
+    for (auto& [unit, pool] : timed->spawnedPools)
+        if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
+    ASSERT_TRUE(Until([] { return Displayed("Time") && Shown("Time"); }, 20 * 60));
+    EXPECT_TRUE(Displayed("BestTime"));
+    EXPECT_EQ(Banner(), "Area Cleared");
+    ASSERT_TRUE(Until([] { return Shown("LevelUp/Window"); }, 20 * 60)) << "the kills raise the player level";
+    EXPECT_GT(engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->GetValue(), levelBefore);
+    EXPECT_GT(engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/Coins")->GetValue(), coinsBefore)
+        << "the level's rewards are granted";
+    EXPECT_EQ(timed->GetKillsCount(), 0);
+    game.Frames(30);
+    Shot("end_level_up.png");
+    Press("LevelUp/Window/Ok");
+
+    // The next hero's intro, once; then its medal bar.
+    ASSERT_TRUE(Until([] { return !LevelManager::MainCamera() || !LevelManager::MainCamera()->GetGameObject()->ActiveSelf(); }, 10 * 60))
+        << "the intro takes the camera; playing "
+        << (Screen()->currentlyPlayingPartition.Get() ? Screen()->currentlyPlayingPartition->GetGameObject()->Name() : "none")
+        << " displayed " << Displayed("NextHeroIntro") << Displayed("NextHero");
+    game.Frames(40);
+    Shot("end_next_hero_intro.png");
+    ASSERT_TRUE(Until([] { return Shown("NextHero"); }, 20 * 60));
+    EXPECT_TRUE(LevelManager::MainCamera()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_INTRO_DISPLAYED_Hunter"), 1);
+    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 20 * 60));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_PROGRESS_CURRENCY"), 60);
+    Shot("end_next_hero.png");
+    Press("NextHero/Go");
+    EXPECT_EQ(engine::Resources::Load<NorvoKit::ScriptableFloat>("Hero/Roster/DirectedCharacter")->GetValue(), 1);
+    EXPECT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+}  // namespace
