@@ -10,7 +10,7 @@ packages=(
   libbullet-dev librecast-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libcurl4-openssl-dev
-  xvfb xauth
+  xvfb xauth python3
   clang-14 libclang-rt-14-dev
 )
 

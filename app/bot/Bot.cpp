@@ -50,6 +50,10 @@ constexpr float kFreeRadius = 3.0f;
 constexpr int kLootScanInterval = 10;
 // Frames between two presses, so a screen can answer the first before the next.
 constexpr int kPressSpacing = 15;
+// Frames the bot waits on the home for a control it needs before it gives up.
+constexpr int kHomeWaitFrames = 600;
+// Frames without a kill or a new wave before the hero goes after the nearest enemy.
+constexpr int kStallFrames = 3600;
 // Frames between two looks for an offer to answer (the look walks the whole scene).
 constexpr int kOfferScanInterval = 10;
 // The controls that answer an offer in a level, in the order they are preferred.
@@ -143,21 +147,29 @@ void Bot::ThinkHome() {
     if (frame_ < waitUntil_) return;
     auto* home = runtime_.GetWorld().FindObjectOfType<HomeScreen>();
     if (!home) return;
+    // The home's controls appear once it has opened (a screen or a transition may cover them for a
+    // while); one missing for ten seconds stops the session.
+    auto missing = [&](const std::string& what) {
+        if (++homeWaits_ > kHomeWaitFrames) Stop("the home shows no " + what);
+    };
     const int target = options_.arena > 0 ? options_.arena - 1 : home->curLevelIndex;
     if (home->curLevelIndex != target) {
         engine::Selectable* arrow = FindControl({home->curLevelIndex < target ? "Next" : "Previous"});
-        if (!arrow) return Stop("the home offers no way to reach arena " + std::to_string(target + 1));
+        if (!arrow) return missing("way to reach arena " + std::to_string(target + 1));
+        homeWaits_ = 0;
         Press(arrow);
         return;
     }
     if (!home->IsSelectedLevelUnlocked())
         return Stop("arena " + std::to_string(target + 1) + " is locked on this save");
+    engine::Selectable* play = FindControl({options_.mode == Mode::Endless ? "NightmarePlay" : "Play"});
+    if (!play) return missing(std::string(options_.mode == Mode::Endless ? "endless" : "Play") + " button for arena " +
+                              std::to_string(target + 1));
+    homeWaits_ = 0;
     // A press that did not start the level (a locked mode, a screen in the way) is tried a few times.
     if (++playPresses_ > 5)
         return Stop("pressing Play on arena " + std::to_string(target + 1) + " does not start the " +
                     ModeName(options_.mode) + " mode");
-    engine::Selectable* play = FindControl({options_.mode == Mode::Endless ? "NightmarePlay" : "Play"});
-    if (!play) return Stop(std::string("the home has no ") + (options_.mode == Mode::Endless ? "endless" : "Play") + " button");
     Press(play);
     waitUntil_ = frame_ + 120;
 }
@@ -166,6 +178,11 @@ void Bot::EnterLevel() {
     fromHome_ = phase_ == Phase::Home;
     phase_ = Phase::Level;
     playPresses_ = 0;
+    homeWaits_ = 0;
+    lastProgressFrame_ = frame_;
+    lastKills_ = -1;
+    lastWave_ = 0;
+    hunting_ = false;
     levelScene_ = engine::SceneManager::GetActiveScene().name;
     run_ = RunRecord{};
     run_.arena = ArenaOfScene(levelScene_);
@@ -217,6 +234,15 @@ void Bot::ThinkLevel() {
     }
     run_.heroLevel = std::max(run_.heroLevel, static_cast<int>(SavedNumber("Run/InLevelLevel")));
     run_.gameSeconds += engine::Time::DeltaTime();
+    // Kills and waves are the run's progress; a minute without either sends the hero after the
+    // nearest enemy whatever is around it (the last enemies of a wave may keep away).
+    const float kills = SavedNumber("Stats/TotalMonstersKilled");
+    if (kills != lastKills_ || run_.wavesReached != lastWave_) {
+        lastKills_ = kills;
+        lastWave_ = run_.wavesReached;
+        lastProgressFrame_ = frame_;
+    }
+    hunting_ = frame_ - lastProgressFrame_ > kStallFrames;
 
     const int state = static_cast<int>(hub->GetRunState());
     if ((frame_ - runStartFrame_) % 600 == 0) {
@@ -292,10 +318,19 @@ void Bot::FindLoot() {
 
 void Bot::ThinkLeaving() {
     if (fingerDown_) ReleaseStick();
+    if ((frame_ - endedAtFrame_) % 600 == 599) {
+        std::string seen;
+        for (engine::Selectable* c : runtime_.GetWorld().FindObjectsOfType<engine::Selectable>())
+            if (c->GetGameObject()->ActiveInHierarchy())
+                seen += " " + c->GetGameObject()->Name() + (c->IsInteractable() ? "" : "(off)");
+        engine::Log::Verbose("Bot: after the run's end, controls:" + seen + ", wait " + std::to_string(waitUntil_ - frame_));
+    }
     if (frame_ < waitUntil_) return;
     // The end screen: a revive offer is taken (its ad is watched), then whatever leads on and home.
     if (engine::Selectable* next = FindControl({"Revive", "ReviveButton", "WatchAd", "Continue", "ContinueButton",
-                                                "Home", "HomeButton", "NoThanks", "Ok", "OK", "Close"})) {
+                                                "Home", "HomeButton", "NoThanks", "Ok", "OK", "Close",
+                                                // the end screen's closing partition names its control so
+                                                "Button"})) {
         Press(next);
         return;
     }
@@ -435,6 +470,7 @@ engine::Vector3 Bot::ChooseDirection() const {
     engine::Vector3 hunt;
     if (nearest > kHuntDistance) hunt = (nearestAt - hero).Normalized() * 0.6f;
     const float threat = away.Magnitude();
+    if (hunting_ && nearest > 0) return (nearestAt - hero).Normalized();
     if (threat > 0.5f) hunt = {};
 
     // Towards the loot in reach, boldly when nothing is close.

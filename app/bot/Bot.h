@@ -111,6 +111,11 @@ private:
     bool fromHome_ = false;     // started by the bot's press on the home (not a fresh install's first level)
     bool modeChecked_ = false;
     int playPresses_ = 0;
+    int homeWaits_ = 0;
+    int64_t lastProgressFrame_ = 0;
+    float lastKills_ = -1;
+    int lastWave_ = 0;
+    bool hunting_ = false;
     int64_t fingerDownFrame_ = 0;
     engine::Handle<Loot> lootTarget_;
     int lastRunState_ = 0;

@@ -113,6 +113,12 @@ public:
     bool IsDead() const { return dead; }
     bool IsDeadByPlayer() const { return deadByPlayer; }
     bool IsImmune() const { return immuneToDamage; }
+    // Whether the controller holds an immunity on this health now.
+    bool HasImmunityFrom(const std::string& controllerID) const {
+        for (const auto& [id, on] : immunityInfluenceReceiver.controllerInfluences)
+            if (id == controllerID) return on;
+        return false;
+    }
     // Takes the bar; a living character initialises it with its values.
     void SetHealthBar(Healthbar* bar);
     // The key the current health is saved under.

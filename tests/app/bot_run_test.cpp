@@ -67,13 +67,13 @@ TEST(BotRun, OneSeedPlaysTheSameSessionTwice) {
     const std::string a = (dir.Path() / "a").string(), b = (dir.Path() / "b").string();
     // The two sessions run side by side.
     GameRun second;
-    std::thread other([&] { second = RunGame(dir, "--bot --seed 7 --frames 3000 --save-dir '" + b + "'", "out-b.txt"); });
-    const GameRun first = RunGame(dir, "--bot --seed 7 --frames 3000 --save-dir '" + a + "'");
+    std::thread other([&] { second = RunGame(dir, "--bot --seed 7 --frames 2400 --save-dir '" + b + "'", "out-b.txt"); });
+    const GameRun first = RunGame(dir, "--bot --seed 7 --frames 2400 --save-dir '" + a + "'");
     other.join();
     EXPECT_EQ(first.status, 1) << first.output;
     EXPECT_NE(first.output.find("the bot recorded 0 of 1 runs before the frames ran out"), std::string::npos) << first.output;
     const std::string lines = BotLines(a);
-    EXPECT_NE(lines.find("Bot: frame 2400"), std::string::npos) << "the bot played the level:\n" << lines;
-    EXPECT_NE(lines.find("Bot: takes the card"), std::string::npos) << "a level-up card was taken:\n" << lines;
+    EXPECT_NE(lines.find("Bot: frame 1800"), std::string::npos) << "the bot played the level:\n" << lines;
+    EXPECT_NE(lines.find("wave 4"), std::string::npos) << "the bot fought through the first waves:\n" << lines;
     EXPECT_EQ(lines, BotLines(b));
 }

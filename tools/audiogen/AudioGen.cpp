@@ -186,6 +186,73 @@ Samples MusicBattle() {
     return s;
 }
 
+// A timed arena's light theme: a calm arpeggio over four bars, `Root` semitones from C. The intro
+// plays the same chords slower and rising, once, before the loop takes over.
+template <int Root>
+Samples LightLoop() {
+    const double beat = 0.5;
+    Samples s = Silence(8 * beat);
+    const int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {57, 60, 64}, {55, 59, 62}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const double t0 = bar * 2 * beat;
+        Tone(s, t0, 2 * beat - 0.02, Note(chords[bar][0] + Root - 24), Note(chords[bar][0] + Root - 24), 0.45, 1.5, Triangle);
+        for (int step = 0; step < 8; ++step) {
+            const int n = chords[bar][step % 3] + Root + (step >= 4 ? 12 : 0);
+            Tone(s, t0 + step * beat / 4, beat / 4 - 0.01, Note(n), Note(n), 0.22, 6, Triangle);
+        }
+    }
+    return s;
+}
+template <int Root>
+Samples LightIntro() {
+    const double beat = 0.75;
+    Samples s = Silence(4 * beat);
+    const int notes[4] = {48, 55, 60, 64};
+    for (int i = 0; i < 4; ++i) {
+        Tone(s, i * beat, 4 * beat - i * beat - 0.02, Note(notes[i] + Root), Note(notes[i] + Root), 0.3, 1.2, Triangle);
+        Tone(s, i * beat, beat - 0.02, Note(notes[i] + Root + 12), Note(notes[i] + Root + 12), 0.15, 4, Square);
+    }
+    return s;
+}
+
+// A boss's heavy theme: a pounding loop of kick and snare under a low square riff, `Root`
+// semitones from A, with a shrill lead every other beat.
+template <int Root>
+Samples HeavyLoop() {
+    Noise noise;
+    const double beat = 0.42;
+    Samples s = Silence(8 * beat);
+    const int riff[8] = {33, 33, 36, 33, 31, 34, 33, 28};
+    for (int b = 0; b < 8; ++b) {
+        const double t0 = b * beat;
+        Tone(s, t0, 0.22, 110, 35, 1.0, 16, Sine);
+        if (b % 2 == 1) NoiseBurst(s, t0, 0.14, 0.55, 22, 0.4, noise);
+        for (int i = 0; i < 4; ++i)
+            Tone(s, t0 + i * beat / 4, beat / 4 - 0.01, Note(riff[b] + Root), Note(riff[b] + Root), 0.28, 10, Square);
+        if (b % 2 == 0) Tone(s, t0, beat / 2, Note(riff[b] + Root + 36), Note(riff[b] + Root + 35), 0.1, 6, Square);
+    }
+    return s;
+}
+
+// A wave arena's battle loop: the driving loop moved `Root` semitones.
+template <int Root>
+Samples BattleLoop() {
+    Noise noise;
+    const double beat = 0.48;
+    Samples s = Silence(8 * beat);
+    const int bass[8] = {45, 45, 48, 45, 43, 43, 40, 43};
+    for (int b = 0; b < 8; ++b) {
+        const double t0 = b * beat;
+        Tone(s, t0, 0.2, 120, 40, 0.9, 18, Sine);
+        NoiseBurst(s, t0 + beat / 2, 0.05, 0.25, 70, 0.05, noise);
+        for (int i = 0; i < 4; ++i)
+            Tone(s, t0 + i * beat / 4, beat / 4 - 0.01, Note(bass[b] + Root), Note(bass[b] + Root), 0.2, 9, Square);
+        if (b % 2 == 1) NoiseBurst(s, t0, 0.12, 0.45, 25, 0.35, noise);
+        Tone(s, t0, beat - 0.02, Note(bass[b] + Root + 24), Note(bass[b] + Root + 24), 0.12, 3, Triangle);
+    }
+    return s;
+}
+
 // A hero's cry when hit: a short voiced grunt around the hero's own pitch (a MIDI note), with
 // a breath of noise. Deeper heroes get lower notes.
 template <int Voice>
@@ -222,6 +289,13 @@ int main(int argc, char** argv) {
                               {"level_up", LevelUp},    {"explosion", Explosion},
                               {"shoot", Shoot},         {"music_menu", MusicMenu},
                               {"music_battle", MusicBattle},
+                              {"music_light_intro_4", LightIntro<0>},  {"music_light_loop_4", LightLoop<0>},
+                              {"music_light_intro_5", LightIntro<3>},  {"music_light_loop_5", LightLoop<3>},
+                              {"music_light_intro_6", LightIntro<-2>}, {"music_light_loop_6", LightLoop<-2>},
+                              {"music_boss_watcher", HeavyLoop<0>},    {"music_boss_ash_demon", HeavyLoop<3>},
+                              {"music_boss_star_caller", HeavyLoop<5>}, {"music_boss_stone_ogre", HeavyLoop<-2>},
+                              {"music_battle_1", BattleLoop<0>},       {"music_battle_2", BattleLoop<2>},
+                              {"music_battle_3", BattleLoop<-3>},
                               {"hero_ranger_hit", HeroHit<57>},        {"hero_ranger_death", HeroDeath<57>},
                               {"hero_hunter_hit", HeroHit<53>},        {"hero_hunter_death", HeroDeath<53>},
                               {"hero_mage_hit", HeroHit<62>},          {"hero_mage_death", HeroDeath<62>},

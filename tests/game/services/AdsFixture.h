@@ -72,7 +72,7 @@ protected:
         rt.WriteData("scenes/Home.scene.json", R"({"objects": [{"name": "Home"}]})");
         rt.WriteData("scenes/Level1.scene.json", std::string(R"({"objects": [)") + gametest::kHero + "," +
                                                      gametest::kCameraRig + "," + gametest::kHudCanvas + "," +
-                                                     HubObject() + "]}");
+                                                     HubObject() + levelObjects + "]}");
         engine::SceneManager::SetBuildList(rt.DataDir().string(),
                                            {"scenes/Splash.scene.json", "scenes/Home.scene.json", "scenes/Level1.scene.json"});
         Launch(R"("Level1IndexInBuild": 2)");
@@ -138,6 +138,8 @@ protected:
 
     engine::GameObject* root = nullptr;
     OrlumAdsManager* ads = nullptr;
+    // More objects of the level scene, each after a comma (",{...}").
+    std::string levelObjects;
 };
 
 }  // namespace adstest
