@@ -1,5 +1,7 @@
 #include "combat/hero/PlayerSkinner.h"
 
+#include <utility>
+
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -19,6 +21,10 @@ PlayableCharacter* PlayerSkinner::ChooseHero() const {
     if (!roster) {
         engine::Log::Error("PlayerSkinner has no hero roster; the player object keeps its generic form", this);
         return nullptr;
+    }
+    if (developerHeroOverride >= 0) {
+        const int index = std::exchange(developerHeroOverride, -1);
+        if (PlayableCharacter* hero = roster->GetCharacter(index)) return hero;
     }
     if (PlayableCharacter* hero = roster->GetSelectedCharacter()) return hero;
     PlayableCharacter* first = roster->GetCharacter(0);

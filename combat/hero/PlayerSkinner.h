@@ -32,6 +32,10 @@ public:
     // Right after the level hub (-1000), ahead of every other level component.
     static constexpr int kExecutionOrder = -900;
 
+    // A developer scene's choice of hero (roster index) for the next build, taken once; -1 for
+    // none. It never touches the saved selection.
+    static inline int developerHeroOverride = -1;
+
     engine::Handle<PlayableCharactersContainer> playableCharactersContainer;
     engine::Handle<engine::Transform> rigHolder;
     engine::Handle<engine::Animator> animator;

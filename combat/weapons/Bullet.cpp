@@ -230,17 +230,28 @@ void PenetratingBullet::Update() {
 }
 
 float PenetratingBullet::GetPenetrationDamage(float secondaryUnitsCount, float baseDamage) {
+    float last = curDamage;
+    const float sum = PenetrationSum(curDamage, secondaryUnitsCount, baseDamage, &last);
+    curDamage = last;
+    return sum;
+}
+
+float PenetratingBullet::EstimatePenetrationDamage(float firstDamage, float secondaryUnitsCount, float baseDamage) const {
+    return PenetrationSum(firstDamage, secondaryUnitsCount, baseDamage, nullptr);
+}
+
+float PenetratingBullet::PenetrationSum(float start, float secondaryUnitsCount, float baseDamage, float* lastTerm) const {
     const float whole = std::floor(secondaryUnitsCount);
     if (whole < 0) return 0;
     const float reduction = damagePercentageReductionPerPenetration;
     const int terms = static_cast<int>(whole) + 1;
-    float value = curDamage;
+    float value = start;
     float sum = 0;
     for (int i = 0; i < terms; ++i) {
         value = unitePenetrationDamage ? baseDamage * (1 - reduction / 100.0f) : value - reduction * baseDamage / 100.0f;
         const float term = i == terms - 1 ? value * (secondaryUnitsCount - whole) : value;
         sum += term;
-        if (i == terms - 1) curDamage = term;
+        if (i == terms - 1 && lastTerm) *lastTerm = term;
     }
     return sum;
 }

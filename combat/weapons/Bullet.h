@@ -130,8 +130,12 @@ public:
     // The damage estimate of `secondaryUnitsCount` further enemies at base damage `baseDamage`
     // (the fraction of the last one counted in part); the last term is kept in curDamage.
     float GetPenetrationDamage(float secondaryUnitsCount, float baseDamage);
+    // The same estimate for a knife that reached its first enemy with `firstDamage`, changing
+    // nothing (the weapons' damage-per-second figures).
+    float EstimatePenetrationDamage(float firstDamage, float secondaryUnitsCount, float baseDamage) const;
 
 private:
+    float PenetrationSum(float start, float secondaryUnitsCount, float baseDamage, float* lastTerm) const;
     void StopAfterLastContact();
     void PushBackFrom(HealthyTarget* h);
 };

@@ -47,6 +47,16 @@ void Weapon::UpdateDamage() {
 
 float Weapon::GetCooldown() const { return baseAttackCooldown * ValueOr(cooldownMultiplierSF, 1); }
 
+float Weapon::GetTemplateDPS(const engine::Template* weaponTemplate, float baseCharacterDamage) {
+    if (!weaponTemplate) return 0;
+    engine::GameObject* root = engine::BuildDormant(weaponTemplate);
+    if (!root) return 0;
+    float dps = 0;
+    if (const Weapon* w = root->GetComponent<Weapon>()) dps = w->GetDPS(baseCharacterDamage);
+    engine::World::Current()->DiscardDormant(root);
+    return dps;
+}
+
 void Weapon::AddAdditionalBaseDamage(float damage) { baseDamage += engine::Mathf::RoundHalfEven(damage); }
 
 void Weapon::OnEquip(bool trivial) {
@@ -158,19 +168,22 @@ void Gun::Fire(HealthyTarget* targetHealthy) {
     OnAttacked.Invoke();
 }
 
-void Gun::OnDisarm() {
+void DestroyPoolProjectiles(BulletsPool& pool) {
     engine::World* world = engine::World::Current();
-    for (const auto& unit : bulletsPool.GetAllPoolUnits())
+    for (const auto& unit : pool.GetAllPoolUnits())
         if (Bullet* b = unit.Get()) world->Destroy(b->GetGameObject());
-    if (engine::GameObject* sample = bulletsPool.GetSampleUnit()) world->Destroy(sample);
+    if (engine::GameObject* sample = pool.GetSampleUnit()) world->Destroy(sample);
 }
 
-void Gun::OnDestroy() {
-    // Projectiles still flying outlive the pool inside this component: they leave the game at
-    // their return instead of coming back to it.
-    for (const auto& unit : bulletsPool.GetAllTakenUnits())
+void OrphanTakenProjectiles(BulletsPool& pool) {
+    for (const auto& unit : pool.GetAllTakenUnits())
         if (Bullet* b = unit.Get()) b->OnPoolDestroyed();
 }
+
+void Gun::OnDisarm() { DestroyPoolProjectiles(bulletsPool); }
+
+// Projectiles still flying outlive the pool inside this component.
+void Gun::OnDestroy() { OrphanTakenProjectiles(bulletsPool); }
 
 // ---- GunMultiTargets -----------------------------------------------------------------------------
 
@@ -181,7 +194,8 @@ void GunMultiTargets::OnCreated() {
 
 void GunMultiTargets::Attack() {
     Gun::Attack();
-    StopAllRoutines();
+    StopPendingRoutines();
+    delayedShots_.clear();
     const auto& units = EnemiesTracker::SpawnedUnits();
     if (shootingTargetsCount < 2 || units.empty()) return;
     if (curTargets.size() < static_cast<size_t>(shootingTargetsCount)) curTargets.resize(shootingTargetsCount);
@@ -198,11 +212,17 @@ void GunMultiTargets::Attack() {
         curTargets[n++] = engine::Handle<HealthyTarget>(h);
     }
 
-    for (int k = 1; k < n; ++k) StartRoutine(ShootAfterDelay(curTargets[k], shootingTargetsDelay * k));
+    for (int k = 1; k < n; ++k) delayedShots_.push_back(StartRoutine(ShootAfterDelay(curTargets[k], shootingTargetsDelay * k)));
     int shots = n;
     for (int pass = 1; shots < shootingTargetsCount; ++pass)
         for (int j = 0; j < n && shots < shootingTargetsCount; ++j, ++shots)
-            StartRoutine(ShootAfterDelay(curTargets[j], singleTargetDelay * pass + shootingTargetsDelay * j));
+            delayedShots_.push_back(
+                StartRoutine(ShootAfterDelay(curTargets[j], singleTargetDelay * pass + shootingTargetsDelay * j)));
+}
+
+void GunMultiTargets::StopDelayedShots() {
+    for (const engine::RoutineHandle& h : delayedShots_) StopRoutine(h);
+    delayedShots_.clear();
 }
 
 engine::Routine GunMultiTargets::ShootAfterDelay(engine::Handle<HealthyTarget> target, float delay) {

@@ -19,6 +19,7 @@
 #include "engine/anim/AnimatorAssets.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/data/Resources.h"
 #include "engine/fx/ParticleSystem.h"
 #include "kit/audio/SFXClip.h"
 #include "kit/core/ScriptableFloat.h"
@@ -80,6 +81,10 @@ public:
     }
     // baseAttackCooldown x cooldownMultiplierSF (boosters not included).
     float GetCooldown() const;
+    // The estimate of a weapon template at that hero damage, read from a dormant build of it (and
+    // of the projectiles in its pool), so the home screens need no live instance; 0 for a template
+    // without a weapon.
+    static float GetTemplateDPS(const engine::Template* weaponTemplate, float baseCharacterDamage);
     void SetAnimator(engine::Animator* a) { animator = engine::Handle<engine::Animator>(a); }
     engine::RuntimeAnimatorController* GetAnimatorController() const { return controller.Get(); }
     Enemy* GetClosestTarget() const { return closestTarget.Get(); }
@@ -123,6 +128,25 @@ private:
 // A weapon's own projectile pool.
 using BulletsPool = NorvoKit::DynamicPool<Bullet>;
 
+// A disarmed weapon's projectiles: every one the pool made, wherever it is, and the sample.
+void DestroyPoolProjectiles(BulletsPool& pool);
+// A weapon destroyed without being disarmed: its shots still flying leave the game at their
+// return instead of coming back to the pool that goes with it.
+void OrphanTakenProjectiles(BulletsPool& pool);
+
+// The first projectile of a weapon's pool as kind T, for the damage estimates: the pool's first
+// unit (in a template, the projectile it lists), else one it handed out, else its sample; null
+// when none is of that kind.
+template <class T>
+const T* FirstProjectileOf(const BulletsPool& pool) {
+    for (const auto& unit : pool.pool)
+        if (const Bullet* b = unit.Get()) return dynamic_cast<const T*>(b);
+    for (const auto& unit : pool.GetAllTakenUnits())
+        if (const Bullet* b = unit.Get()) return dynamic_cast<const T*>(b);
+    engine::GameObject* sample = pool.GetSampleUnit();
+    return sample ? sample->GetComponent<T>() : nullptr;
+}
+
 class Gun : public Weapon {
 public:
     engine::Handle<engine::Transform> bulletSpawnPoint;  // where the projectiles leave from
@@ -157,4 +181,12 @@ public:
 protected:
     void OnCreated() override;
     void Attack() override;
+    // Right after an attack's first shot: stops every routine of the weapon, the delayed shots
+    // still pending from earlier attacks among them.
+    virtual void StopPendingRoutines() { StopAllRoutines(); }
+    // Stops only the delayed shots still pending.
+    void StopDelayedShots();
+
+private:
+    std::vector<engine::RoutineHandle> delayedShots_;  // reused: no allocation per attack
 };

@@ -243,6 +243,12 @@ void CheckTemplate(Template* t) {
     t->SetChecked();
 }
 
+GameObject* BuildDormant(const Template* original) {
+    if (!original || !World::Current()) return nullptr;
+    auto roots = BuildTemplate(original, nullptr);
+    return roots.empty() ? nullptr : roots[0];
+}
+
 GameObject* Instantiate(const Template* original, Transform* parent) {
     if (!original) {
         Log::Error("Instantiate was given no template.");

@@ -100,6 +100,11 @@ inline constexpr int kMaxObjectDepth = 128;
 // places or refers to it loads), not at its first use. Needs a world; without one nothing is done.
 void CheckTemplate(Template* t);
 
+// Builds a template's tree without waking it (no callback runs; fields and references inside the
+// tree are set), for code that reads a template's settings through its components. The caller
+// removes it with World::DiscardDormant. Null without a template or a world.
+GameObject* BuildDormant(const Template* original);
+
 // Builds scene objects from JSON object nodes into the world without waking them; `file` names
 // the source in messages. Used by templates and by the scene loader.
 std::vector<GameObject*> BuildObjects(const nlohmann::json& nodes, const std::string& file, Transform* parent,

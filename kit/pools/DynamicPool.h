@@ -167,6 +167,7 @@ public:
     }
     // The live list of taken units.
     Queue& GetAllTakenUnits() { return takenUnits; }
+    const Queue& GetAllTakenUnits() const { return takenUnits; }
 
     // Adds `newUnits` units at the end of the pool: new instances of a plain class, or clones of
     // the sample under the pool holder. Raises OnNewUnitCreated for each. Cost: one object tree

@@ -78,7 +78,8 @@ void CrateDropper::DetachAds() {
 
 void CrateDropper::Start() {
     // The marker only shows once a reward was given for an ad (hidden once its own motion is set up).
-    if (NorvoKit::ScaleMotionControl* marker = adReward.Get()) marker->Hide(true);
+    if (NorvoKit::ScaleMotionControl* marker = adReward.Get())
+        if (marker->GetGameObject()->ActiveInHierarchy()) marker->Hide(true);
     // The start-up services may come after the level's objects in a scene opened on its own.
     AttachAds();
     if (engine::Transform* hero = LevelManager::playerHealthy ? LevelManager::PlayerHealthy()->GetTransform() : nullptr)

@@ -113,7 +113,7 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
         int buildIndex;
     } entries[] = {
         {"Home", "Home", 1}, {"Level1", "Level1", 2}, {"Level2", "Level2", 3}, {"Level3", "Level3", 4},
-        {"CombatSandbox", "CombatSandbox", -1}, {"EnemyAttacks", "EnemyAttacksDemo", -1}, {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
+        {"CombatSandbox", "CombatSandbox", -1}, {"EnemyAttacks", "EnemyAttacksDemo", -1}, {"DpsTest", "DpsTest", -1}, {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
         {"KitLevelWinScreen", "KitLevelWinScreen", -1}, {"KitLevelWonScreen", "KitLevelWonScreen", -1},
         {"KitLevelLoseScreen", "KitLevelLoseScreen", -1}, {"KitDemoLevelManager", "KitDemoLevelManager", -1},
         {"KitTMDemo", "KitTMDemo", -1}, {"KitCameraFollow", "KitCameraFollow", -1},
@@ -146,12 +146,21 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
         engine::World* world = engine::World::Current();
         auto* viewport = world->Find("Canvas/List")->GetComponent<engine::RectTransform>();
         auto* button = world->Find(std::string("Canvas/List/Content/") + e.button)->GetComponent<engine::RectTransform>();
-        for (int drags = 0; drags < 6; ++drags) {
+        // The list carries on after the finger lifts, so a flick can leap over the view; each
+        // flick back the other way is half as long.
+        float flick = 300.0f;
+        float lastPush = 0;
+        for (int drags = 0; drags < 8; ++drags) {
             engine::Canvas::UpdateAll();
             const float y = button->ScreenCenter().y;
             const engine::Rect view = viewport->ScreenRect();
             if (y > view.y + 40 && y < view.y + view.height - 40) break;
-            const float push = y < view.y + 40 ? 300.0f : -300.0f;  // up reveals what is below
+            float push = y < view.y + 40 ? flick : -flick;  // up reveals what is below
+            if (lastPush != 0 && (push > 0) != (lastPush > 0)) {
+                flick *= 0.5f;
+                push *= 0.5f;
+            }
+            lastPush = push;
             const engine::Vector2 from{270, view.y + view.height * 0.5f - push * 0.5f};
             script.Drag(rt.FramesRun(), from, {from.x, from.y + push}, 12);
             rt.RunFrames(60);
