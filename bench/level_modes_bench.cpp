@@ -1,5 +1,6 @@
 // Benchmarks of the level modes' directors: a late timed run (about 250 live enemies, one kill a
-// frame, the refill bursts included) timing the timed director's frame and the kill's bookkeeping;
+// frame, the refill bursts included, after a warm-up on the same pattern) timing the timed
+// director's frame and the kill's bookkeeping;
 // and the endless director composing a wave of 200 groups. Targets: under 0.05 ms a frame on
 // average for the timed director, under 0.1 ms a composition, and no allocation in steady play
 // (counted by a replaced operator new while timed).
@@ -87,17 +88,25 @@ static void BM_TimedLateRunFrame(benchmark::State& state) {
     {
         Runtime rt(Options(data));
         Instantiate(Resources::LoadTemplate("Timed"));
-        rt.RunFrames(120);  // the first bursts, pools warmed
+        rt.RunFrames(120);  // the first bursts
         TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+        auto firstLive = [timed]() -> Enemy* {
+            for (const auto& [unit, pool] : timed->spawnedPools)
+                if (unit.Get() && !unit->IsDead()) return unit.Get();
+            return nullptr;
+        };
+        // Warm-up on the measured pattern: a kill a frame keeps about 70 dead units sinking out of
+        // their pools, so the pools grow (a new unit is built from its template) until they hold
+        // what that churn needs; steady play starts there.
+        for (int i = 0; i < 1800; ++i) {
+            if (Enemy* victim = firstLive()) victim->GetHealthyTarget()->TakeDamage(1000, true, false);
+            timed->Update();
+            rt.RunFrames(1);
+        }
         long allocations = 0, updateAllocations = 0, live = 0, frames = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            Enemy* victim = nullptr;
-            for (const auto& [unit, pool] : timed->spawnedPools)
-                if (unit.Get() && !unit->IsDead()) {
-                    victim = unit.Get();
-                    break;
-                }
+            Enemy* victim = firstLive();
             live += timed->totalLiveEnemies;
             ++frames;
             const long before = g_allocations.load();

@@ -61,11 +61,14 @@ public:
     // Adds a code listener; the id removes it.
     ListenerId AddListener(Function f) { return Add(std::move(f), {}, {}); }
 
-    // Adds a method of an object; the connection is cut once the object is destroyed.
+    // Adds a method of an object; the connection is cut once the object is destroyed. The method
+    // is kept in the listener itself (no function object), so listening and stopping, as pooled
+    // units do each time they come and go, allocate nothing once the list has its room.
     template <class T>
     ListenerId AddListener(T* target, void (T::*method)(Args...)) {
-        Handle<T> h(target);
-        return Add([h, method](Args... a) { if (T* t = h.Get()) (t->*method)(a...); }, target->Id(), KeyOf(method));
+        ListenerId id = ++nextId_;
+        listeners_.push_back(Listener{id, nullptr, &CallMethod<T, void (T::*)(Args...)>, target->Id(), KeyOf(method)});
+        return id;
     }
 
     void RemoveListener(ListenerId id) {
@@ -102,9 +105,16 @@ public:
         ++dispatching_;
         const size_t count = listeners_.size();
         for (size_t i = 0; i < count; ++i) {
-            if (listeners_[i].removed) continue;
-            // Held here: the list may grow (and move) while the listener runs.
-            std::shared_ptr<Function> fn = listeners_[i].fn;
+            const Listener& l = listeners_[i];
+            if (l.removed) continue;
+            // Copied here: the list may grow (and move) while the listener runs.
+            if (l.method) {
+                const Thunk method = l.method;
+                const Key key = l.key;
+                if (Object* target = Object::Resolve(l.owner)) method(target, key, args...);
+                continue;
+            }
+            std::shared_ptr<Function> fn = l.fn;
             (*fn)(args...);
         }
         --dispatching_;
@@ -118,13 +128,23 @@ public:
 
 private:
     using Key = std::array<char, 16>;
+    // Calls the method whose pointer is stored in the key on the resolved target.
+    using Thunk = void (*)(Object*, const Key&, Args...);
     struct Listener {
         ListenerId id;
-        std::shared_ptr<Function> fn;
+        std::shared_ptr<Function> fn;  // a code listener; null for a method
+        Thunk method = nullptr;        // a method of `owner`
         ObjectId owner;
         Key key;
         bool removed = false;
     };
+
+    template <class T, class M>
+    static void CallMethod(Object* target, const Key& key, Args... a) {
+        M method;
+        std::memcpy(&method, key.data(), sizeof(M));
+        (static_cast<T*>(target)->*method)(a...);
+    }
 
     template <class M>
     static Key KeyOf(M method) {
@@ -141,7 +161,7 @@ private:
 
     ListenerId Add(Function f, ObjectId owner, Key key) {
         ListenerId id = ++nextId_;
-        listeners_.push_back(Listener{id, std::make_shared<Function>(std::move(f)), owner, key});
+        listeners_.push_back(Listener{id, std::make_shared<Function>(std::move(f)), nullptr, owner, key});
         return id;
     }
     // Drops removed listeners, unless an invoke is walking the list (it compacts when done).

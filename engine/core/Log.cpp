@@ -40,15 +40,22 @@ void Log::Error(std::string_view m, const Object* c) { Write(LogLevel::Error, m,
 
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
     LogState& s = State();
-    LogEntry entry{level, std::string(message), context ? context->ToString() : std::string()};
-    std::string line = std::string("[") + LevelName(level) + "] " + entry.message;
-    if (!entry.context.empty()) line += " (" + entry.context + ")";
-    if (level >= s.consoleLevel) std::fprintf(stderr, "%s\n", line.c_str());
+    // The line goes out in pieces and the entry is built only for sinks, so a line logged while
+    // nothing keeps entries (a shipped game's routine notes) allocates nothing.
+    const std::string where = context ? context->ToString() : std::string();
+    const int length = static_cast<int>(message.size());
+    if (level >= s.consoleLevel) {
+        if (where.empty()) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), length, message.data());
+        else std::fprintf(stderr, "[%s] %.*s (%s)\n", LevelName(level), length, message.data(), where.c_str());
+    }
     if (s.file.is_open()) {
-        s.file << line << '\n';
+        s.file << '[' << LevelName(level) << "] " << message;
+        if (!where.empty()) s.file << " (" << where << ')';
+        s.file << '\n';
         s.file.flush();
     }
     if (!s.sinks.empty()) {
+        const LogEntry entry{level, std::string(message), where};
         // A sink may remove itself while it runs: walk a copy.
         auto sinks = s.sinks;
         for (auto& [id, sink] : sinks) sink(entry);

@@ -1,8 +1,10 @@
 #include "engine/core/Routine.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
+#include "engine/core/BlockRecycler.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
@@ -14,7 +16,12 @@ double detail::RealNow() { return Time::RealtimeAsDouble(); }
 
 namespace {
 RoutineScheduler* g_current = nullptr;
-}
+}  // namespace
+
+// Frames come from the reused blocks, so routines started every frame allocate nothing once a
+// frame of their size has been used and given back.
+void* Routine::promise_type::operator new(std::size_t size) { return TakeRecycledBlock(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { GiveRecycledBlock(frame, size); }
 
 struct RoutineScheduler::Entry {
     uint64_t id = 0;

@@ -16,6 +16,7 @@
 // of the frame (EndOfFrame).
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -46,6 +47,11 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Coroutine frames come from the reused blocks (engine/core/BlockRecycler.h), so routines
+        // started every frame (a sinking corpse, a flash) allocate nothing once a frame of their
+        // size has been used and given back.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -105,7 +105,7 @@ template <class T> struct IsHandle : std::false_type {};
 template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
 template <class T> struct IsSequence : std::false_type {};
 template <class T> struct IsSequence<std::vector<T>> : std::bool_constant<!std::is_same_v<T, bool>> { using Element = T; };
-template <class T> struct IsSequence<std::deque<T>> : std::true_type { using Element = T; };
+template <class T, class A> struct IsSequence<std::deque<T, A>> : std::true_type { using Element = T; };
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/BlockRecycler.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -37,11 +38,15 @@ public:
     // How the pool refers to a unit: a handle for scene objects and components, shared ownership
     // for plain classes.
     using Unit = std::conditional_t<kGeneral, std::shared_ptr<T>, engine::Handle<T>>;
+    // A queue of units. Its blocks come from the engine's reused blocks: units taken from the
+    // front and given back at the end move the queue along its blocks, and a freed block is the
+    // next one it needs, so a pool in steady use allocates nothing.
+    using Queue = std::deque<Unit, engine::RecyclingAllocator<Unit>>;
     // Raised with each unit growth makes; the pointer is valid for the call.
     using UnitEvent = engine::Event<T*>;
 
     // The available units; the front is handed out first.
-    std::deque<Unit> pool;
+    Queue pool;
     // Parent of the units in the pool and of new clones.
     engine::Handle<engine::Transform> poolHolder;
     // Grow when empty.
@@ -58,7 +63,7 @@ public:
     // Units handed out and not yet given back, in the order taken. A deque: units come back
     // mostly oldest first (effects that play out), and erasing near the front then moves only
     // the few units before it instead of the whole list.
-    std::deque<Unit> takenUnits;
+    Queue takenUnits;
     // The clone template for growth; never handed out.
     engine::Handle<engine::GameObject> sampleUnit;
     bool isSceneObject = false;
@@ -67,7 +72,7 @@ public:
 
     // Sets the five designer fields for a pool built in code; does not initialise.
     void Construct(std::deque<Unit> units, engine::Transform* holder, bool flexible, int limit, bool deactivate) {
-        pool = std::move(units);
+        pool.assign(units.begin(), units.end());
         poolHolder = holder;
         flexibleSize = flexible;
         sizeLimit = limit;
@@ -161,8 +166,8 @@ public:
         return all;
     }
     // The live list of taken units.
-    std::deque<Unit>& GetAllTakenUnits() { return takenUnits; }
-    const std::deque<Unit>& GetAllTakenUnits() const { return takenUnits; }
+    Queue& GetAllTakenUnits() { return takenUnits; }
+    const Queue& GetAllTakenUnits() const { return takenUnits; }
 
     // Adds `newUnits` units at the end of the pool: new instances of a plain class, or clones of
     // the sample under the pool holder. Raises OnNewUnitCreated for each. Cost: one object tree

@@ -1,7 +1,9 @@
 #include "level/enemies/EnemiesTracker.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 #include "combat/health/Healthy.h"
 #include "combat/hero/CharacterAttacker.h"
@@ -26,21 +28,53 @@ std::vector<std::pair<float, engine::Handle<Enemy>>>& Scratch() {
     static std::vector<std::pair<float, engine::Handle<Enemy>>> s;
     return s;
 }
+// Map nodes of unregistered enemies, kept for the next registrations: units come and go by the
+// hundred a minute, so once the registry has held its most units it allocates nothing.
+template <class Map>
+std::vector<typename Map::node_type>& SpareNodes() {
+    static std::vector<typename Map::node_type> spare;
+    return spare;
+}
+template <class Map, class V>
+void Put(Map& map, engine::ObjectId key, V value) {
+    if (auto it = map.find(key); it != map.end()) {
+        it->second = std::move(value);
+        return;
+    }
+    auto& spare = SpareNodes<Map>();
+    if (spare.empty()) {
+        map.emplace(key, std::move(value));
+        return;
+    }
+    typename Map::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped() = std::move(value);
+    map.insert(std::move(node));
+}
+template <class Map>
+void Drop(Map& map, typename Map::iterator it) {
+    SpareNodes<Map>().push_back(map.extract(it));
+}
 }  // namespace
 
 void EnemiesTracker::RegisterLiveEnemy(Enemy* enemy) {
     if (!enemy || IsRegistered(enemy)) return;
     spawnedUnits.emplace_back(enemy);
-    unitsSqrDistances[enemy->Id()] = kInfinity;
-    if (engine::GameObject* o = enemy->GetGameObject()) spawnedUnitEnemies[o->Id()] = engine::Handle<Enemy>(enemy);
+    Put(unitsSqrDistances, enemy->Id(), kInfinity);
+    if (engine::GameObject* o = enemy->GetGameObject()) Put(spawnedUnitEnemies, o->Id(), engine::Handle<Enemy>(enemy));
 }
 
 void EnemiesTracker::UnregisterLiveEnemy(Enemy* enemy) {
     if (!enemy || !IsRegistered(enemy)) return;
     const engine::ObjectId id = enemy->Id();
     std::erase_if(spawnedUnits, [id](const engine::Handle<Enemy>& h) { return h.Id() == id; });
-    unitsSqrDistances.erase(id);
-    std::erase_if(spawnedUnitEnemies, [id](const auto& entry) { return entry.second.Id() == id; });
+    if (auto it = unitsSqrDistances.find(id); it != unitsSqrDistances.end()) Drop(unitsSqrDistances, it);
+    for (auto it = spawnedUnitEnemies.begin(); it != spawnedUnitEnemies.end();) {
+        auto next = std::next(it);
+        if (it->second.Id() == id) Drop(spawnedUnitEnemies, it);
+        it = next;
+    }
 }
 
 void EnemiesTracker::UnregisterAllLiveEnemy() {

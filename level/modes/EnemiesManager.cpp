@@ -118,15 +118,16 @@ void EnemiesManager::OnSpawnedEnemyDeath(HealthyTarget* enemyHealthy) {
     OnEnemyDeath.Invoke(enemy);
     const engine::Handle<Enemy> unit(enemy);
     const engine::Vector3 from = enemy->GetTransform()->Position();
-    NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, deadReleaseDelay, 1,
+    // The sinking routine keeps its callbacks in its own frame, so a kill allocates nothing.
+    StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        deadReleaseDelay, 1,
         [unit, from](float t) {
             if (Enemy* e = unit.Get()) e->GetTransform()->SetPosition(from - engine::Vector3{0, std::clamp(t, 0.0f, 1.0f), 0});
         },
-        {},
+        NorvoKit::CompactRoutines::Nothing{},
         [unit, pool] {
             if (EnemyPool* p = pool.Get()) p->ReleaseEnemy(unit.Get());
-        });
+        }));
 }
 
 void EnemiesPropertiesApplier::Awake() {

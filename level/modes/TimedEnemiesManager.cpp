@@ -182,7 +182,7 @@ void TimedEnemiesManager::Update() {
 
 // --- Bursts --------------------------------------------------------------------------------
 
-void TimedEnemiesManager::Trace(const std::string& line) const {
+void TimedEnemiesManager::Trace(std::string_view line) const {
     if (debugLogs) engine::Log::Info(line);
 }
 
@@ -215,7 +215,7 @@ void TimedEnemiesManager::SpawnBurst() {
             Trace("<color=red>Didn't reach max strength, looking for an enemy to spawn.</color>");
             const int n = static_cast<int>(curAvailableEnemiesSorted.size());
             if (a > R) {
-                Trace(engine::Format("<color=red>Average monster strength ({0}) is higher than the required one ({1}). Looking for low strenth enemies to spawn.</color>", a, R));
+                if (debugLogs) Trace(engine::Format("<color=red>Average monster strength ({0}) is higher than the required one ({1}). Looking for low strenth enemies to spawn.</color>", a, R));
                 int first = -1;
                 for (int i = 0; i < n; ++i)
                     if (strengthAt(static_cast<size_t>(i)) >= R) {
@@ -230,11 +230,11 @@ void TimedEnemiesManager::SpawnBurst() {
                     const int hi = std::min(b, static_cast<int>(curAvailableEnemiesSorted.size()) - 1);
                     const int k = engine::Random::Range(0, hi + 1);
                     AddToBurst(curAvailableEnemiesSorted[static_cast<size_t>(k)], sum, a);
-                    Trace(engine::Format("<color=red>Spawned an enemy ({0}), now the average strength is {1}.</color>",
+                    if (debugLogs) Trace(engine::Format("<color=red>Spawned an enemy ({0}), now the average strength is {1}.</color>",
                                          enemyProperties[static_cast<size_t>(tempEnemiesToSpawn.back())].Id, a));
                 }
             } else {
-                Trace(engine::Format("<color=red>Average monster strength ({0}) is lower than the required one ({1}). Looking for high strenth enemies to spawn.</color>", a, R));
+                if (debugLogs) Trace(engine::Format("<color=red>Average monster strength ({0}) is lower than the required one ({1}). Looking for high strenth enemies to spawn.</color>", a, R));
                 int last = -1;
                 for (int i = 0; i < n; ++i)
                     if (strengthAt(static_cast<size_t>(i)) <= R) last = i;
@@ -244,11 +244,11 @@ void TimedEnemiesManager::SpawnBurst() {
                 Trace(last < 0 || strongestBelow ? "<color=red>Didn't find enemies that are higher than or equal the required strength.</color>"
                                                  : "<color=red>Found enemies that are higher than or equal the required strength.</color>");
                 while (a <= R && sum < M) {
-                    Trace(engine::Format("<color=red>Average strength is {0}.</color>", a));
+                    if (debugLogs) Trace(engine::Format("<color=red>Average strength is {0}.</color>", a));
                     const int k = engine::Random::Range(b, n);
                     const int kind = curAvailableEnemiesSorted[static_cast<size_t>(k)];
                     AddToBurst(kind, sum, a);
-                    Trace(engine::Format("<color=red>Spawned an enemy ({0}), now the average strength is {1}.</color>",
+                    if (debugLogs) Trace(engine::Format("<color=red>Spawned an enemy ({0}), now the average strength is {1}.</color>",
                                          enemyProperties[static_cast<size_t>(kind)].Id, a));
                     if (enemyProperties[static_cast<size_t>(kind)].ReachedLiveCountLimit) break;
                 }

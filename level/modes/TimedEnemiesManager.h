@@ -10,6 +10,7 @@
 // level is won. The clock's seconds and the next boss survive a reload through saved keys.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -131,7 +132,8 @@ private:
     void AddToBurst(int kind, float& sum, int& average);
     void RecomputeAverage();
     void AdvanceBoss();
-    void Trace(const std::string& line) const;
+    // Logs when debugLogs is on; callers build formatted lines only then (a burst logs nothing otherwise).
+    void Trace(std::string_view line) const;
     engine::Routine CompletionRoutine();
     engine::Routine AfterBossDelay();
     void HandleFocus(bool hasFocus);

@@ -410,3 +410,5 @@ ENGINE_REGISTER(ConsumableAnimationHandlerBarAssigner) {
         .Field("assignInLevelsOnly", &T::assignInLevelsOnly, "remember the displaced bar only inside levels")
         .Field("consumableBar", &T::consumableBar, "the bar this registers");
 }
+
+ENGINE_REGISTER(ConsumableAnimationManager) { type.Name("ConsumableAnimationManager").Base<engine::Component>(); }

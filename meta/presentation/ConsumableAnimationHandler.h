@@ -116,3 +116,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 };
+
+// A component with no behaviour of its own, kept beside the presentation; nothing depends on it.
+class ConsumableAnimationManager : public engine::Component {};

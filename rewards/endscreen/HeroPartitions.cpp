@@ -44,6 +44,35 @@ engine::Routine Fade(engine::Handle<engine::CanvasGroup> group, float to, float 
     if ((g = group.Get())) g->alpha = to;
 }
 
+engine::Routine PlayHeroIntro(engine::Component* host, engine::Handle<PlayableCharacter> hero,
+                              engine::Handle<engine::CanvasGroup> screen) {
+    if (!hero.Get()) co_return;
+    engine::RoutineHandle fader;
+    engine::Handle<engine::GameObject> camera;
+    if (engine::Camera* main = LevelManager::MainCamera()) camera = engine::Handle<engine::GameObject>(main->GetGameObject());
+    if (engine::GameObject* c = camera.Get()) c->SetActive(false);
+    // The intro plays on a stage of its own, away from the arena, seen through its own camera.
+    engine::Handle<engine::GameObject> intro(engine::Instantiate(hero.Get()->GetIntroGO(), NextHeroIntroPartition::kIntroStage, engine::Quaternion::Identity()));
+    const std::vector<engine::GameObject*> canvases = LevelManager::GameplayCanvases();
+    std::vector<engine::Handle<engine::GameObject>> hidden;
+    for (engine::GameObject* canvas : canvases) {
+        canvas->SetActive(false);
+        hidden.emplace_back(canvas);
+    }
+    const std::string key = IntroKey(hero.Get());
+    const float length = hero.Get()->GetIntroTimeLine() ? hero.Get()->GetIntroTimeLine()->duration : 0;
+    fader = host->StartRoutine(Fade(screen, 0, 0.5f));
+    co_await engine::WaitForSeconds(length);
+    if (engine::GameObject* c = camera.Get()) c->SetActive(true);
+    if (fader.IsValid()) host->StopRoutine(fader);
+    fader = host->StartRoutine(Fade(screen, 1, 0.5f));
+    co_await engine::WaitForSeconds(0.6f);
+    for (const auto& canvas : hidden)
+        if (engine::GameObject* o = canvas.Get()) o->SetActive(true);
+    if (engine::GameObject* o = intro.Get()) engine::World::Current()->Destroy(o);
+    engine::PlayerPrefs::SetInt(key, 1);
+}
+
 }  // namespace endscreen
 
 // --- The intro ----------------------------------------------------------------------------
@@ -76,29 +105,7 @@ engine::Routine NextHeroIntroPartition::Playing() {
         Complete();
         co_return;
     }
-    engine::Handle<engine::GameObject> camera;
-    if (engine::Camera* main = LevelManager::MainCamera()) camera = engine::Handle<engine::GameObject>(main->GetGameObject());
-    if (engine::GameObject* c = camera.Get()) c->SetActive(false);
-    // The intro plays on a stage of its own, away from the arena, seen through its own camera.
-    engine::Handle<engine::GameObject> intro(engine::Instantiate(hero->GetIntroGO(), kIntroStage, engine::Quaternion::Identity()));
-    const std::vector<engine::GameObject*> canvases = LevelManager::GameplayCanvases();
-    std::vector<engine::Handle<engine::GameObject>> hidden;
-    for (engine::GameObject* canvas : canvases) {
-        canvas->SetActive(false);
-        hidden.emplace_back(canvas);
-    }
-    const std::string key = endscreen::IntroKey(hero);
-    const float length = hero->GetIntroTimeLine() ? hero->GetIntroTimeLine()->duration : 0;
-    fader_ = StartRoutine(endscreen::Fade(screenCanvasGroup, 0, 0.5f));
-    co_await engine::WaitForSeconds(length);
-    if (engine::GameObject* c = camera.Get()) c->SetActive(true);
-    if (fader_.IsValid()) StopRoutine(fader_);
-    fader_ = StartRoutine(endscreen::Fade(screenCanvasGroup, 1, 0.5f));
-    co_await engine::WaitForSeconds(0.6f);
-    for (const auto& canvas : hidden)
-        if (engine::GameObject* o = canvas.Get()) o->SetActive(true);
-    if (engine::GameObject* o = intro.Get()) engine::World::Current()->Destroy(o);
-    engine::PlayerPrefs::SetInt(key, 1);
+    co_await endscreen::PlayHeroIntro(this, nextCharacter, screenCanvasGroup);
     isPlaying = false;
     Complete();
 }

@@ -34,6 +34,10 @@ PlayableCharacter* FindNextCharacter(const PlayableCharactersContainer* roster);
 std::string IntroKey(const PlayableCharacter* hero);
 // Fades a canvas group's alpha to `to` over `seconds` of game time.
 engine::Routine Fade(engine::Handle<engine::CanvasGroup> group, float to, float seconds);
+// Plays a hero's intro on `host`: the level camera and gameplay canvases off and `screen` faded
+// out, the intro for its timeline's length, then everything back and the intro key saved.
+engine::Routine PlayHeroIntro(engine::Component* host, engine::Handle<PlayableCharacter> hero,
+                              engine::Handle<engine::CanvasGroup> screen);
 }  // namespace endscreen
 
 class NextHeroIntroPartition : public AnimatedUIPartition {

@@ -277,6 +277,32 @@ Samples HeroDeath() {
     return s;
 }
 
+// The flame thrower's ignition: a rising hiss over a low thump.
+Samples FlameStart() {
+    Noise noise;
+    Samples s = Silence(0.35);
+    NoiseBurst(s, 0, 0.35, 0.8, 6, 0.6, noise);
+    Tone(s, 0, 0.2, 120, 60, 0.6, 16, Sine);
+    return s;
+}
+
+// The flame's roar, a steady dark noise that loops without a seam (no decay, soft ends).
+Samples FlameLoop() {
+    Noise noise;
+    Samples s = Silence(1.0);
+    NoiseBurst(s, 0, 1.0, 0.7, 0, 0.8, noise);
+    return s;
+}
+
+// The tornado's wind: breathy noise swelling twice a second, looped.
+Samples WindLoop() {
+    Noise noise;
+    Samples s = Silence(2.0);
+    NoiseBurst(s, 0, 2.0, 0.6, 0, 0.93, noise);
+    for (size_t i = 0; i < s.size(); ++i) s[i] *= 0.6 + 0.4 * std::sin(2 * kPi * static_cast<double>(i) / kRate);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,7 +327,9 @@ int main(int argc, char** argv) {
                               {"hero_mage_hit", HeroHit<62>},          {"hero_mage_death", HeroDeath<62>},
                               {"hero_ninja_hit", HeroHit<65>},         {"hero_ninja_death", HeroDeath<65>},
                               {"hero_warrior_hit", HeroHit<48>},       {"hero_warrior_death", HeroDeath<48>},
-                              {"hero_beastmaster_hit", HeroHit<45>},   {"hero_beastmaster_death", HeroDeath<45>}};
+                              {"hero_beastmaster_hit", HeroHit<45>},   {"hero_beastmaster_death", HeroDeath<45>},
+                              {"flame_start", FlameStart},             {"flame_loop", FlameLoop},
+                              {"wind_loop", WindLoop}};
     for (const Output& o : outputs) {
         std::string path = dir + "/" + o.name + ".wav";
         if (!WriteWav(path, o.make())) {

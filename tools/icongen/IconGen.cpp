@@ -288,6 +288,31 @@ std::vector<Icon> AwardIcons() {
     return icons;
 }
 
+// The secondary weapons' icons (their slots, cards and home screens): a robot with a flame, a
+// jetpack with its two exhausts, a tornado's funnel and a ring of blades.
+std::vector<Icon> SecondaryIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    return {
+        {"SecondaryFlameThrower", {{RoundBox(0.12, 0.46, 0.58, 0.92, 0.08), outline}, {RoundBox(0.16, 0.5, 0.54, 0.88, 0.06), Hex(0x8C96A3)},
+                                   {Circle(0.35, 0.62, 0.06), Hex(0x52D0FF)}, {Box(0.5, 0.58, 0.7, 0.7), outline},
+                                   {Polygon({{0.66, 0.64}, {0.96, 0.3}, {0.98, 0.72}}), outline},
+                                   {Polygon({{0.7, 0.64}, {0.93, 0.38}, {0.94, 0.68}}), Hex(0xF28C28)},
+                                   {Polygon({{0.74, 0.64}, {0.9, 0.48}, {0.9, 0.66}}), Hex(0xFFE07A)}}},
+        {"SecondaryJetpack", {{RoundBox(0.2, 0.12, 0.46, 0.7, 0.1), outline}, {RoundBox(0.54, 0.12, 0.8, 0.7, 0.1), outline},
+                              {RoundBox(0.24, 0.16, 0.42, 0.66, 0.08), Hex(0xD64541)}, {RoundBox(0.58, 0.16, 0.76, 0.66, 0.08), Hex(0xD64541)},
+                              {Box(0.42, 0.3, 0.58, 0.44), outline},
+                              {Polygon({{0.24, 0.72}, {0.42, 0.72}, {0.33, 0.96}}), Hex(0xF7A531)},
+                              {Polygon({{0.58, 0.72}, {0.76, 0.72}, {0.67, 0.96}}), Hex(0xF7A531)}}},
+        {"SecondaryTornado", {{Polygon({{0.08, 0.1}, {0.92, 0.1}, {0.6, 0.6}, {0.54, 0.92}, {0.44, 0.92}, {0.4, 0.6}}), outline},
+                              {Polygon({{0.14, 0.14}, {0.86, 0.14}, {0.56, 0.6}, {0.51, 0.86}, {0.47, 0.86}, {0.44, 0.6}}), Hex(0xB8C4D6)},
+                              {Stroke(0.2, 0.26, 0.8, 0.26, 0.025), Hex(0xFFFFFF)}, {Stroke(0.3, 0.42, 0.7, 0.42, 0.025), Hex(0xFFFFFF)},
+                              {Stroke(0.42, 0.58, 0.58, 0.58, 0.025), Hex(0xFFFFFF)}}},
+        {"SecondaryFanBlades", {{Circle(0.5, 0.5, 0.47), outline}, {Star(0.5, 0.5, 4, 0.43, 0.14, 0.4), Hex(0xE8E8F0)},
+                                {Ring(0.5, 0.5, 0.36, 0.43), Hex(0x3CC7B5)}, {Circle(0.5, 0.5, 0.1), outline},
+                                {Circle(0.5, 0.5, 0.06), Hex(0x3CC7B5)}}},
+    };
+}
+
 // The home's icons: the currency slot background, the navigation bar's cells and the lock, and
 // the inline-sprite names price labels write ("hero medal", "gem" beside "Gem").
 std::vector<Icon> MetaIcons(const std::vector<Icon>& drawn) {
@@ -394,6 +419,7 @@ int main(int argc, char** argv) {
     std::vector<Icon> icons = Icons();
     for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : MetaIcons(icons)) icons.push_back(std::move(icon));
+    for (Icon& icon : SecondaryIcons()) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {

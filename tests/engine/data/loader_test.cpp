@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
@@ -261,6 +264,44 @@ TEST(Events, ListenersMayRemoveThemselvesAndDestroyedTargetsAreCut) {
     hit.Invoke(2);  // must not touch the destroyed component
     hit.RemoveAllListeners();
     EXPECT_EQ(hit.ListenerCount(), 0u);
+}
+
+// Method listeners live in the listener records beside function listeners: they keep their place
+// in the order, are removed by target and method, and are called on the right object even when a
+// listener before them makes the list move.
+TEST(Events, MethodListenersKeepTheirPlaceAndSurviveTheListMoving) {
+    test::TestRuntime rt;
+    auto* a = GameObject::Create("A")->AddComponent<Mover>();
+    auto* b = GameObject::Create("B")->AddComponent<Mover>();
+    Event<int> hit;
+    std::vector<std::string> order;
+    bool grown = false;
+    hit.AddListener([&](int) {
+        order.push_back("first");
+        if (grown) return;
+        grown = true;
+        for (int i = 0; i < 64; ++i) hit.AddListener([](int) {});  // the list reallocates
+    });
+    hit.AddListener(a, &Mover::Receive);
+    hit.AddListener([&](int) { order.push_back("third"); });
+    hit.AddListener(b, &Mover::Receive);
+    hit.Invoke(3);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(a->received, 3);
+    EXPECT_EQ(b->received, 3);
+    hit.RemoveListener(a, &Mover::Receive);
+    hit.Invoke(1);
+    EXPECT_EQ(a->received, 3) << "removed by target and method";
+    EXPECT_EQ(b->received, 4);
+    EXPECT_EQ(hit.ListenerCount(), 3u + 64u);
+
+    Event<> done;
+    done.AddListener(b, &Mover::Ping);
+    done.AddListener(a, &Mover::Ping);
+    done.RemoveListener(b, &Mover::Ping);
+    done.Invoke();
+    EXPECT_EQ(a->received, 4);
+    EXPECT_EQ(b->received, 4);
 }
 
 TEST(RegistryCheck, TypesAreFoundByFullNameAndIsAWalksTheChain) {

@@ -231,6 +231,38 @@ TEST_F(EnemiesTest, TheRegistrySortsEveryQuarterSecondAndNewcomersWaitAtTheEnd) 
     EXPECT_TRUE(rt.RunUntil([] { return EnemiesTracker::Count() == 1u; }, 40));
 }
 
+// The registry keeps the entries of unregistered enemies for later registrations: reused entries
+// never mix one enemy's object or distance up with another's.
+TEST_F(EnemiesTest, EntriesFreedByUnregisteringServeLaterRegistrationsWithoutMixingEnemies) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const Vector3 h = hero->GetTransform()->Position();
+    Enemy* a = Bare(h + Vector3{2, 0, 0});
+    Enemy* b = Bare(h + Vector3{4, 0, 0});
+    Enemy* c = Bare(h + Vector3{6, 0, 0});
+    EnemiesTracker::RegisterLiveEnemy(a);
+    EnemiesTracker::RegisterLiveEnemy(b);
+    ASSERT_TRUE(rt.RunUntil([&] { return EnemiesTracker::SqrDistanceOf(a) != kInf; }, 20));
+    EnemiesTracker::UnregisterLiveEnemy(a);
+    EnemiesTracker::RegisterLiveEnemy(c);  // takes a's freed entries
+    struct Case {
+        Enemy* enemy;
+        bool registered;
+    } cases[] = {{a, false}, {b, true}, {c, true}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(EnemiesTracker::IsRegistered(k.enemy), k.registered);
+        EXPECT_EQ(EnemiesTracker::EnemyOf(k.enemy->GetGameObject()), k.registered ? k.enemy : nullptr);
+    }
+    EXPECT_EQ(EnemiesTracker::SqrDistanceOf(c), kInf) << "a newcomer, not a's old distance";
+    EnemiesTracker::RegisterLiveEnemy(a);
+    ASSERT_TRUE(rt.RunUntil([&] { return EnemiesTracker::SqrDistanceOf(c) != kInf && EnemiesTracker::SqrDistanceOf(a) != kInf; }, 20));
+    EXPECT_LT(EnemiesTracker::SqrDistanceOf(a), EnemiesTracker::SqrDistanceOf(b));
+    EXPECT_LT(EnemiesTracker::SqrDistanceOf(b), EnemiesTracker::SqrDistanceOf(c));
+    EXPECT_EQ(EnemiesTracker::SpawnedUnits()[0].Get(), a);
+    for (Enemy* e : {a, b, c}) EnemiesTracker::UnregisterLiveEnemy(e);
+    EXPECT_EQ(EnemiesTracker::Count(), 0u);
+    for (Enemy* e : {a, b, c}) EXPECT_EQ(EnemiesTracker::EnemyOf(e->GetGameObject()), nullptr);
+}
+
 TEST_F(EnemiesTest, ANewLevelsRegistryStartsEmpty) {
     SmartEnemy* e = SpawnSmart({3, 0, 0});
     EnemiesTracker::RegisterLiveEnemy(e);

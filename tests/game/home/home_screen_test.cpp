@@ -141,3 +141,29 @@ TEST_F(HomeTest, PreviewSwitchChangesOnlyOnAChangeAndWritesTheLevelsLook) {
     rt.Frames(40);
     EXPECT_FLOAT_EQ(Find("Sky")->GetComponent<engine::ShapeRenderer>()->color.b, 1);
 }
+
+// The members other areas use: the selection and its event, the mode number, Play on an
+// unlocked and a locked arena.
+TEST_F(HomeTest, TheSelectorsMembersSelectWriteTheModeAndPlayOnlyUnlockedArenas) {
+    OpenHome(2);
+    int selected = 0;
+    home->OnLevelSelected.AddListener([&] { ++selected; });
+    home->SelectLevel(0);
+    home->SelectNextLevel();
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(home->curLevelIndex, 1);
+    home->SetCurGameModeIndex(1);
+    EXPECT_EQ(Num("Mode")->GetValue(), 1);
+
+    home->SelectLevel(2);  // locked
+    home->PlaySelectedLevel();
+    rt.Frames(2);
+    EXPECT_EQ(ActiveIndex(), 1);
+    EXPECT_TRUE(NoteSystem::Instance->IsShowing());
+
+    home->SelectLevel(0);
+    home->PlaySelectedLevel();
+    rt.Frames(2);
+    EXPECT_EQ(ActiveIndex(), 2) << "level 1";
+    EXPECT_EQ(Num("Mode")->GetValue(), 1) << "Play on the selector leaves the mode as set";
+}

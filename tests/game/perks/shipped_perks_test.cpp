@@ -51,8 +51,8 @@ TEST(ShippedPerks, TheOfferComesWithExperienceAndACardTakenThroughTheAdTakesEffe
     EXPECT_FALSE(Manager()->isUnlocked) << "a new player has no experience yet";
     EXPECT_FALSE(Selector()->PerksUIEG->IsVisible());
 
-    // Enough kills, and the level opened again: the offer unlocks.
-    Number("Stats/TotalMonstersKilled")->Set(static_cast<float>(Manager()->minRequiredExpToUnlock));
+    // Enough player experience, and the level opened again: the offer unlocks.
+    Number("Player/Player Experience")->Set(static_cast<float>(Manager()->minRequiredExpToUnlock));
     auto reload = [&] {
         engine::PlayerPrefs::SetInt(LevelStarterPerksManager::kUsedKey, 0);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow(engine::SceneManager::GetActiveScene().buildIndex));

@@ -38,7 +38,7 @@ protected:
         for (auto& u : units) out.push_back(u ? u->Name() : "null");
         return out;
     }
-    static std::vector<std::string> Names(const std::deque<Handle<GameObject>>& units) {
+    static std::vector<std::string> Names(const DynamicPool<GameObject>::Queue& units) {
         return Names(std::vector<Handle<GameObject>>(units.begin(), units.end()));
     }
     GameObject* holder = nullptr;

@@ -156,11 +156,14 @@ protected:
                  std::filesystem::directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/" + folder))
                 CopyGameData(rt, std::string("resources/") + folder + "/" + asset.path().filename().string());
         // The upgrade cards, their categories and counters, and the hero number the cards change.
-        for (const auto& asset :
-             std::filesystem::recursive_directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) + "/resources/Awards"))
-            if (asset.is_regular_file())
-                CopyGameData(rt, "resources/" + std::filesystem::relative(asset.path(), std::string(ARENA_SOURCE_DATA_DIR) +
-                                                                                           "/resources").string());
+        // The secondary-weapon roster the global managers initialise, with the quest triggers it
+        // raises and the player's level it reads.
+        for (const char* folder : {"Awards", "Secondary", "Quests"})
+            for (const auto& asset : std::filesystem::recursive_directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) +
+                                                                                     "/resources/" + folder))
+                if (asset.is_regular_file())
+                    CopyGameData(rt, "resources/" + std::filesystem::relative(asset.path(), std::string(ARENA_SOURCE_DATA_DIR) +
+                                                                                               "/resources").string());
         for (const char* number : {"MovementSpeedMultiplier", "MaxHealthFactor", "MagnetRangeMultiplier"})
             CopyGameData(rt, std::string("resources/Hero/") + number + ".asset.json");
         // The migration step that owns the first hero.

@@ -21,7 +21,9 @@ TEST(ShippedAwardsOrder, TheUnlockedUpgradeWindowDrawsOverTheEndScreen) {
     ASSERT_NE(endScreen, nullptr);
     engine::Canvas* window = unlocker->canvasRaycaster.Get();
     ASSERT_NE(window, nullptr);
-    engine::GameObject* endCanvasObject = world.Find("EndScreen/EndScreenCanvas");
+    // The end screen sits under the waves director in the first arena: found from its host.
+    engine::Transform* endCanvasTransform = endScreen->GetTransform()->Find("EndScreenCanvas");
+    engine::GameObject* endCanvasObject = endCanvasTransform ? endCanvasTransform->GetGameObject() : nullptr;
     ASSERT_NE(endCanvasObject, nullptr);
     auto* endCanvas = endCanvasObject->GetComponent<engine::Canvas>();
     ASSERT_NE(endCanvas, nullptr);

@@ -14,6 +14,7 @@
 #include "kit/core/ScriptableFloat.h"
 #include "level/modes/EnemiesManager.h"
 #include "rewards/endscreen/HeroPartitions.h"
+#include "rewards/endscreen/LevelEndScreen.h"
 #include "rewards/endscreen/LevelEndScreenNew.h"
 #include "rewards/endscreen/LevelUpPartition.h"
 #include "rewards/endscreen/LevelUpScreen.h"
@@ -179,6 +180,17 @@ TEST(NextHeroBar, CountsUpFourSecondsAPriceAndAtLeastOne) {
     EXPECT_FLOAT_EQ(NextHeroPartition::CountUpDuration(29, 30, 30), 1);
     EXPECT_LE(NextHeroPartition::CountUpDuration(40, 30, 30), 0) << "never backwards: shown at once";
     EXPECT_EQ(NextHeroPartition::ProgressText(7, 150), "7<size=75%><color=white>/150</color></size>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OlderEndScreenTexts, TheEndlessBannerAndTheBestWaveReadAsDesigned) {
+    EXPECT_EQ(LevelEndScreen::EndlessBannerText("Wave", 12, true, "New best!"),
+              "Wave 12<size=30%> <color=white>New best!</color></size>");
+    EXPECT_EQ(LevelEndScreen::EndlessBannerText("Wave", 3, false, "New best!"), "Wave 3");
+    EXPECT_EQ(LevelEndScreen::BestWaveText("Best", "Wave", 7), "<size=75%><color=yellow>Best</color></size> Wave 7");
 }
 
 }  // namespace

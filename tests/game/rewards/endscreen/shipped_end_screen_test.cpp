@@ -28,6 +28,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/core/ScriptableFloat.h"
 #include "engine/data/Resources.h"
+#include "rewards/endscreen/LevelEndScreen.h"
 #include "rewards/endscreen/LevelEndScreenNew.h"
 #include "rewards/endscreen/RevivePartition.h"
 #include "services/ads/OrlumAdsManager.h"
@@ -66,7 +67,14 @@ protected:
         return done();
     }
     static LevelEndScreenNew* Screen() { return engine::World::Current()->FindObjectOfType<LevelEndScreenNew>(); }
-    static engine::GameObject* Find(const std::string& path) { return engine::World::Current()->Find(path); }
+    // An object of the partitioned screen by its path under the screen's root ("EndScreen/..." as
+    // the older tests name it; the screen sits under the waves director in the first arena).
+    static engine::GameObject* Find(const std::string& path) {
+        const std::string prefix = "EndScreen/";
+        if (path.rfind(prefix, 0) != 0 || !Screen()) return engine::World::Current()->Find(path);
+        engine::Transform* t = Screen()->GetTransform()->Find(path.substr(prefix.size()));
+        return t ? t->GetGameObject() : nullptr;
+    }
     static engine::UIElement* Element(const std::string& path) {
         engine::GameObject* o = Find(path.empty() ? "EndScreen/EndScreenCanvas/Screen" : kScreen + path);
         return o ? o->GetComponent<engine::UIElement>() : nullptr;
@@ -225,6 +233,32 @@ TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHe
     Shot("end_next_hero.png");
     Press("NextHero/Go");
     EXPECT_EQ(engine::Resources::Load<NorvoKit::ScriptableFloat>("Hero/Roster/DirectedCharacter")->GetValue(), 1);
+    EXPECT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedEndScreen, AnEndlessRunLostEndsOnTheOlderScreenWhoseDeclinedReviveConcludesTheRun) {
+    EnterLevel();
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Stats/GameMode")->Set(1);
+    NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(Until([] { return Active() == "Level1" && engine::World::Current()->FindObjectOfType<LevelEndScreen>(); }, 20 * 60));
+    game.Frames(60);
+    LevelEndScreen* older = engine::World::Current()->FindObjectOfType<LevelEndScreen>();
+    EXPECT_EQ(Screen(), nullptr) << "the endless mode ends on the older screen only";
+    int concluded = 0;
+    const auto id = LevelManager::OnLevelConcluded.AddListener([&] { ++concluded; });
+    KillHero();
+    ASSERT_TRUE(Until([&] { return older->skipReviveUIE->GetState() == engine::UIElement::State::Shown; }, 15 * 60));
+    EXPECT_EQ(older->bannerTXT->text.rfind("Wave 1", 0), 0u) << older->bannerTXT->text;
+    EXPECT_EQ(LevelManager::Instance->revivesRemaining, 0);
+    Shot("end_older_revive.png");
+    older->skipReviveBTN->Press();
+    EXPECT_EQ(concluded, 1) << "declining concludes the run";
+    ASSERT_TRUE(Until([&] { return older->homeButtonUIE->GetState() == engine::UIElement::State::Shown; }, 20 * 60));
+    EXPECT_FALSE(older->nextUIE->IsVisible()) << "a loss has no next button";
+    Shot("end_older.png");
+    LevelManager::OnLevelConcluded.RemoveListener(id);
+    older->homeBTN->Press();
     EXPECT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }

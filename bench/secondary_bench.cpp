@@ -1,0 +1,164 @@
+// The secondary weapons in the shipped first arena: the hero (kept alive) and 500 enemies of the
+// arena's kinds chasing it (topped up through the wave director's own pools as the weapons and the
+// gun kill them), with the jetpack, the tornado, the flame robot and the fan blades unlocked by
+// their in-run numbers and firing on the shortest cooldown (0.25 s). The weapons' own work (their
+// per-frame and per-step callbacks, countdown steps, searches, damage ticks and the damage calls
+// they make) is timed apart from the crowd by the weapons' cost meter. Targets: at most 0.1 ms a
+// frame on average, no frame with a damage call above 0.5 ms, and no heap allocation inside the
+// metered work after warm-up (counted by a replaced operator new).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <unistd.h>
+
+#include "combat/health/Healthy.h"
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Screen.h"
+#include "kit/core/TimeMachine.h"
+#include "level/enemies/Enemy.h"
+#include "level/modes/WavesHandler.h"
+#include "level/run/LevelManager.h"
+#include "rewards/awards/AwardsOnLevelUpGiver.h"
+#include "secondary/framework/SecondaryWeapon.h"
+#include "secondary/framework/SecondaryWeaponMeter.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+}  // namespace
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+bool RunUntil(Runtime& rt, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
+    return done();
+}
+
+// Spawns units of the director's pools round the hero until `count` of them are alive.
+void TopUp(WavesHandler* waves, Vector3 hero, int count, int& next) {
+    waves->spawnedCounter = 1 << 20;  // the wave never completes
+    int alive = 0;
+    for (auto& [unit, data] : waves->spawnedPools)
+        if (unit.Get() && !unit->IsDead()) ++alive;
+    const int pools = static_cast<int>(waves->pools.size());
+    for (; alive < count; ++alive, ++next) {
+        const int pool = next % pools;
+        Enemy* e = waves->pools[static_cast<size_t>(pool)].RequestUnit(nullptr, true, false).Get();
+        if (!e) break;
+        const float angle = static_cast<float>(next) * 2.39996f;
+        const float radius = 4.0f + static_cast<float>(next % 9);
+        waves->RegisterSpawnedUnit(e, hero + Vector3{radius * std::cos(angle), 0, radius * std::sin(angle)}, pool, 0, 0);
+    }
+}
+
+void BM_SecondaryWeapons(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto save = std::filesystem::temp_directory_path() / ("arena-secondary-bench-" + std::to_string(getpid()));
+    std::filesystem::remove_all(save);
+    std::filesystem::create_directories(save);
+    SecondaryWeaponMeter meter;
+    meter.allocationCounter = &Allocations;
+    {
+        Screen::Reset();
+        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+        RuntimeOptions o;
+        o.dataDir = ARENA_SOURCE_DATA_DIR;
+        o.saveDir = save.string();
+        o.seed = 1;
+        Runtime rt(o);
+        SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
+        if (!rt.Launch("scenes/Level1.scene.json") ||
+            !RunUntil(rt, [] { return SceneManager::GetActiveScene().name == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60)) {
+            state.SkipWithError("the first arena did not open");
+            return;
+        }
+        rt.RunFrames(30);
+        WavesHandler* waves = WavesHandler::Instance.Get();
+        NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+        hero->SetImmune("secondaryBench", false);
+        for (AwardsOnLevelUpGiver* giver : rt.GetWorld().FindObjectsOfType<AwardsOnLevelUpGiver>()) giver->SetEnabled(false);
+        waves->wavesCount = 0;
+        for (auto& pool : waves->pools) {
+            pool.flexibleSize = true;
+            pool.sizeLimit = n + 64;
+        }
+        // Every weapon unlocked on the shortest cooldown.
+        std::vector<SecondaryWeapon*> weapons = rt.GetWorld().FindObjectsOfType<SecondaryWeapon>();
+        for (SecondaryWeapon* w : weapons) {
+            w->timerTF->Set(-1000, false);
+            w->levelSF->Set(1, false);
+        }
+        const Vector3 heroAt = hero->GetTransform()->Position();
+        int next = 0;
+        for (int i = 0; i < 900; ++i) {
+            TopUp(waves, heroAt, n, next);
+            NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+            rt.RunFrames(1);
+        }
+        SecondaryWeaponMeter::installed = &meter;
+        long frames = 0, tickFrames = 0, activations = 0, allocations = 0, damageCalls = 0;
+        double seconds = 0, slowestTickFrame = 0;
+        std::vector<long> fired(weapons.size(), 0);
+        std::vector<ListenerId> ids;
+        for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
+        for (auto _ : state) {
+            state.PauseTiming();
+            TopUp(waves, heroAt, n, next);
+            NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+            meter.Reset();
+            state.ResumeTiming();
+            rt.RunFrames(1);
+            state.PauseTiming();
+            seconds += meter.seconds;
+            allocations += meter.allocations;
+            damageCalls += meter.damageCalls;
+            if (meter.damageCalls > 0) {
+                ++tickFrames;
+                slowestTickFrame = std::max(slowestTickFrame, meter.seconds);
+            }
+            ++frames;
+            state.ResumeTiming();
+        }
+        SecondaryWeaponMeter::installed = nullptr;
+        for (size_t i = 0; i < weapons.size(); ++i) {
+            weapons[i]->OnActivated.RemoveListener(ids[i]);
+            activations += fired[i];
+            if (fired[i] == 0) state.SkipWithError("a weapon never fired while timed");
+        }
+        const double f = static_cast<double>(frames ? frames : 1);
+        state.counters["weapons_ms_avg"] = seconds / f * 1e3;
+        state.counters["tick_frame_ms_max"] = slowestTickFrame * 1e3;
+        state.counters["tick_frames"] = static_cast<double>(tickFrames);
+        state.counters["damage_calls_per_frame"] = static_cast<double>(damageCalls) / f;
+        state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;
+        state.counters["activations"] = static_cast<double>(activations);
+        state.counters["weapons"] = static_cast<double>(weapons.size());
+    }
+    Screen::Reset();
+    std::filesystem::remove_all(save);
+}
+BENCHMARK(BM_SecondaryWeapons)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+}  // namespace
+
+BENCHMARK_MAIN();

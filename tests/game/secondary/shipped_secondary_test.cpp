@@ -1,0 +1,198 @@
+// The shipped secondary weapons: every level scene places one weapon of each kind the roster
+// lists, the roster's content holds together (distinct unlock levels above 1, one unlock card each
+// in the weapon-unlock category with its capped counter, the run's numbers reset when a run is
+// concluded), a home-scene load enables the cards the player's level has reached, and in a shipped
+// level each weapon's card unlocks it and it fires.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/core/World.h"
+#include "engine/data/Resources.h"
+#include "level/run/LevelManager.h"
+#include "rewards/awards/AwardsCategory.h"
+#include "level/modes/EnemiesManager.h"
+#include "level/modes/WavesHandler.h"
+#include "secondary/area/FlameThrower.h"
+#include "secondary/area/Tornado.h"
+#include "secondary/framework/SecondaryWeaponSlot.h"
+#include "secondary/framework/SecondaryWeapon.h"
+#include "support/ShippedGame.h"
+
+namespace {
+
+nlohmann::json ReadData(const std::string& relative) {
+    std::ifstream in(std::string(ARENA_SOURCE_DATA_DIR) + "/" + relative);
+    return nlohmann::json::parse(in);
+}
+
+std::set<std::string> RosterNames() {
+    std::set<std::string> out;
+    const nlohmann::json roster = ReadData("resources/Secondary/Roster.asset.json");
+    for (const auto& path : roster["weapons"]) {
+        const std::string p = path.get<std::string>();
+        out.insert(p.substr(p.rfind('/') + 1));
+    }
+    return out;
+}
+
+TEST(ShippedSecondaryData, EveryLevelScenePlacesTheWeaponRigAndTheRigHoldsEachRosterWeapon) {
+    const nlohmann::json build = ReadData("build.json");
+    for (size_t i = 2; i < build["scenes"].size(); ++i) {
+        const std::string scene = build["scenes"][i].get<std::string>();
+        bool placed = false;
+        const nlohmann::json objects = ReadData(scene)["objects"];
+        for (const auto& o : objects) placed |= o.value("template", "") == "Level/SecondaryWeapons";
+        EXPECT_TRUE(placed) << scene;
+    }
+    std::set<std::string> inRig;
+    const nlohmann::json rig = ReadData("resources/Level/SecondaryWeapons.template.json");
+    for (const auto& child : rig["root"]["children"])
+        if (child["name"] != "SecondaryWeaponsCanvas") inRig.insert(child["components"][0]["type"].get<std::string>());
+    EXPECT_EQ(inRig, RosterNames());
+}
+
+// Every value a level scene gives a director's "deadReleaseDelay" (the default where it gives none).
+void ReleaseDelays(const nlohmann::json& node, std::vector<float>& out) {
+    if (node.is_object()) {
+        if (node.contains("type") && node["type"].is_string()) {
+            const std::string type = node["type"];
+            if (type == "WavesHandler" || type == "EndlessHandler" || type == "TimedEnemiesManager")
+                out.push_back(node.value("deadReleaseDelay", type == "TimedEnemiesManager" ? EnemiesManager().deadReleaseDelay
+                                                                                           : WavesHandler().deadReleaseDelay));
+        }
+        for (const auto& [key, value] : node.items()) ReleaseDelays(value, out);
+    } else if (node.is_array()) {
+        for (const auto& value : node) ReleaseDelays(value, out);
+    }
+}
+
+TEST(ShippedSecondaryData, ATornadosSpinAndFallEndBeforeTheDirectorsTakeTheDeadBack) {
+    const nlohmann::json rig = ReadData("resources/Level/SecondaryWeapons.template.json");
+    float spinAndFall = -1;
+    for (const auto& child : rig["root"]["children"])
+        if (child["components"][0]["type"] == "Tornado")
+            spinAndFall = child["components"][0]["enemySpinDuration"].get<float>() + child["components"][0]["enemyFallingDuration"].get<float>();
+    ASSERT_GT(spinAndFall, 0);
+    const nlohmann::json build = ReadData("build.json");
+    std::vector<float> delays;
+    for (size_t i = 2; i < build["scenes"].size(); ++i) ReleaseDelays(ReadData(build["scenes"][i].get<std::string>()), delays);
+    ASSERT_FALSE(delays.empty());
+    for (float d : delays) EXPECT_GT(d, spinAndFall);
+}
+
+class ShippedSecondary : public ::testing::Test {
+protected:
+    template <class T>
+    static T* Load(const std::string& path) { return engine::Resources::Load<T>(path); }
+    test::ShippedGame game;
+    engine::LogCapture log;
+};
+
+TEST_F(ShippedSecondary, TheRosterUnlocksInDistinctStepsThroughCappedCardsThatARunsEndResets) {
+    ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
+    game.Frames(5);
+    auto* roster = Load<SecondaryWeaponsContainer>("Secondary/Roster");
+    ASSERT_NE(roster, nullptr);
+    ASSERT_TRUE(roster->isInitialized);  // by the process-lived manager
+    ASSERT_EQ(roster->GetWeaponCount(), static_cast<int>(RosterNames().size()));
+    auto* unlocks = Load<AwardsCategory>("Awards/Categories/SecondaryUnlocks");
+    const nlohmann::json resets = [] {
+        const nlohmann::json managers = ReadData("resources/GlobalManagers.template.json");
+        for (const auto& child : managers["root"]["children"])
+            if (child["name"] == "DataResetter") return child["components"][0]["resetOnLevelConcluded"];
+        return nlohmann::json::array();
+    }();
+    auto reset = [&](const engine::Asset* a) {
+        for (const auto& p : resets)
+            if (a && engine::Resources::Load<engine::Asset>(p.get<std::string>()) == a) return true;
+        return false;
+    };
+    int previous = 1;
+    for (const auto& h : roster->GetAllWeapons()) {
+        SecondaryWeaponData* w = h.Get();
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->Name());
+        EXPECT_GT(w->GetUnlockLevel(), previous);  // distinct, sorted, above 1
+        previous = w->GetUnlockLevel();
+        AwardUnlocker* card = w->GetUnlockerAward();
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->enabledByDefault);
+        EXPECT_NE(card->GetCapCounterSF(), nullptr);
+        EXPECT_EQ(card->unlockValue, 1);
+        bool listed = false;
+        for (const auto& a : unlocks->awards) listed |= a.Get() == card;
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(reset(card->targetAwardSF.Get()));
+        for (const char* stat : {"Damage", "Duration", "Cooldown", "Size"}) EXPECT_NE(w->GetUpgradableProperty(stat), nullptr) << stat;
+        EXPECT_NE(w->GetWeaponSelectionGO(), nullptr);
+        EXPECT_NE(w->GetItemData(), nullptr);
+    }
+    // The first weapon comes within a new player's first levels.
+    EXPECT_LE(roster->GetWeapon(0)->GetUnlockLevel(), 3);
+    for (SecondaryWeapon* weapon : engine::World::Current()->FindObjectsOfType<SecondaryWeapon>()) {
+        SCOPED_TRACE(weapon->GetGameObject()->Name());
+        EXPECT_TRUE(reset(weapon->levelSF.Get()));
+        EXPECT_TRUE(reset(weapon->timerTF.Get()));
+        EXPECT_EQ(weapon->levelSF.Get(), weapon->GetWeaponData()->GetUnlockerAward()->targetAwardSF.Get());
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedSecondary, AHomeLoadEnablesTheCardsThePlayersLevelHasReached) {
+    ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
+    game.Frames(5);
+    auto* roster = Load<SecondaryWeaponsContainer>("Secondary/Roster");
+    for (const auto& h : roster->GetAllWeapons()) EXPECT_FALSE(h.Get()->IsUnlocked()) << h.Get()->Name();
+    const int reached = roster->GetWeapon(0)->GetUnlockLevel();
+    Load<NorvoKit::ScriptableFloat>("Player/Player Level")->Set(static_cast<float>(reached));
+    engine::SceneManager::LoadScene(1);
+    game.Frames(10);
+    for (const auto& h : roster->GetAllWeapons())
+        EXPECT_EQ(h.Get()->IsUnlocked(), h.Get()->GetUnlockLevel() <= reached) << h.Get()->Name();
+    EXPECT_EQ(Load<NorvoKit::ScriptableFloat>("Secondary/Roster/Unlocked")->GetValue(), 1);
+}
+
+TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
+    ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
+    game.Frames(30);
+    std::vector<SecondaryWeapon*> weapons = engine::World::Current()->FindObjectsOfType<SecondaryWeapon>();
+    ASSERT_EQ(weapons.size(), RosterNames().size());
+    std::vector<int> fired(weapons.size(), 0);
+    std::vector<engine::ListenerId> ids;
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        SecondaryWeapon* weapon = weapons[i];
+        SCOPED_TRACE(weapon->GetGameObject()->Name());
+        ids.push_back(weapon->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
+        EXPECT_FALSE(weapon->IsUnlocked());
+        weapon->GetWeaponData()->GetUnlockerAward()->Reward();
+        EXPECT_TRUE(weapon->IsUnlocked());
+        EXPECT_EQ(fired[i], 1);
+        EXPECT_TRUE(weapon->IsOnHold());
+    }
+    // Each has its slot in the row, in the order the cards were taken.
+    auto* row = engine::World::Current()->FindObjectOfType<SecondaryWeaponsUIHandler>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->displayedSlots.size(), weapons.size());
+    EXPECT_TRUE(row->slotsScrollViewGO->ActiveSelf());
+    size_t shown = 0;
+    for (const auto& slot : row->displayedSlots) shown += slot->IsShown() ? 1 : 0;
+    EXPECT_EQ(shown, weapons.size());
+    // The flame robot grows out and, with the level's enemies coming at the hero, burns them.
+    auto* flame = engine::World::Current()->FindObjectOfType<FlameThrower>();
+    ASSERT_NE(flame, nullptr);
+    bool burnt = false;
+    for (int i = 0; i < 1800 && !burnt; ++i) {
+        game.Frames(1);
+        burnt = flame->detectedTargetsCount > 0 && flame->IsFiring();
+    }
+    EXPECT_TRUE(burnt);
+    EXPECT_TRUE(flame->IsUsedThisRound());
+    for (size_t i = 0; i < weapons.size(); ++i) weapons[i]->OnActivated.RemoveListener(ids[i]);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+}  // namespace
