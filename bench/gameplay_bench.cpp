@@ -31,9 +31,9 @@
 #include "kit/core/TimeMachine.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/enemies/Enemy.h"
-#include "rewards/awards/AwardsOnLevelUpGiver.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "bench/support/ShippedArena.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -66,30 +66,7 @@ RuntimeOptions Options(const std::filesystem::path& save) {
     return o;
 }
 
-bool RunUntil(Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
-
 std::string Active() { return SceneManager::GetActiveScene().name; }
-
-// Spawns units of the director's pools round the hero until `count` of them are alive.
-void TopUp(WavesHandler* waves, Vector3 hero, int count, int& next) {
-    // The wave never completes (no last-kill slow motion, no next wave): the same fight all along.
-    waves->spawnedCounter = 1 << 20;
-    int alive = 0;
-    for (auto& [unit, data] : waves->spawnedPools)
-        if (unit.Get() && !unit->IsDead()) ++alive;
-    const int pools = static_cast<int>(waves->pools.size());
-    for (; alive < count; ++alive, ++next) {
-        const int pool = next % pools;
-        Enemy* e = waves->pools[static_cast<size_t>(pool)].RequestUnit(nullptr, true, false).Get();
-        if (!e) break;
-        const float angle = static_cast<float>(next) * 2.39996f;  // the golden angle spreads them
-        const float radius = 6.0f + static_cast<float>(next % 9);
-        waves->RegisterSpawnedUnit(e, hero + Vector3{radius * std::cos(angle), 0, radius * std::sin(angle)}, pool, 0, 0);
-    }
-}
 
 }  // namespace
 
@@ -107,7 +84,7 @@ static void BM_LaunchToFirstArena(benchmark::State& state) {
             SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
             state.ResumeTiming();
             const bool opened =
-                rt.Launch() && RunUntil(rt, [] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60);
+                rt.Launch() && bench::RunUntil(rt, [] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60);
             state.PauseTiming();
             if (!opened) state.SkipWithError("the first arena did not open");
             state.counters["frames"] = static_cast<double>(rt.FramesRun());
@@ -134,29 +111,17 @@ static void BM_GameplayFrame(benchmark::State& state) {
         rt.AddFrameHook(FramePhase::AfterUpdate, [&] {
             if (timingCrowd) crowdSeconds += std::chrono::duration<double>(WallClock::now() - crowdStart).count();
         });
-        SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
-        if (!rt.Launch("scenes/Level1.scene.json") ||
-            !RunUntil(rt, [] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60)) {
+        if (!bench::OpenFightArena(rt, n, "gameplayBench")) {
             state.SkipWithError("the first arena did not open");
             return;
         }
-        rt.RunFrames(30);
         WavesHandler* waves = WavesHandler::Instance.Get();
         NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
-        hero->SetImmune("gameplayBench", false);
-        // No card offer stops the fight: the level-up cards are not given (nobody picks them).
-        for (AwardsOnLevelUpGiver* giver : rt.GetWorld().FindObjectsOfType<AwardsOnLevelUpGiver>()) giver->SetEnabled(false);
-        // Waves without end: the kills never complete the arena, so the crowd stays at war.
-        waves->wavesCount = 0;
-        for (auto& pool : waves->pools) {
-            pool.flexibleSize = true;
-            pool.sizeLimit = n + 64;
-        }
         const Vector3 heroAt = hero->GetTransform()->Position();
         int next = 0;
         // Warm-up: the crowd fills, pools and tables grow to their size, the first kills and drops.
         for (int i = 0; i < 600; ++i) {
-            TopUp(waves, heroAt, n, next);
+            bench::TopUp(waves, heroAt, n, next, 6.0f);
             rt.RunFrames(1);
         }
         long allocations = 0, frames = 0, alive = 0;
@@ -165,7 +130,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
         crowdSeconds = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            TopUp(waves, heroAt, n, next);
+            bench::TopUp(waves, heroAt, n, next, 6.0f);
             // Anything else that stops the game (an interstitial ad) is lifted and counted.
             if (Time::TimeScale() < 1) {
                 ++pausedFrames;

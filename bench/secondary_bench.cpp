@@ -29,7 +29,7 @@
 #include "level/enemies/Enemy.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
-#include "rewards/awards/AwardsOnLevelUpGiver.h"
+#include "bench/support/ShippedArena.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
@@ -49,28 +49,6 @@ using namespace engine;
 
 namespace {
 
-bool RunUntil(Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
-
-// Spawns units of the director's pools round the hero until `count` of them are alive.
-void TopUp(WavesHandler* waves, Vector3 hero, int count, int& next) {
-    waves->spawnedCounter = 1 << 20;  // the wave never completes
-    int alive = 0;
-    for (auto& [unit, data] : waves->spawnedPools)
-        if (unit.Get() && !unit->IsDead()) ++alive;
-    const int pools = static_cast<int>(waves->pools.size());
-    for (; alive < count; ++alive, ++next) {
-        const int pool = next % pools;
-        Enemy* e = waves->pools[static_cast<size_t>(pool)].RequestUnit(nullptr, true, false).Get();
-        if (!e) break;
-        const float angle = static_cast<float>(next) * 2.39996f;
-        const float radius = 4.0f + static_cast<float>(next % 9);
-        waves->RegisterSpawnedUnit(e, hero + Vector3{radius * std::cos(angle), 0, radius * std::sin(angle)}, pool, 0, 0);
-    }
-}
-
 void BM_SecondaryWeapons(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto save = std::filesystem::temp_directory_path() / ("arena-secondary-bench-" + std::to_string(getpid()));
@@ -86,22 +64,12 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         o.saveDir = save.string();
         o.seed = 1;
         Runtime rt(o);
-        SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
-        if (!rt.Launch("scenes/Level1.scene.json") ||
-            !RunUntil(rt, [] { return SceneManager::GetActiveScene().name == "Level1" && LevelManager::PlayerHealthy(); }, 30 * 60)) {
+        if (!bench::OpenFightArena(rt, n, "secondaryBench")) {
             state.SkipWithError("the first arena did not open");
             return;
         }
-        rt.RunFrames(30);
         WavesHandler* waves = WavesHandler::Instance.Get();
         NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
-        hero->SetImmune("secondaryBench", false);
-        for (AwardsOnLevelUpGiver* giver : rt.GetWorld().FindObjectsOfType<AwardsOnLevelUpGiver>()) giver->SetEnabled(false);
-        waves->wavesCount = 0;
-        for (auto& pool : waves->pools) {
-            pool.flexibleSize = true;
-            pool.sizeLimit = n + 64;
-        }
         // Every weapon unlocked on the shortest cooldown.
         std::vector<SecondaryWeapon*> weapons = rt.GetWorld().FindObjectsOfType<SecondaryWeapon>();
         for (SecondaryWeapon* w : weapons) {
@@ -111,7 +79,7 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         const Vector3 heroAt = hero->GetTransform()->Position();
         int next = 0;
         for (int i = 0; i < 900; ++i) {
-            TopUp(waves, heroAt, n, next);
+            bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             rt.RunFrames(1);
         }
@@ -123,7 +91,7 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         for (auto _ : state) {
             state.PauseTiming();
-            TopUp(waves, heroAt, n, next);
+            bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             meter.Reset();
             state.ResumeTiming();
