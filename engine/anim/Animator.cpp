@@ -149,6 +149,8 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     if (AnimatorService* s = Service(false)) s->Remove(this);
+    // The runtime alone: the event methods resolved for this object stay valid.
+    if (!keepAnimatorStateOnDisable) runtime_.Rebind();
 }
 
 void Animator::OnDestroy() {
@@ -164,5 +166,7 @@ ENGINE_REGISTER(engine::Animator) {
         .Field("avatar", &engine::Animator::avatar, "rig name for the presenter")
         .Field("speed", &engine::Animator::speed, "playback rate; 0 freezes")
         .Field("unscaledTime", &engine::Animator::unscaledTime, "advance by real time")
+        .Field("keepAnimatorStateOnDisable", &engine::Animator::keepAnimatorStateOnDisable,
+               "go on where it stopped when enabled again (off: start over from the default state)")
         .Method("Rebind", &engine::Animator::Rebind);
 }

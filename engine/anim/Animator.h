@@ -47,6 +47,10 @@ public:
     std::string avatar;          // the rig name the presenter maps the model to
     float speed = 1;             // playback rate; 0 freezes
     bool unscaledTime = false;   // advance by real time (menus over a paused game)
+    // Off (the default), disabling the animator or deactivating its object rewinds it as Rebind
+    // does, so an object shown again (a pooled enemy, a chest opened a second time) plays from its
+    // default state; on, it goes on where it stopped.
+    bool keepAnimatorStateOnDisable = false;
 
     // Stable hash of a parameter or state name (the same in every run and build).
     static constexpr int StringToHash(std::string_view name) { return AnimatorRuntime::StringToHash(name); }

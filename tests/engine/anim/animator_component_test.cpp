@@ -265,3 +265,31 @@ TEST_F(AnimatorScene, TimelinePlayerEndsOnceAndStopRaisesStopped) {
     player->Stop();
     EXPECT_EQ(stops, 2) << "stopping a stopped timeline raises nothing";
 }
+
+// An object shown again plays from its default state with default parameters (a chest opened a
+// second time runs its opening again), unless the animator is asked to keep its state.
+TEST_F(AnimatorScene, DeactivatingRewindsUnlessTheStateIsKept) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "rewound");
+        GameObject* hero = Make(R"({"type": "Engine.Animator", "controller": "Anim/Hero"}, {"type": "Tests.SwingListener"})");
+        auto* animator = hero->GetComponent<Animator>();
+        animator->keepAnimatorStateOnDisable = keep;
+        animator->SetFloat("Speed", 3);
+        animator->SetTrigger("Swing");
+        rt.Frames(30);
+        ASSERT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, "Swing");
+
+        hero->SetActive(false);
+        rt.Frames(5);
+        hero->SetActive(true);
+        rt.Frames(1);
+        EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).name, keep ? "Swing" : "Idle");
+        EXPECT_EQ(animator->GetFloat("Speed"), keep ? 3.0f : 0.0f);
+        // The event methods stay resolved across the rewind: the swing's Hit still lands.
+        auto* listener = hero->GetComponent<SwingListener>();
+        listener->calls.clear();
+        animator->SetTrigger("Swing");
+        rt.Frames(90);
+        EXPECT_NE(std::find(listener->calls.begin(), listener->calls.end(), "Hit:7"), listener->calls.end());
+    }
+}
