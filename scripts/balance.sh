@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARENA_TESTS=OFF > /dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target arena-heroes > /dev/null
+cmake --build "$root/build/release" -j "${JOBS:-$(nproc)}" --target arena-heroes > /dev/null
 bin="$root/build/release/app/arena-heroes"
 seeds="${SEEDS:-20}"
 out="$(mktemp -d)"

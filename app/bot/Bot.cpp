@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
 #include "engine/input/InputEvent.h"
+#include "engine/nav/Navigation.h"
 #include "engine/platform/PlatformOverlay.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
@@ -54,6 +55,14 @@ constexpr int kPressSpacing = 15;
 constexpr int kHomeWaitFrames = 600;
 // Frames without a kill or a new wave before the hero goes after the nearest enemy.
 constexpr int kStallFrames = 3600;
+// Frames a route over the navigation mesh is followed before it is worked out again, and how far
+// its target may move before that happens sooner.
+constexpr int kRouteFrames = 15;
+constexpr float kRouteDrift = 1.0f;
+// How far around the hero and its target the mesh is searched for them, and how close a corner is
+// passed.
+constexpr float kMeshReach = 3.0f;
+constexpr float kCornerReached = 0.4f;
 // Frames between two looks for an offer to answer (the look walks the whole scene).
 constexpr int kOfferScanInterval = 10;
 // The controls that answer an offer in a level, in the order they are preferred.
@@ -441,7 +450,7 @@ void Bot::Steer() {
     script_.Schedule(frame_, engine::InputEvent::PointerMove(to));
 }
 
-engine::Vector3 Bot::ChooseDirection() const {
+engine::Vector3 Bot::ChooseDirection() {
     NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
     const engine::Vector3 hero = Flat(motor->GetTransform()->Position());
 
@@ -468,23 +477,27 @@ engine::Vector3 Bot::ChooseDirection() const {
         away += d.Normalized() * (closeness * closeness * 3);
     }
     engine::Vector3 hunt;
-    if (nearest > kHuntDistance) hunt = (nearestAt - hero).Normalized() * 0.6f;
     const float threat = away.Magnitude();
-    if (hunting_ && nearest > 0) return (nearestAt - hero).Normalized();
-    if (threat > 0.5f) hunt = {};
+    if (hunting_ && nearest > 0) {
+        const engine::Vector3 way = WayTo(Goal::Enemy, hero, nearestAt);
+        if (way.SqrMagnitude() > 0) return way;
+    }
+    if (nearest > kHuntDistance && threat <= 0.5f) hunt = WayTo(Goal::Enemy, hero, nearestAt) * 0.6f;
 
     // Towards the loot in reach, boldly when nothing is close.
     engine::Vector3 seek;
     if (Loot* loot = lootTarget_.Get()) {
         engine::Vector3 to = Flat(loot->GetTransform()->Position()) - hero;
-        if (loot->isCollectible && !loot->collected && to.Magnitude() > 0.3f) seek = to.Normalized() * (threat < 0.5f ? 1.0f : 0.3f);
+        if (loot->isCollectible && !loot->collected && to.Magnitude() > 0.3f)
+            seek = WayTo(Goal::Loot, hero, hero + to) * (threat < 0.5f ? 1.0f : 0.3f);
     }
 
     // Back towards the middle of the arena when far from it, so the hero is not cornered.
     engine::Vector3 home = arenaCentre_ - hero;
     const float fromCentre = home.Magnitude();
     engine::Vector3 pull;
-    if (fromCentre > 1e-3f) pull = home.Normalized() * std::clamp((fromCentre - kFreeRadius) / kFreeRadius, 0.0f, 1.5f);
+    if (fromCentre > kFreeRadius)
+        pull = WayTo(Goal::Centre, hero, arenaCentre_) * std::clamp((fromCentre - kFreeRadius) / kFreeRadius, 0.0f, 1.5f);
 
     engine::Vector3 dir = away + seek + pull + hunt;
     if (dir.Magnitude() < 0.05f) {
@@ -492,6 +505,33 @@ engine::Vector3 Bot::ChooseDirection() const {
         dir = fromCentre > 1e-3f ? engine::Vector3{-home.z, 0, home.x}.Normalized() : engine::Vector3{1, 0, 0};
     }
     return dir.Normalized();
+}
+
+engine::Vector3 Bot::WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 target) {
+    engine::Vector3 straight = Flat(target - hero);
+    if (straight.Magnitude() < 1e-3f) return {};
+    straight = straight.Normalized();
+    Route& route = routes_[static_cast<int>(goal)];
+    if (route.madeAt < 0 || frame_ - route.madeAt >= kRouteFrames || (Flat(route.target) - Flat(target)).Magnitude() > kRouteDrift) {
+        route.madeAt = frame_;
+        route.target = target;
+        route.path.Clear();
+        engine::NavHit from;
+        engine::NavHit to;
+        NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+        const engine::Vector3 at = motor ? motor->GetTransform()->Position() : hero;
+        if (engine::Navigation::SamplePosition(at, kMeshReach, engine::NavAllAreas, from) &&
+            engine::Navigation::SamplePosition({target.x, at.y, target.z}, kMeshReach, engine::NavAllAreas, to))
+            engine::Navigation::CalculatePath(from.position, to.position, engine::NavAllAreas, route.path);
+    }
+    if (route.path.Status() == engine::NavPathStatus::Invalid) return straight;
+    // The first corner not yet passed; the last one is the target itself.
+    const std::vector<engine::Vector3>& corners = route.path.Corners();
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+        const engine::Vector3 d = Flat(corners[i]) - hero;
+        if (d.Magnitude() > kCornerReached) return d.Normalized();
+    }
+    return straight;
 }
 
 std::map<std::string, int> Bot::Currencies() const {

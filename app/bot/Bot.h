@@ -22,6 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Vector.h"
+#include "engine/nav/NavPath.h"
 
 namespace engine {
 class GameObject;
@@ -81,7 +82,13 @@ private:
     engine::Selectable* FindControl(std::initializer_list<const char*> names) const;
     void Steer();
     void ReleaseStick();
-    engine::Vector3 ChooseDirection() const;
+    engine::Vector3 ChooseDirection();
+    // What the hero heads for; each keeps its own route over the navigation mesh.
+    enum class Goal { Enemy, Loot, Centre, Count };
+    // The way to `target`: towards the next corner of a route over the level's navigation mesh
+    // (around obstacles), or straight at it on a level without a mesh or a route. Unit length,
+    // or zero at the target.
+    engine::Vector3 WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 target);
     std::map<std::string, int> Currencies() const;
     float SavedNumber(const char* path) const;
 
@@ -118,6 +125,12 @@ private:
     bool hunting_ = false;
     int64_t fingerDownFrame_ = 0;
     engine::Handle<Loot> lootTarget_;
+    struct Route {
+        engine::NavPath path;
+        engine::Vector3 target;
+        int64_t madeAt = -1;
+    };
+    Route routes_[static_cast<int>(Goal::Count)];
     int lastRunState_ = 0;
     int64_t endedAtFrame_ = 0;
     std::vector<std::string> offeredCards_;
