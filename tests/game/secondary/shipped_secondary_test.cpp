@@ -20,6 +20,7 @@
 #include "secondary/area/MeteoroidSpawner.h"
 #include "secondary/area/PlayerHealer.h"
 #include "secondary/area/ShockWave.h"
+#include "secondary/deployables/TrapSpawner.h"
 #include "secondary/area/Tornado.h"
 #include "secondary/framework/SecondaryWeaponSlot.h"
 #include "secondary/framework/SecondaryWeapon.h"
@@ -196,8 +197,9 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
         } else if (!dynamic_cast<MeteoroidSpawner*>(weapon)) {
             EXPECT_EQ(fired[i], 1);
         }
-        // Those that fight over time hold their cooldown meanwhile.
-        if (!dynamic_cast<ShockWave*>(weapon) && weapon != healer) {
+        // Those that fight over time hold their cooldown meanwhile (a trap weapon only at its
+        // count of traps).
+        if (!dynamic_cast<ShockWave*>(weapon) && !dynamic_cast<TrapSpawner*>(weapon) && weapon != healer) {
             EXPECT_TRUE(weapon->IsOnHold());
         }
     }
