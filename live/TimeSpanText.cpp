@@ -1,116 +1,176 @@
 #include "live/TimeSpanText.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
+
+#include "engine/core/Log.h"
 
 namespace TimeSpanText {
 
 namespace {
-constexpr int64_t kTicksPerSecond = 10'000'000;
+
 constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
 constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
 constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
-// About 29 000 years either way: far past any timer, and safe from overflow in the arithmetic.
-constexpr double kMaxSeconds = 9.0e11;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads one run of digits (at most `maxDigits`) into `value`; false when there is none.
-bool ReadNumber(std::string_view s, size_t& pos, int64_t& value, size_t maxDigits, size_t* digits = nullptr) {
-    const size_t start = pos;
-    value = 0;
-    while (pos < s.size() && IsDigit(s[pos]) && pos - start < maxDigits) value = value * 10 + (s[pos++] - '0');
-    if (pos < s.size() && IsDigit(s[pos])) return false;  // too many digits
-    if (digits) *digits = pos - start;
-    return pos > start;
+std::string Padded(int64_t value, int digits) {
+    std::string s = std::to_string(value < 0 ? -value : value);
+    if (static_cast<int>(s.size()) < digits) s.insert(0, digits - s.size(), '0');
+    return s;
 }
+
+// How many times `c` repeats from `i`.
+size_t Run(std::string_view form, size_t i, char c) {
+    size_t n = 0;
+    while (i + n < form.size() && form[i + n] == c) ++n;
+    return n;
+}
+
 }  // namespace
 
-std::string WriteInvariant(Span span) {
-    double seconds = span.count();
-    if (!std::isfinite(seconds)) seconds = 0;
-    if (seconds > kMaxSeconds) seconds = kMaxSeconds;
-    if (seconds < -kMaxSeconds) seconds = -kMaxSeconds;
-    int64_t ticks = std::llround(seconds * static_cast<double>(kTicksPerSecond));
-    const bool negative = ticks < 0;
-    if (negative) ticks = -ticks;
-    const int64_t days = ticks / kTicksPerDay;
-    const int hours = static_cast<int>(ticks / kTicksPerHour % 24);
-    const int minutes = static_cast<int>(ticks / kTicksPerMinute % 60);
-    const int secs = static_cast<int>(ticks / kTicksPerSecond % 60);
-    const int fraction = static_cast<int>(ticks % kTicksPerSecond);
-    char buffer[64];
-    int n = 0;
-    if (days > 0)
-        n = std::snprintf(buffer, sizeof buffer, "%s%lld.%02d:%02d:%02d", negative ? "-" : "", static_cast<long long>(days), hours,
-                          minutes, secs);
-    else
-        n = std::snprintf(buffer, sizeof buffer, "%s%02d:%02d:%02d", negative ? "-" : "", hours, minutes, secs);
-    if (fraction > 0 && n > 0) std::snprintf(buffer + n, sizeof buffer - static_cast<size_t>(n), ".%07d", fraction);
-    return buffer;
+int64_t ToTicks(double seconds) {
+    if (std::isnan(seconds)) return 0;
+    const double ticks = seconds * static_cast<double>(kTicksPerSecond);
+    // Held inside what a tick count holds (and what a negation can take).
+    constexpr double limit = 9.2e18;
+    if (ticks >= limit) return static_cast<int64_t>(limit);
+    if (ticks <= -limit) return -static_cast<int64_t>(limit);
+    return static_cast<int64_t>(ticks);  // cut toward zero
 }
 
-std::optional<Span> ReadInvariant(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    const std::string_view s = text.substr(b, e - b);
-    size_t pos = 0;
-    bool negative = false;
-    if (pos < s.size() && s[pos] == '-') negative = true, ++pos;
-    int64_t first = 0;
-    if (!ReadNumber(s, pos, first, 8)) return std::nullopt;
-    int64_t days = 0, hours = 0, minutes = 0, secs = 0, fraction = 0;
-    if (pos == s.size()) {
-        days = first;  // a lone number is days
-    } else {
-        if (s[pos] == '.') {
-            days = first;
-            ++pos;
-            if (!ReadNumber(s, pos, hours, 2)) return std::nullopt;
-        } else {
-            hours = first;
-        }
-        if (pos >= s.size() || s[pos] != ':') return std::nullopt;
-        ++pos;
-        if (!ReadNumber(s, pos, minutes, 2)) return std::nullopt;
-        if (pos < s.size() && s[pos] == ':') {
-            ++pos;
-            if (!ReadNumber(s, pos, secs, 2)) return std::nullopt;
-            if (pos < s.size() && s[pos] == '.') {
-                ++pos;
-                size_t digits = 0;
-                if (!ReadNumber(s, pos, fraction, 7, &digits)) return std::nullopt;
-                for (size_t i = digits; i < 7; ++i) fraction *= 10;
-            }
-        }
-        if (pos != s.size()) return std::nullopt;
-    }
-    if (hours > 23 || minutes > 59 || secs > 59) return std::nullopt;
-    const int64_t ticks = days * kTicksPerDay + hours * kTicksPerHour + minutes * kTicksPerMinute + secs * kTicksPerSecond + fraction;
-    const double seconds = static_cast<double>(ticks) / static_cast<double>(kTicksPerSecond);
-    return Span(negative ? -seconds : seconds);
+Parts SplitTicks(int64_t ticks) {
+    Parts p;
+    p.ticks = ticks;
+    p.days = ticks / kTicksPerDay;
+    p.hours = static_cast<int>(ticks / kTicksPerHour % 24);
+    p.minutes = static_cast<int>(ticks / kTicksPerMinute % 60);
+    p.seconds = static_cast<int>(ticks / kTicksPerSecond % 60);
+    p.fraction = ticks % kTicksPerSecond;
+    return p;
 }
 
-std::string HoursMinutesSeconds(Span span) {
-    double total = span.count();
-    if (!std::isfinite(total)) total = 0;
-    if (total > kMaxSeconds) total = kMaxSeconds;
-    if (total < -kMaxSeconds) total = -kMaxSeconds;
-    const int64_t whole = static_cast<int64_t>(total);  // toward zero, like each part below
-    const int64_t hours = whole / 3600;
-    const int minutes = static_cast<int>(whole / 60 % 60);
-    const int seconds = static_cast<int>(whole % 60);
-    auto twoDigits = [](int v, char* out, size_t size) {
-        std::snprintf(out, size, v < 0 ? "-%02d" : "%02d", std::abs(v));
+Parts Split(double seconds) { return SplitTicks(ToTicks(seconds)); }
+
+std::string Custom(double seconds, std::string_view form) {
+    const Parts p = Split(seconds);
+    std::string out;
+    auto fail = [&](const std::string& why) {
+        engine::Log::Error("Time span form \"" + std::string(form) + "\": " + why);
+        return std::string();
     };
-    char m[8], sec[8], buffer[64];
-    twoDigits(minutes, m, sizeof m);
-    twoDigits(seconds, sec, sizeof sec);
-    std::snprintf(buffer, sizeof buffer, "%lld : %s : %s", static_cast<long long>(hours), m, sec);
-    return buffer;
+    const std::string fraction = Padded(p.fraction, 7);
+    size_t i = 0;
+    // A "%" before a one-letter pattern lets it stand alone; it is otherwise not a pattern.
+    if (form.size() == 2 && form[0] == '%') form.remove_prefix(1);
+    while (i < form.size()) {
+        const char c = form[i];
+        switch (c) {
+            case 'd': {
+                const size_t n = Run(form, i, 'd');
+                if (n > 8) return fail("more than eight 'd'");
+                out += Padded(p.days, static_cast<int>(n));
+                i += n;
+                break;
+            }
+            case 'h':
+            case 'm':
+            case 's': {
+                const size_t n = Run(form, i, c);
+                if (n > 2) return fail(std::string("more than two '") + c + "'");
+                const int value = c == 'h' ? p.hours : c == 'm' ? p.minutes : p.seconds;
+                out += Padded(value, static_cast<int>(n));
+                i += n;
+                break;
+            }
+            case 'f':
+            case 'F': {
+                const size_t n = Run(form, i, c);
+                if (n > 7) return fail(std::string("more than seven '") + c + "'");
+                std::string digits = fraction.substr(0, n);
+                if (c == 'F')
+                    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+                out += digits;
+                i += n;
+                break;
+            }
+            case '\'':
+            case '"': {
+                const size_t end = form.find(c, i + 1);
+                if (end == std::string_view::npos) return fail("a quote is not closed");
+                out += form.substr(i + 1, end - i - 1);
+                i = end + 1;
+                break;
+            }
+            case '\\':
+                if (i + 1 >= form.size()) return fail("it ends with a lone '\\'");
+                out += form[i + 1];
+                i += 2;
+                break;
+            default:
+                return fail(std::string("'") + c + "' is not a pattern; quote literal text");
+        }
+    }
+    return out;
+}
+
+std::string HoursMinutesSeconds(double seconds) { return Custom(seconds, "hh':'mm':'ss"); }
+
+std::string DaysHoursMinutesSeconds(double seconds) { return Custom(seconds, "dd':'hh':'mm':'ss"); }
+
+std::string WriteConstant(int64_t ticks) {
+    const Parts p = SplitTicks(ticks);
+    std::string out = ticks < 0 ? "-" : "";
+    if (p.days != 0) out += Padded(p.days, 1) + ".";
+    out += Padded(p.hours, 2) + ":" + Padded(p.minutes, 2) + ":" + Padded(p.seconds, 2);
+    if (p.fraction != 0) out += "." + Padded(p.fraction, 7);
+    return out;
+}
+
+std::optional<int64_t> ReadConstant(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') negative = true, ++i;
+    // Reads up to `maxDigits` digits (at least one) into `out`.
+    auto number = [&](int maxDigits, int64_t& out, int& count) {
+        out = 0;
+        count = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && count < maxDigits) {
+            out = out * 10 + (text[i] - '0');
+            ++i, ++count;
+        }
+        return count > 0;
+    };
+    int64_t first = 0, days = 0, hours = 0, minutes = 0, secs = 0, fraction = 0;
+    int n = 0;
+    if (!number(8, first, n)) return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        days = first;
+        ++i;
+        if (!number(2, hours, n)) return std::nullopt;
+    } else {
+        if (n > 2) return std::nullopt;
+        hours = first;
+    }
+    if (i >= text.size() || text[i] != ':') return std::nullopt;
+    ++i;
+    if (!number(2, minutes, n) || n != 2) return std::nullopt;
+    if (i < text.size() && text[i] == ':') {
+        ++i;
+        if (!number(2, secs, n) || n != 2) return std::nullopt;
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            if (!number(7, fraction, n)) return std::nullopt;
+            for (; n < 7; ++n) fraction *= 10;
+        }
+    }
+    if (i != text.size() || hours > 23 || minutes > 59 || secs > 59) return std::nullopt;
+    if (days > std::numeric_limits<int64_t>::max() / kTicksPerDay - 1) return std::nullopt;
+    const int64_t ticks =
+        days * kTicksPerDay + hours * kTicksPerHour + minutes * kTicksPerMinute + secs * kTicksPerSecond + fraction;
+    return negative ? -ticks : ticks;
 }
 
 }  // namespace TimeSpanText

@@ -486,7 +486,8 @@ void TimingQuestsCategory::LoadRemainingTime() {
     std::optional<Span> saved;
     if (engine::PlayerPrefs::HasKey(keyRemaining_)) {
         const std::string text = engine::PlayerPrefs::GetString(keyRemaining_);
-        saved = TimeSpanText::ReadInvariant(text);
+        if (std::optional<int64_t> ticks = TimeSpanText::ReadConstant(text))
+            saved = Span(static_cast<double>(*ticks) / static_cast<double>(TimeSpanText::kTicksPerSecond));
         if (!saved)
             engine::Log::Warning(std::string(kPrefix) + "Category : \"" + categoryID + "\" has a remaining time \"" + text +
                                  "\" that does not read; a new countdown starts.");
@@ -513,7 +514,7 @@ void TimingQuestsCategory::RefreshRemainingTime() {
 }
 
 void TimingQuestsCategory::SaveRemainingTime() {
-    engine::PlayerPrefs::SetString(keyRemaining_, TimeSpanText::WriteInvariant(remainingTime));
+    engine::PlayerPrefs::SetString(keyRemaining_, TimeSpanText::WriteConstant(TimeSpanText::ToTicks(remainingTime.count())));
     if (!timerPaused)
         engine::PlayerPrefs::SetString(
             keyEnd_, UtcTimeText::Write(Now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(remainingTime)));
