@@ -245,6 +245,9 @@ TEST_F(ConsumableAreaTest, TheFillAnimatorBlendsTheFrameCoalescesStepsAndFillsTh
     auto* anim = area->GetComponent<ConsumbaleAreaFillAnimator>();
     auto* frame = engine::World::Current()->Find("Shrine/Frame")->GetComponent<engine::ShapeRenderer>();
     auto* left = engine::World::Current()->Find("Shrine/Left")->GetComponent<engine::WorldText>();
+    engine::GameObject* needs = engine::World::Current()->Find("Shrine/Needs");
+    engine::GameObject* max = anim->maxLevelContainer.Get();
+    ASSERT_TRUE(needs && max);
     EXPECT_EQ(left->text, "40");
 
     LevelManager::PlayerMotor()->GetTransform()->SetPosition({0, 0, 0});
@@ -273,8 +276,8 @@ TEST_F(ConsumableAreaTest, TheFillAnimatorBlendsTheFrameCoalescesStepsAndFillsTh
     ASSERT_TRUE(area->maxLevelReached);
     rt.Frames(10);
     EXPECT_EQ(frame->color, engine::Color(0, 0, 1, 1));
-    EXPECT_FALSE(engine::World::Current()->Find("Shrine/Needs")->ActiveSelf());
-    EXPECT_TRUE(engine::World::Current()->Find("Shrine/Max")->ActiveSelf());
+    EXPECT_FALSE(needs->ActiveSelf());
+    EXPECT_TRUE(max->ActiveSelf());
 }
 
 }  // namespace
