@@ -52,7 +52,10 @@ void HomeScreen::OnDestroy() {
 }
 
 void HomeScreen::Start() {
-    // The selector opens on the arena played last.
+    // The selector opens on the arena played last, unless an arena was chosen before this first
+    // frame (a caller that selects as the scene opens keeps its choice).
+    started_ = true;
+    if (selectedBeforeStart_) return;
     const int lastOpened = NorvoKit::ProgressManager::GetLastOpenedLevelIndexInBuild();
     int index = 0;
     if (lastOpened >= 0) {
@@ -81,7 +84,10 @@ void HomeScreen::OnDisable() {
     shownListener_ = hiddenListener_ = 0;
 }
 
-void HomeScreen::OnHomeShown() { SelectLevel(curLevelIndex, true); }
+void HomeScreen::OnHomeShown() {
+    // Before the first frame the opening selection is still to come.
+    if (started_) SelectLevel(curLevelIndex, true);
+}
 
 void HomeScreen::OnHomeHidden() {
     if (DynamicCurrencyBarFetcher* bars = DynamicCurrencyBarFetcher::Instance.Get())
@@ -94,6 +100,7 @@ void HomeScreen::SwitchOffPreviousEnvironment() {
 }
 
 void HomeScreen::SelectLevel(int levelIndex, bool instant) {
+    selectedBeforeStart_ = true;
     if (ArenaCount() == 0) {
         engine::Log::Error("HomeScreen: no arena is listed in levelsData");
         return;

@@ -144,4 +144,6 @@ private:
     engine::ListenerId shownListener_ = 0;
     engine::ListenerId hiddenListener_ = 0;
     int localeListener_ = 0;
+    bool selectedBeforeStart_ = false;
+    bool started_ = false;
 };
