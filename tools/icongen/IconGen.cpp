@@ -335,6 +335,38 @@ std::vector<Icon> SecondaryIcons() {
     };
 }
 
+// The pets' portraits (shop and selector slots) and the two eggs: a golden fox, a grey hound, a
+// magpie and an electric cat, each a head with its own ears or beak and colour.
+std::vector<Icon> PetIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    auto head = [&](Rgba fur, Rgba ear, std::vector<Layer> extra) {
+        std::vector<Layer> l = {{Polygon({{0.14, 0.42}, {0.22, 0.06}, {0.44, 0.3}}), outline},
+                                {Polygon({{0.86, 0.42}, {0.78, 0.06}, {0.56, 0.3}}), outline},
+                                {Polygon({{0.19, 0.38}, {0.24, 0.14}, {0.4, 0.3}}), ear},
+                                {Polygon({{0.81, 0.38}, {0.76, 0.14}, {0.6, 0.3}}), ear},
+                                {Circle(0.5, 0.56, 0.38), outline}, {Circle(0.5, 0.56, 0.34), fur},
+                                {Circle(0.36, 0.5, 0.06), outline}, {Circle(0.64, 0.5, 0.06), outline},
+                                {Circle(0.5, 0.68, 0.07), outline}};
+        l.insert(l.end(), extra.begin(), extra.end());
+        return l;
+    };
+    return {
+        {"PetGoldie", head(Hex(0xF2B233), Hex(0xFFE2A0), {{Circle(0.5, 0.74, 0.14), Hex(0xFFF1CF)}, {Circle(0.5, 0.7, 0.06), outline}})},
+        {"PetBones", head(Hex(0x9AA3AE), Hex(0x5E6670), {{Stroke(0.3, 0.86, 0.7, 0.86, 0.05), Hex(0xF1EFE6)},
+                                                         {Circle(0.28, 0.86, 0.06), Hex(0xF1EFE6)}, {Circle(0.72, 0.86, 0.06), Hex(0xF1EFE6)}})},
+        {"PetMagpie", {{Circle(0.48, 0.52, 0.4), outline}, {Circle(0.48, 0.52, 0.36), Hex(0x2F3A4F)},
+                       {Circle(0.48, 0.66, 0.2), Hex(0xF1EFE6)}, {Polygon({{0.8, 0.42}, {0.99, 0.5}, {0.8, 0.58}}), Hex(0xF2B233)},
+                       {Circle(0.62, 0.4, 0.07), Hex(0xFFFFFF)}, {Circle(0.63, 0.4, 0.035), outline},
+                       {Polygon({{0.14, 0.3}, {0.3, 0.12}, {0.36, 0.3}}), Hex(0x4F8EF0)}}},
+        {"PetSparky", head(Hex(0x52D0FF), Hex(0xFFE07A), {{Polygon({{0.54, 0.72}, {0.42, 0.9}, {0.52, 0.88}, {0.46, 1.0},
+                                                                    {0.62, 0.8}, {0.52, 0.82}}), Hex(0xFFE07A)}})},
+        {"EggCommon", {{Circle(0.5, 0.56, 0.4), outline}, {Circle(0.5, 0.56, 0.36), Hex(0xF1EFE6)},
+                       {Circle(0.38, 0.46, 0.06), Hex(0x8FD16A)}, {Circle(0.62, 0.66, 0.07), Hex(0x8FD16A)}}},
+        {"EggRare", {{Circle(0.5, 0.56, 0.4), outline}, {Circle(0.5, 0.56, 0.36), Hex(0xB78BF2)},
+                     {Star(0.5, 0.56, 5, 0.18, 0.08, 0.0), Hex(0xFFE07A)}}},
+    };
+}
+
 // The home's icons: the currency slot background, the navigation bar's cells and the lock, and
 // the inline-sprite names price labels write ("hero medal", "gem" beside "Gem").
 std::vector<Icon> MetaIcons(const std::vector<Icon>& drawn) {
@@ -442,6 +474,7 @@ int main(int argc, char** argv) {
     for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : MetaIcons(icons)) icons.push_back(std::move(icon));
     for (Icon& icon : SecondaryIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : PetIcons()) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {
