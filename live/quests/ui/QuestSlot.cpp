@@ -203,7 +203,12 @@ void QuestSlot::CloseSlot(bool immediate) {
         if (engine::UIElement* e = slotUIE.Get()) e->Hide(true);
         return;
     }
-    if (collapse_.IsValid()) StopRoutine(collapse_);
+    if (collapse_.IsValid()) {
+        StopRoutine(collapse_);
+        if (engine::RectTransform* rt = rectTransform.Get()) rt->sizeDelta = collapseStartSize_;
+    }
+    // The full size, put back when the row is given back, however far its collapse went.
+    if (engine::RectTransform* rt = rectTransform.Get()) collapseStartSize_ = rt->sizeDelta;
     isAnimating = true;
     collapse_ = StartRoutine(Collapse(immediate));
 }
@@ -211,8 +216,7 @@ void QuestSlot::CloseSlot(bool immediate) {
 engine::Routine QuestSlot::Collapse(bool immediate) {
     if (!immediate) co_await engine::WaitForSecondsRealtime(kCollapseDelay);
     engine::RectTransform* rt = rectTransform.Get();
-    const engine::Vector2 start = rt ? rt->sizeDelta : engine::Vector2{};
-    collapseStartSize_ = start;
+    const engine::Vector2 start = collapseStartSize_;
     float elapsed = 0;
     while (rt && elapsed < kCollapseDuration) {
         co_await engine::NextFrame{};

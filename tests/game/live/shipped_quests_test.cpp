@@ -17,6 +17,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/UiResources.h"
 #include "kit/progression/ProgressManager.h"
+#include "live/quests/EventTrigger.h"
 #include "live/quests/QuestKinds.h"
 #include "live/quests/QuestsManager.h"
 #include "live/quests/QuestsPanelButton.h"
@@ -134,6 +135,86 @@ TEST_F(ShippedQuests, ARunCompletesAKillQuestAndTheHomeClaimsIt) {
     rt().RunFrames(20);
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+}
+
+TEST_F(ShippedQuests, TheHintCutsLongDescriptionsAndStaysAwayWhileTheScreenIsOpen) {
+    QuestsCategory* daily = Daily();
+    for (Quest* q : std::vector<Quest*>(daily->GetActiveQuests())) daily->DeactivateQuest(q);
+    Quest* weapon = DailyQuest("DailyWeaponUpgrade");
+    Quest* hero = DailyQuest("DailyHeroUpgrade");
+    daily->ActivateQuest(weapon);
+    daily->ActivateQuest(hero);
+    engine::Resources::Load<EventTrigger>("Quests/Triggers/WeaponLevelUp")->TriggerEvent();
+    ASSERT_TRUE(weapon->IsCompleted());
+    EXPECT_TRUE(panel->questCompletedUIEG->IsVisible());
+    EXPECT_EQ(panel->notifyQuestDesTxt->text, "\"Upgrade a secondary w...\"") << "26 characters cut to 21";
+
+    Button()->OpenPanel();
+    EXPECT_FALSE(panel->questCompletedUIEG->IsVisible()) << "opening hides the hint";
+    rt().RunFrames(20);
+    UI::CategoryViewer* tab = panel->ViewerOf("Daily");
+    engine::Resources::Load<EventTrigger>("Quests/Triggers/HeroLevelUp")->TriggerEvent();
+    ASSERT_TRUE(hero->IsCompleted());
+    rt().RunFrames(20);
+    EXPECT_FALSE(panel->questCompletedUIEG->IsVisible()) << "no hint over the open screen";
+    ASSERT_NE(tab->SlotOf(hero), nullptr);
+    EXPECT_EQ(tab->SlotOf(hero)->GetTransform()->SiblingIndex(), 0) << "the completed quest's row moves to the top";
+    EXPECT_TRUE(tab->SlotOf(hero)->claimBtn->interactable);
+}
+
+TEST_F(ShippedQuests, TheHighlightStaysWhileAClaimWaitsAndClosingMidCollapseGivesTheRowBack) {
+    QuestsCategory* daily = Daily();
+    for (Quest* q : std::vector<Quest*>(daily->GetActiveQuests())) daily->DeactivateQuest(q);
+    Quest* weapon = DailyQuest("DailyWeaponUpgrade");
+    Quest* hero = DailyQuest("DailyHeroUpgrade");
+    daily->ActivateQuest(weapon);
+    daily->ActivateQuest(hero);
+    engine::Resources::Load<EventTrigger>("Quests/Triggers/WeaponLevelUp")->TriggerEvent();
+    engine::Resources::Load<EventTrigger>("Quests/Triggers/HeroLevelUp")->TriggerEvent();
+    auto* button = Button();
+    EXPECT_TRUE(button->IsHighlighted());
+    button->OpenPanel();
+    rt().RunFrames(20);
+    UI::CategoryViewer* tab = panel->ViewerOf("Daily");
+    const size_t pooled = panel->questSlotsPool.pool.size();
+    UI::QuestSlot* row = tab->SlotOf(weapon);
+    ASSERT_NE(row, nullptr);
+    row->claimBtn->Press();
+    EXPECT_TRUE(button->IsHighlighted()) << "the other quest still waits";
+    rt().RunFrames(30);  // collapsing after its second
+    EXPECT_TRUE(row->GetGameObject()->ActiveSelf());
+    panel->CloseQuestsPanel();
+    ASSERT_TRUE(RunUntil([&] { return !panel->IsOpen(); }, 60));
+    rt().RunFrames(30);
+    EXPECT_FALSE(row->GetGameObject()->ActiveSelf()) << "the hidden screen gave the row back";
+    EXPECT_EQ(panel->questSlotsPool.pool.size(), pooled + 1);
+    EXPECT_EQ(row->GetComponent<engine::RectTransform>()->sizeDelta.y, 112) << "at its full height again";
+
+    button->OpenPanel();
+    rt().RunFrames(20);
+    tab->SlotOf(hero)->claimBtn->Press();
+    EXPECT_FALSE(button->IsHighlighted()) << "the last claim turns it off";
+}
+
+TEST_F(ShippedQuests, AFrozenPeriodStopsTheButtonsTimerAndHidesItsCountdown) {
+    auto* daily = dynamic_cast<TimingQuestsCategory*>(Daily());
+    ASSERT_NE(daily, nullptr);
+    rt().RunFrames(90);
+    auto* button = Button();
+    EXPECT_TRUE(button->timer->IsActive()) << "started a second after the button";
+    daily->SetTimerState(true);
+    EXPECT_FALSE(button->timer->IsActive());
+    const double frozen = button->timer->GetTime();
+    rt().RunFrames(120);
+    EXPECT_DOUBLE_EQ(button->timer->GetTime(), frozen);
+    button->OpenPanel();
+    rt().RunFrames(5);
+    EXPECT_FALSE(panel->ViewerOf("Daily")->CategoryTxt()->GetGameObject()->ActiveSelf());
+    daily->SetTimerState(false);
+    EXPECT_TRUE(button->timer->IsActive());
+    EXPECT_DOUBLE_EQ(button->timer->GetTime(), 86400) << "a new full period";
+    rt().RunFrames(5);
+    EXPECT_TRUE(panel->ViewerOf("Daily")->CategoryTxt()->GetGameObject()->ActiveSelf());
 }
 
 TEST_F(ShippedQuests, EveryScreenDraws) {
