@@ -8,6 +8,7 @@
 #include "engine/platform/LocalConsentModule.h"
 #include "engine/platform/LocalCrossPromo.h"
 #include "engine/platform/LocalHeaderBidding.h"
+#include "engine/platform/LocalHttpClient.h"
 #include "engine/platform/LocalPublisherSdk.h"
 #include "engine/platform/LocalNotificationCenter.h"
 #include "engine/platform/LocalRemoteConfig.h"
@@ -81,6 +82,7 @@ PlatformServices::PlatformServices(Runtime& runtime) {
     headerBidding_ = std::make_unique<LocalHeaderBidding>(std::move(biddingSettings), queue_);
     crossPromo_ = std::make_unique<LocalCrossPromo>(LoadSettings<CrossPromoSettings>("Platform/CrossPromoSettings"));
     publisher_ = std::make_unique<LocalPublisherSdk>(LoadSettings<PublisherSettings>("Platform/PublisherSettings"));
+    http_ = std::make_unique<LocalHttpClient>(LoadSettings<HttpSettings>("Platform/HttpSettings"), queue_);
 
     // Each slot is taken only when free, so a real SDK installed before the run keeps its place.
     installed_.ads = Take<AdMediationSdk>(ads_.get());
@@ -94,6 +96,7 @@ PlatformServices::PlatformServices(Runtime& runtime) {
     installed_.headerBidding = Take<HeaderBiddingSdk>(headerBidding_.get());
     installed_.crossPromo = Take<CrossPromoView>(crossPromo_.get());
     installed_.publisher = Take<PublisherSdk>(publisher_.get());
+    installed_.http = Take<HttpClient>(http_.get());
 
     runtime.AddFrameHook(FramePhase::Input, [this] { queue_.Drain(Time::RealtimeAsDouble()); });
     runtime.AddFrameHook(FramePhase::AfterUpdate, [this] {
@@ -116,6 +119,7 @@ PlatformServices::~PlatformServices() {
     Give<HeaderBiddingSdk>(headerBidding_.get(), installed_.headerBidding);
     Give<CrossPromoView>(crossPromo_.get(), installed_.crossPromo);
     Give<PublisherSdk>(publisher_.get(), installed_.publisher);
+    Give<HttpClient>(http_.get(), installed_.http);
     // The attribution stand-in listens to the consent module: it goes first.
     attribution_.reset();
 }

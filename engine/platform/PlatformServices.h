@@ -27,6 +27,7 @@ class LocalStoreReview;
 class LocalHeaderBidding;
 class LocalCrossPromo;
 class LocalPublisherSdk;
+class LocalHttpClient;
 
 class PlatformServices : public RuntimeService {
 public:
@@ -46,6 +47,7 @@ public:
     LocalHeaderBidding& HeaderBidding() { return *headerBidding_; }
     LocalCrossPromo& CrossPromo() { return *crossPromo_; }
     LocalPublisherSdk& Publisher() { return *publisher_; }
+    LocalHttpClient& Http() { return *http_; }
 
 private:
     MainThreadQueue queue_;
@@ -60,11 +62,12 @@ private:
     std::unique_ptr<LocalHeaderBidding> headerBidding_;
     std::unique_ptr<LocalCrossPromo> crossPromo_;
     std::unique_ptr<LocalPublisherSdk> publisher_;
+    std::unique_ptr<LocalHttpClient> http_;
     // Which interfaces this run installed its stand-in for.
     struct Installed {
         bool ads = false, consent = false, analytics = false, remoteConfig = false;
         bool attribution = false, social = false, notifications = false, review = false;
-        bool headerBidding = false, crossPromo = false, publisher = false;
+        bool headerBidding = false, crossPromo = false, publisher = false, http = false;
     } installed_;
 };
 

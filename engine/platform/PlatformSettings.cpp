@@ -177,4 +177,24 @@ ENGINE_REGISTER(StoreReviewSettings) {
         .Field("panelDuration", &StoreReviewSettings::panelDuration, "seconds of real time");
 }
 
+ENGINE_REGISTER(HttpCannedReply) {
+    type.Name("Platform.HttpCannedReply")
+        .Field("path", &HttpCannedReply::path, "the request's path, e.g. /lookup")
+        .Field("query", &HttpCannedReply::query, "empty: any query; else the exact query text")
+        .Field("status", &HttpCannedReply::status, "HTTP status of the answer")
+        .Field("body", &HttpCannedReply::body);
+}
+
+ENGINE_REGISTER(HttpSettings) {
+    Registry::DefineEnum<HttpFailure>("Platform.HttpFailure",
+                                      {{"None", 0}, {"Connection", 1}, {"Protocol", 2}, {"DataProcessing", 3}});
+    type.Name("Platform.HttpSettings")
+        .Base<Asset>()
+        .Field("delay", &HttpSettings::delay, "seconds of real time before an answer")
+        .Field("failure", &HttpSettings::failure, "every request fails this way; None answers")
+        .Field("zoneOffsetMinutes", &HttpSettings::zoneOffsetMinutes,
+               "the world clock's zone, minutes east of UTC, for /api/ip")
+        .Field("cannedReplies", &HttpSettings::cannedReplies, "answers by path, ahead of the clock answer");
+}
+
 }  // namespace engine

@@ -136,6 +136,25 @@ public:
     double panelDuration = 3;  // seconds the window's small review panel stays up
 };
 
+// How the HTTP stand-in fails every request ("None": it answers).
+enum class HttpFailure : int { None = 0, Connection = 1, Protocol = 2, DataProcessing = 3 };
+
+// One answer the HTTP stand-in serves for a path (and, when not empty, that exact query).
+struct HttpCannedReply {
+    std::string path;
+    std::string query;
+    int status = 200;
+    std::string body;
+};
+
+class HttpSettings : public Asset {
+public:
+    double delay = 0.3;
+    HttpFailure failure = HttpFailure::None;
+    int zoneOffsetMinutes = 0;  // the world clock's place, minutes east of UTC (-840 to 840)
+    std::vector<HttpCannedReply> cannedReplies;
+};
+
 // The headless-run switches of the command line, as text ("" leaves the setting alone):
 // consent "accept" | "decline" | "open"; ad fill "on" | "off"; remote config "ok" | "fail" |
 // "timeout"; analytics "available" or one of the dependency statuses ("missing", "disabled"...).

@@ -310,6 +310,60 @@ std::vector<Icon> SecondaryIcons() {
         {"SecondaryFanBlades", {{Circle(0.5, 0.5, 0.47), outline}, {Star(0.5, 0.5, 4, 0.43, 0.14, 0.4), Hex(0xE8E8F0)},
                                 {Ring(0.5, 0.5, 0.36, 0.43), Hex(0x3CC7B5)}, {Circle(0.5, 0.5, 0.1), outline},
                                 {Circle(0.5, 0.5, 0.06), Hex(0x3CC7B5)}}},
+        {"SecondaryShockWave", {{Circle(0.5, 0.5, 0.47), outline}, {Ring(0.5, 0.5, 0.3, 0.42), Hex(0x6FB7FF)},
+                                {Ring(0.5, 0.5, 0.12, 0.2), Hex(0xBFE3FF)}, {Circle(0.5, 0.5, 0.07), Hex(0xFFFFFF)}}},
+        {"SecondaryLightStrike", {{Polygon({{0.58, 0.04}, {0.22, 0.56}, {0.46, 0.56}, {0.36, 0.96}, {0.8, 0.4}, {0.54, 0.4}}), outline},
+                                  {Polygon({{0.55, 0.12}, {0.3, 0.5}, {0.52, 0.5}, {0.44, 0.84}, {0.72, 0.46}, {0.5, 0.46}}), Hex(0xFFE45C)}}},
+        {"SecondaryHealer", {{Circle(0.5, 0.5, 0.47), outline}, {Circle(0.5, 0.5, 0.42), Hex(0xF2F2F2)},
+                             {Box(0.4, 0.18, 0.6, 0.82), Hex(0x4CD964)}, {Box(0.18, 0.4, 0.82, 0.6), Hex(0x4CD964)}}},
+        {"SecondaryMeteorShower", {{Polygon({{0.05, 0.05}, {0.5, 0.42}, {0.42, 0.5}}), Hex(0xF7A531)},
+                                   {Circle(0.6, 0.6, 0.3), outline}, {Circle(0.6, 0.6, 0.25), Hex(0x9B5B34)},
+                                   {Circle(0.52, 0.54, 0.07), Hex(0x6E3F22)}, {Circle(0.7, 0.7, 0.06), Hex(0x6E3F22)}}},
+        {"SecondaryLauncherArm", {{Stroke(0.15, 0.85, 0.45, 0.5, 0.12), outline}, {Stroke(0.15, 0.85, 0.45, 0.5, 0.07), Hex(0x8C96A3)},
+                                  {Circle(0.45, 0.5, 0.09), outline}, {Stroke(0.45, 0.5, 0.85, 0.2, 0.14), outline},
+                                  {Stroke(0.45, 0.5, 0.85, 0.2, 0.09), Hex(0x52D0FF)}, {Circle(0.88, 0.16, 0.07), Hex(0xBFF4FF)}}},
+        {"SecondarySpiderRobot", {{Stroke(0.1, 0.3, 0.9, 0.7, 0.05), outline}, {Stroke(0.1, 0.7, 0.9, 0.3, 0.05), outline},
+                                  {Stroke(0.1, 0.5, 0.9, 0.5, 0.05), outline}, {Circle(0.5, 0.5, 0.26), outline},
+                                  {Circle(0.5, 0.5, 0.21), Hex(0x7A56C8)}, {Circle(0.5, 0.42, 0.07), Hex(0xFF5050)}}},
+        {"SecondaryExplosiveTrap", {{Circle(0.5, 0.55, 0.4), outline}, {Circle(0.5, 0.55, 0.35), Hex(0x5A6B4A)},
+                                    {Circle(0.5, 0.55, 0.12), Hex(0xE8503A)}, {Box(0.46, 0.05, 0.54, 0.2), outline}}},
+        {"SecondaryElectricTrap", {{RoundBox(0.1, 0.3, 0.9, 0.8, 0.1), outline}, {RoundBox(0.15, 0.35, 0.85, 0.75, 0.08), Hex(0x34495E)},
+                                   {Polygon({{0.56, 0.2}, {0.36, 0.56}, {0.5, 0.56}, {0.42, 0.9}, {0.66, 0.5}, {0.52, 0.5}}), Hex(0x52D0FF)}}},
+        {"SecondaryDrones", {{Stroke(0.15, 0.3, 0.85, 0.3, 0.06), outline}, {Circle(0.15, 0.3, 0.12), Hex(0xC9D3DE)},
+                             {Circle(0.85, 0.3, 0.12), Hex(0xC9D3DE)}, {RoundBox(0.3, 0.35, 0.7, 0.7, 0.1), outline},
+                             {RoundBox(0.34, 0.39, 0.66, 0.66, 0.08), Hex(0xE8C547)}, {Box(0.47, 0.7, 0.53, 0.88), outline}}},
+    };
+}
+
+// The pets' portraits (shop and selector slots) and the two eggs: a golden fox, a grey hound, a
+// magpie and an electric cat, each a head with its own ears or beak and colour.
+std::vector<Icon> PetIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    auto head = [&](Rgba fur, Rgba ear, std::vector<Layer> extra) {
+        std::vector<Layer> l = {{Polygon({{0.14, 0.42}, {0.22, 0.06}, {0.44, 0.3}}), outline},
+                                {Polygon({{0.86, 0.42}, {0.78, 0.06}, {0.56, 0.3}}), outline},
+                                {Polygon({{0.19, 0.38}, {0.24, 0.14}, {0.4, 0.3}}), ear},
+                                {Polygon({{0.81, 0.38}, {0.76, 0.14}, {0.6, 0.3}}), ear},
+                                {Circle(0.5, 0.56, 0.38), outline}, {Circle(0.5, 0.56, 0.34), fur},
+                                {Circle(0.36, 0.5, 0.06), outline}, {Circle(0.64, 0.5, 0.06), outline},
+                                {Circle(0.5, 0.68, 0.07), outline}};
+        l.insert(l.end(), extra.begin(), extra.end());
+        return l;
+    };
+    return {
+        {"PetGoldie", head(Hex(0xF2B233), Hex(0xFFE2A0), {{Circle(0.5, 0.74, 0.14), Hex(0xFFF1CF)}, {Circle(0.5, 0.7, 0.06), outline}})},
+        {"PetBones", head(Hex(0x9AA3AE), Hex(0x5E6670), {{Stroke(0.3, 0.86, 0.7, 0.86, 0.05), Hex(0xF1EFE6)},
+                                                         {Circle(0.28, 0.86, 0.06), Hex(0xF1EFE6)}, {Circle(0.72, 0.86, 0.06), Hex(0xF1EFE6)}})},
+        {"PetMagpie", {{Circle(0.48, 0.52, 0.4), outline}, {Circle(0.48, 0.52, 0.36), Hex(0x2F3A4F)},
+                       {Circle(0.48, 0.66, 0.2), Hex(0xF1EFE6)}, {Polygon({{0.8, 0.42}, {0.99, 0.5}, {0.8, 0.58}}), Hex(0xF2B233)},
+                       {Circle(0.62, 0.4, 0.07), Hex(0xFFFFFF)}, {Circle(0.63, 0.4, 0.035), outline},
+                       {Polygon({{0.14, 0.3}, {0.3, 0.12}, {0.36, 0.3}}), Hex(0x4F8EF0)}}},
+        {"PetSparky", head(Hex(0x52D0FF), Hex(0xFFE07A), {{Polygon({{0.54, 0.72}, {0.42, 0.9}, {0.52, 0.88}, {0.46, 1.0},
+                                                                    {0.62, 0.8}, {0.52, 0.82}}), Hex(0xFFE07A)}})},
+        {"EggCommon", {{Circle(0.5, 0.56, 0.4), outline}, {Circle(0.5, 0.56, 0.36), Hex(0xF1EFE6)},
+                       {Circle(0.38, 0.46, 0.06), Hex(0x8FD16A)}, {Circle(0.62, 0.66, 0.07), Hex(0x8FD16A)}}},
+        {"EggRare", {{Circle(0.5, 0.56, 0.4), outline}, {Circle(0.5, 0.56, 0.36), Hex(0xB78BF2)},
+                     {Star(0.5, 0.56, 5, 0.18, 0.08, 0.0), Hex(0xFFE07A)}}},
     };
 }
 
@@ -420,6 +474,7 @@ int main(int argc, char** argv) {
     for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : MetaIcons(icons)) icons.push_back(std::move(icon));
     for (Icon& icon : SecondaryIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : PetIcons()) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {

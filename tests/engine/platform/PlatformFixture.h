@@ -58,6 +58,7 @@ protected:
         Write("HeaderBiddingSettings", "\"appId\": \"bidder-app\", \"bidDelay\": 0.1", biddingExtra);
         Write("CrossPromoSettings", "\"title\": \"Promo\"", {});
         Write("PublisherSettings", "\"recordsFile\": \"publisher.jsonl\"", {});
+        Write("HttpSettings", "\"delay\": 0.1", httpExtra);
         return run->Rt().GetService<engine::PlatformServices>();
     }
 
@@ -75,6 +76,7 @@ protected:
     std::unique_ptr<test::TestRuntime> run;
     std::string reviewExtra;  // members added to the store review settings by Start
     std::string biddingExtra; // members added to the header-bidding settings by Start
+    std::string httpExtra;    // members added to the HTTP stand-in's settings by Start
 };
 
 }  // namespace platform_test

@@ -45,6 +45,10 @@ TEST(ShippedPlatformSettings, LoadWithoutFaultsAndCarryTheirIdentifiers) {
     EXPECT_FALSE(bidder->debugMode);
     EXPECT_NE(Resources::Load<CrossPromoSettings>("Platform/CrossPromoSettings"), nullptr);
     EXPECT_NE(Resources::Load<PublisherSettings>("Platform/PublisherSettings"), nullptr);
+    // The HTTP stand-in answers in shipped runs: no failure mode left on.
+    auto* http = Resources::Load<HttpSettings>("Platform/HttpSettings");
+    ASSERT_NE(http, nullptr);
+    EXPECT_EQ(http->failure, HttpFailure::None);
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
     Resources::SetRoot(previousRoot);
 

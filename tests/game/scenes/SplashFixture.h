@@ -47,6 +47,7 @@ protected:
         Write("HeaderBiddingSettings", R"("appId": "bidder-app", "bidDelay": 0.1)", {});
         Write("CrossPromoSettings", R"("title": "Promo")", {});
         Write("PublisherSettings", R"("recordsFile": "publisher.jsonl")", {});
+        Write("HttpSettings", R"("delay": 0.1)", {});
         rt.Rt().GetService<engine::PlatformServices>();
     }
     void Write(const std::string& name, const std::string& members, const std::string& extra) {

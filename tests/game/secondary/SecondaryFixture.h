@@ -121,7 +121,7 @@ protected:
                                                       R"(", "layer": 9, "components": [
             {"type": "Engine.NavMeshAgent", "acceleration": 100}, )" + colliders + R"(,
             {"type": "HealthyTarget", "maxHealth": )" + std::to_string(health) +
-                                                      R"(, "flashOnDamage": false, "hasGotHitAnimation": false},
+                                                      R"(, "flashOnDamage": false, "hasGotHitAnimation": false, "motor": ""},
             {"type": "NorvoKit.NavCharacterMotor", "movementSpeed": 4)" + motor + R"(},
             {"type": "Enemy", "myAnimator": "Body")" + extra + R"(}],
             "children": [{"name": "Body", "components": [{"type": "Engine.Animator"}]}]}})");

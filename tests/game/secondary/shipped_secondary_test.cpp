@@ -17,6 +17,9 @@
 #include "level/modes/EnemiesManager.h"
 #include "level/modes/WavesHandler.h"
 #include "secondary/area/FlameThrower.h"
+#include "secondary/area/MeteoroidSpawner.h"
+#include "secondary/area/PlayerHealer.h"
+#include "secondary/area/ShockWave.h"
 #include "secondary/area/Tornado.h"
 #include "secondary/framework/SecondaryWeaponSlot.h"
 #include "secondary/framework/SecondaryWeapon.h"
@@ -39,6 +42,14 @@ std::set<std::string> RosterNames() {
     return out;
 }
 
+// The roster entries fought by a weapon of the level's rig: all but the drones, whose spawner
+// sits with the wave director.
+std::set<std::string> RigWeaponNames() {
+    std::set<std::string> out = RosterNames();
+    out.erase("Drones");
+    return out;
+}
+
 TEST(ShippedSecondaryData, EveryLevelScenePlacesTheWeaponRigAndTheRigHoldsEachRosterWeapon) {
     const nlohmann::json build = ReadData("build.json");
     for (size_t i = 2; i < build["scenes"].size(); ++i) {
@@ -48,11 +59,16 @@ TEST(ShippedSecondaryData, EveryLevelScenePlacesTheWeaponRigAndTheRigHoldsEachRo
         for (const auto& o : objects) placed |= o.value("template", "") == "Level/SecondaryWeapons";
         EXPECT_TRUE(placed) << scene;
     }
+    // Each weapon of the rig fights with one roster entry's data, and each entry that is a
+    // weapon of the rig has one there.
     std::set<std::string> inRig;
     const nlohmann::json rig = ReadData("resources/Level/SecondaryWeapons.template.json");
     for (const auto& child : rig["root"]["children"])
-        if (child["name"] != "SecondaryWeaponsCanvas") inRig.insert(child["components"][0]["type"].get<std::string>());
-    EXPECT_EQ(inRig, RosterNames());
+        if (child["name"] != "SecondaryWeaponsCanvas") {
+            const std::string data = child["components"][0]["weaponData"].get<std::string>();
+            EXPECT_TRUE(inRig.insert(data.substr(data.rfind('/') + 1)).second) << data;
+        }
+    EXPECT_EQ(inRig, RigWeaponNames());
 }
 
 // Every value a level scene gives a director's "deadReleaseDelay" (the default where it gives none).
@@ -160,18 +176,30 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
     game.Frames(30);
     std::vector<SecondaryWeapon*> weapons = engine::World::Current()->FindObjectsOfType<SecondaryWeapon>();
-    ASSERT_EQ(weapons.size(), RosterNames().size());
-    std::vector<int> fired(weapons.size(), 0);
-    std::vector<engine::ListenerId> ids;
+    ASSERT_EQ(weapons.size(), RigWeaponNames().size());
+    std::vector<int> fired(weapons.size(), 0), released(weapons.size(), 0);
+    std::vector<engine::ListenerId> ids, releaseIds;
+    PlayerHealer* healer = engine::World::Current()->FindObjectOfType<PlayerHealer>();
+    ASSERT_NE(healer, nullptr);
     for (size_t i = 0; i < weapons.size(); ++i) {
         SecondaryWeapon* weapon = weapons[i];
         SCOPED_TRACE(weapon->GetGameObject()->Name());
         ids.push_back(weapon->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
+        releaseIds.push_back(weapon->OnReleased.AddListener([&released, i] { ++released[i]; }));
         EXPECT_FALSE(weapon->IsUnlocked());
         weapon->GetWeaponData()->GetUnlockerAward()->Reward();
         EXPECT_TRUE(weapon->IsUnlocked());
-        EXPECT_EQ(fired[i], 1);
-        EXPECT_TRUE(weapon->IsOnHold());
+        // The card fires it at once; the healer has nothing to heal yet and waits for a hit, the
+        // meteors wait for the first enemy.
+        if (weapon == healer) {
+            EXPECT_TRUE(healer->IsWaitingForHit());
+        } else if (!dynamic_cast<MeteoroidSpawner*>(weapon)) {
+            EXPECT_EQ(fired[i], 1);
+        }
+        // Those that fight over time hold their cooldown meanwhile.
+        if (!dynamic_cast<ShockWave*>(weapon) && weapon != healer) {
+            EXPECT_TRUE(weapon->IsOnHold());
+        }
     }
     // Each has its slot in the row, in the order the cards were taken.
     auto* row = engine::World::Current()->FindObjectOfType<SecondaryWeaponsUIHandler>();
@@ -191,7 +219,23 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     }
     EXPECT_TRUE(burnt);
     EXPECT_TRUE(flame->IsUsedThisRound());
-    for (size_t i = 0; i < weapons.size(); ++i) weapons[i]->OnActivated.RemoveListener(ids[i]);
+    // The strike, the meteors and the robots' kind finish their act and let their weapon go; the
+    // shock wave has fired again; a hurt hero is healed.
+    LevelManager::PlayerHealthy()->TakeDamage(10, false, false);
+    auto acted = [&](size_t w) {
+        return weapons[w] == healer ? fired[w] >= 1 : fired[w] >= 2 || (fired[w] >= 1 && released[w] >= 1);
+    };
+    for (int i = 0; i < 1800; ++i) {
+        game.Frames(1);
+        bool all = true;
+        for (size_t w = 0; w < weapons.size(); ++w) all &= acted(w);
+        if (all) break;
+    }
+    for (size_t i = 0; i < weapons.size(); ++i) EXPECT_TRUE(acted(i)) << weapons[i]->GetGameObject()->Name();
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        weapons[i]->OnActivated.RemoveListener(ids[i]);
+        weapons[i]->OnReleased.RemoveListener(releaseIds[i]);
+    }
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

@@ -62,6 +62,7 @@ protected:
           "interstitialSlotId": "inter-slot", "rewardedSlotId": "rewarded-slot", "bidDelay": 0.1)");
         write("CrossPromoSettings", R"("title": "Promo")");
         write("PublisherSettings", R"("recordsFile": "publisher.jsonl")");
+        write("HttpSettings", R"("delay": 0.1)");
     }
 
     // The build (splash, home, level 1), progression, then the start-up objects; `adsFields` are

@@ -71,6 +71,7 @@ protected:
               "\"interstitialSlotId\": \"inter-slot\", \"rewardedSlotId\": \"rewarded-slot\", \"bidDelay\": 0.1");
         write("CrossPromoSettings", "\"title\": \"Promo\"");
         write("PublisherSettings", "\"recordsFile\": \"publisher.jsonl\"");
+        write("HttpSettings", "\"delay\": 0.1");
     }
     engine::PlatformServices& Services() { return run->Rt().GetService<engine::PlatformServices>(); }
 

@@ -41,7 +41,7 @@ protected:
         gametest::ResetLevelHub();
         EnemiesTracker::UnregisterAllLiveEnemy();
         rt.WriteData("build.json", R"({"scenes": ["scenes/Arena.scene.json"]})");
-        rt.WriteData("scenes/Arena.scene.json", kArena);
+        rt.WriteData("scenes/Arena.scene.json", ArenaJson());
         ASSERT_TRUE(engine::SceneManager::LoadBuildList(rt.DataDir().string()));
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow(0));
         engine::GameObject* heroObject = engine::World::Current()->Find("Hero");
@@ -55,6 +55,8 @@ protected:
         gametest::ResetLevelHub();
         EnemiesTracker::UnregisterAllLiveEnemy();
     }
+    // The scene the hero stands in.
+    virtual const char* ArenaJson() const { return kArena; }
 
     // A registered enemy standing at `at` (its damage point 1 unit above).
     Enemy* SpawnEnemy(engine::Vector3 at, int maxHealth = 1000) {

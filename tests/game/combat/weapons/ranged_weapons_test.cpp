@@ -299,6 +299,11 @@ TEST_F(RangedWeapons, EveryPrimaryWeaponsDamageEstimateIsReadFromItsTemplateAlon
         {"knife", Template("Knife", R"("baseDamage": 6, "baseAttackCooldown": 0.5, "knivesPool": {"pool": ["Pool/Shot"], "poolHolder": "Pool"})", kKnife), 28},
         // 10 + 30 % of 10 for each of two further targets
         {"shuriken", Template("Shuriken", R"("baseDamage": 6, "baseAttackCooldown": 0.5, "shurikenPool": {"pool": ["Pool/Shot"], "poolHolder": "Pool"})", kStar), 32},
+        // one hit's worth, whatever the cooldown
+        {"boomerang", Template("Boomerang", R"("baseDamage": 6, "baseAttackCooldown": 0.5)", kPlainShot), 10},
+        {"melee", Template("MeleeWeapon", R"("baseDamage": 6, "baseAttackCooldown": 0.5, "comboAttacks": [{}])", kPlainShot), 10},
+        // 10 + 2 x 30 % of 10
+        {"wolves", Template("WolvesSpawner", R"("baseDamage": 6, "baseAttackCooldown": 0.5, "secondaryDamagePercentage": 0.3)", kPlainShot), 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
