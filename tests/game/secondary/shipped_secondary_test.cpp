@@ -20,6 +20,8 @@
 #include "secondary/area/MeteoroidSpawner.h"
 #include "secondary/area/PlayerHealer.h"
 #include "secondary/area/ShockWave.h"
+#include "secondary/deployables/LauncherArm.h"
+#include "secondary/deployables/TrapSpawner.h"
 #include "secondary/area/Tornado.h"
 #include "secondary/framework/SecondaryWeaponSlot.h"
 #include "secondary/framework/SecondaryWeapon.h"
@@ -190,14 +192,17 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
         weapon->GetWeaponData()->GetUnlockerAward()->Reward();
         EXPECT_TRUE(weapon->IsUnlocked());
         // The card fires it at once; the healer has nothing to heal yet and waits for a hit, the
-        // meteors wait for the first enemy.
+        // meteors wait for the first enemy, the arm for one in its reach.
+        const bool waitsForTarget = dynamic_cast<MeteoroidSpawner*>(weapon) || dynamic_cast<LauncherArm*>(weapon);
         if (weapon == healer) {
             EXPECT_TRUE(healer->IsWaitingForHit());
-        } else if (!dynamic_cast<MeteoroidSpawner*>(weapon)) {
+        } else if (!waitsForTarget) {
             EXPECT_EQ(fired[i], 1);
         }
-        // Those that fight over time hold their cooldown meanwhile.
-        if (!dynamic_cast<ShockWave*>(weapon) && weapon != healer) {
+        // Those that fight over time hold their cooldown meanwhile (a trap weapon only at its
+        // count of traps).
+        if (!dynamic_cast<ShockWave*>(weapon) && !dynamic_cast<TrapSpawner*>(weapon) &&
+            !dynamic_cast<LauncherArm*>(weapon) && weapon != healer) {
             EXPECT_TRUE(weapon->IsOnHold());
         }
     }

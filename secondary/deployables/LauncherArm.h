@@ -1,0 +1,169 @@
+#pragma once
+// LauncherArm, LauncherArmSocket, LauncherMissile: the launcher arm weapon. Unlocking mounts a
+// mechanical arm at the hero's socket; it sways idly on smooth noise. When the cooldown ends it
+// looks, every half second, at the registry's nearest enemy only, and once that one is within
+// sqrSearchRange of the hero it aims, fires its one missile and recoils. The missile homes on its
+// target's damage point and bursts: every registered enemy in the burst radius that is not
+// immune is frozen ("NitrogenArm") and tinted icy for the freeze's length, then thaws with the tint
+// fading. It deals no damage. The missile returns to the arm resetAfter seconds after a burst (or
+// after losing its target), growing back in place.
+
+#include <array>
+#include <unordered_map>
+
+#include "combat/health/HealthyTarget.h"
+#include "engine/anim/AnimationCurve.h"
+#include "engine/physics/Collider.h"
+#include "kit/audio/SFXClip.h"
+#include "kit/core/Ranges.h"
+#include "kit/pools/DynamicPool.h"
+#include "level/enemies/Enemy.h"
+#include "secondary/framework/SecondaryWeapon.h"
+
+namespace NorvoKit {
+class PlayerMotor;
+}
+class LauncherArm;
+
+// The mount point on the hero.
+class LauncherArmSocket : public engine::Component {
+public:
+    engine::Handle<engine::GameObject> currArm;
+    engine::Event<> onArmMounted;
+    engine::Event<> onArmEjected;
+
+    void MountArm(engine::GameObject* arm);
+    engine::GameObject* EjectCurrArm();
+    bool HasArm() const { return currArm.Get() != nullptr; }
+};
+
+class LauncherMissile : public engine::Component {
+public:
+    static constexpr int kMaxTargets = 100;
+    static constexpr float kThawFade = 0.5f;
+    static constexpr float kRegrowDuration = 0.25f;
+    static constexpr const char* kFreezeId = "NitrogenArm";
+
+    engine::Handle<LauncherArm> launcherArm;
+    engine::Handle<engine::GameObject> mesh;
+    float speed = 20;
+    float resetAfter = 3;
+    uint32_t targetLayerMask = 0;
+    engine::Color freezeColor{0, 1, 1, 1};
+    engine::Handle<NorvoKit::ScriptableFloat> effectDurationSF;
+    engine::Handle<NorvoKit::ScriptableFloat> explosionSizeSF;
+    engine::Handle<engine::GameObject> explosionVFX;
+    float explosionVFXSizeRatio = 0.25f;
+    NorvoKit::FloatRange explosionVFXSizeRange{0.5f, 2};
+    engine::Handle<engine::GameObject> launchVFX;
+    // Run time.
+    std::array<engine::Collider*, kMaxTargets> nearestTargets{};
+    engine::Vector3 defaultPos;
+    engine::Vector3 defaultScale{1, 1, 1};
+    engine::Quaternion defaultRotation;
+    bool isMoving = false;
+    engine::Handle<HealthyTarget> target;
+    engine::Handle<engine::Transform> targetDamagePoint;
+    // One record per frozen enemy: its thaw countdown and its death listener.
+    struct Frozen {
+        engine::Handle<HealthyTarget> health;
+        engine::Handle<Enemy> enemy;
+        engine::RoutineHandle countdown;
+        engine::ListenerId deathListener = 0;
+    };
+    struct IdHash {
+        size_t operator()(engine::ObjectId id) const { return (static_cast<size_t>(id.generation) << 32) ^ id.index; }
+    };
+    std::unordered_map<engine::ObjectId, Frozen, IdHash> tickingCooldownDic;
+    engine::RoutineHandle deactivatingEnum;
+    int damage = 0;
+    engine::Handle<engine::Transform> parent;
+
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+    void Launch(int damageValue, HealthyTarget* targetHealth);
+    void SetTarget(HealthyTarget* targetHealth);
+    void Explode();
+    bool IsFrozenByMe(const Enemy* enemy) const;
+    // The burst radius: explosionSizeSF plus the arm's data "Size".
+    float ExplosionSize() const;
+
+private:
+    void Freeze();
+    void FreezeEnemy(Enemy* enemy, HealthyTarget* health);
+    void OnFrozenDeath(engine::ObjectId enemyId);
+    static void Tint(HealthyTarget* health, engine::Color color);
+    engine::Routine Thawing(engine::ObjectId enemyId, float duration);
+    engine::Routine Returning(float after);
+
+    bool started_ = false;
+    bool returnBegun_ = false;
+};
+
+class LauncherArm : public SecondaryWeapon {
+public:
+    static constexpr float kSearchInterval = 0.5f;
+    static constexpr float kAimDuration = 0.25f;
+    static constexpr float kSettleDuration = 1;
+    static constexpr float kBackToSwayDuration = 0.5f;
+
+    engine::Handle<LauncherMissile> missile;
+    engine::Handle<engine::GameObject> armGO;
+    float sqrSearchRange = 225;
+    uint32_t targetLayerMask = 0;
+    engine::Handle<engine::Transform> shoulderJoint;
+    engine::Handle<engine::Transform> elbowJoint;
+    engine::Handle<engine::Transform> wristJoint;
+    engine::Handle<engine::Transform> launcherJoint;
+    NorvoKit::FloatRange shoulderForwardAngleRange{-45, -25};
+    float shoulderMotionNoiseSpeed = 1;
+    float shoulderMotionSeed = 0;
+    NorvoKit::FloatRange elbowForwardAngleRange{-45, 45};
+    float elbowMotionNoiseSpeed = 1;
+    float elbowMotionSeed = 500;
+    NorvoKit::FloatRange wristSideAngleRange{-45, 45};
+    float wristMotionNoiseSpeed = 1;
+    float wristMotionSeed = 1000;
+    engine::AnimationCurve recoilCurve;
+    float recoilDuration = 1;
+    NorvoKit::SFXClip shootSFX;
+    NorvoKit::DynamicPool<engine::GameObject> explosionsPool;
+    // Run time.
+    engine::Handle<HealthyTarget> target;
+    engine::Handle<LauncherArmSocket> armSocket;
+    engine::Handle<NorvoKit::PlayerMotor> playerMotor;
+    bool lockShoulderMovement = false;
+    bool lockElbowMovement = false;
+    bool lockWristMovement = false;
+    engine::Event<> OnTargetFound;
+
+    void LateUpdate() override;
+
+    // Called by name every half second once the cooldown has ended.
+    void FindNearestEnemy();
+    void LaunchMissile();
+    void MountArm();
+    // A burst effect, given back once it has played out.
+    engine::GameObject* RequestExplosion();
+    void ReleaseExplosion(engine::GameObject* effect);
+    bool IsLaunching() const { return launchEnum_.IsValid(); }
+
+protected:
+    void OnInitialize() override;
+    void OnUnlock() override { MountArm(); }
+    void OnActivate() override { LaunchMissile(); }
+    void OnTimerFinish() override;
+    void OnLockUnlocked() override;
+
+private:
+    engine::Routine Launching();
+    engine::Routine ReleasingWhenPlayedOut(engine::Handle<engine::GameObject> effect);
+    engine::Vector3 WristSwayForward() const;
+    float Sway(float noiseSpeed, float seed, const NorvoKit::FloatRange& range) const;
+    engine::Vector3 AimPoint() const;
+
+    engine::RoutineHandle launchEnum_;
+    engine::Vector3 lastAim_;
+};

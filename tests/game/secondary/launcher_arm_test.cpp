@@ -1,0 +1,140 @@
+// The launcher arm: mounting on the hero's socket, the range edge and nearest-only targeting, the
+// freeze with its tint (immune enemies left out), a second burst restarting the thaw, a death
+// clearing the freeze at once, and the missile coming back to the arm.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/fx/MaterialColors.h"
+#include "secondary/deployables/LauncherArm.h"
+#include "tests/game/secondary/SecondaryFixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+class LauncherArmTest : public secondarytest::SecondaryTest {
+protected:
+    // Freeze 1 + the data's 1 s (2 s), burst radius 1 + 1, cooldown 30 s; the socket sits on the hero.
+    LauncherArm* Open() {
+        Num("ArmLevel");
+        Num("ArmTimer", 30);
+        Num("ArmFreeze", 1);
+        Num("ArmSize", 1);
+        WriteWeaponData("ArmData", 2, 0, 1, 0, 1);
+        OpenArena(R"({"name": "Socket", "components": [{"type": "LauncherArmSocket"}]},
+          {"name": "Arm", "components": [{"type": "LauncherArm", "levelSF": "W/ArmLevel", "timerTF": "W/ArmTimer",
+            "weaponData": "Weapons2/ArmData", "missile": "Arm/Rig/Shoulder/Elbow/Wrist/Launcher/Missile", "armGO": "Arm/Rig",
+            "shoulderJoint": "Arm/Rig/Shoulder", "elbowJoint": "Arm/Rig/Shoulder/Elbow", "wristJoint": "Arm/Rig/Shoulder/Elbow/Wrist",
+            "launcherJoint": "Arm/Rig/Shoulder/Elbow/Wrist/Launcher", "recoilDuration": 0.2,
+            "explosionsPool": {"pool": ["Arm/Burst"], "poolHolder": "Arm", "flexibleSize": true}}],
+            "children": [{"name": "Burst", "components": [{"type": "Engine.ParticleSystem", "main": {"duration": 0.2,
+                "looping": false, "startLifetime": 0.2, "rateOverTime": 0, "bursts": [{"time": 0, "count": 5}]}}]},
+              {"name": "Rig", "active": false, "children": [{"name": "Shoulder", "children": [{"name": "Elbow",
+                "position": [0, 0, 0.5], "children": [{"name": "Wrist", "position": [0, 0, 0.5], "children": [
+                {"name": "Launcher", "children": [{"name": "Missile", "position": [0, 0, 0.3], "components": [
+                  {"type": "LauncherMissile", "launcherArm": "Arm", "mesh": "Arm/Rig/Shoulder/Elbow/Wrist/Launcher/Missile/Body",
+                   "targetLayerMask": 512, "effectDurationSF": "W/ArmFreeze", "explosionSizeSF": "W/ArmSize",
+                   "launchVFX": "Arm/Rig/Shoulder/Elbow/Wrist/Launcher/Missile/Trail"}],
+                  "children": [{"name": "Body"}, {"name": "Trail", "active": false}]}]}]}]}]}]}]})");
+        return Find<LauncherArm>("Arm");
+    }
+    // An enemy whose body can be tinted.
+    Enemy* Tintable(Vector3 at, int health = 100, const std::string& extra = "") {
+        Enemy* e = SpawnEnemy(at, health, extra);
+        e->GetHealthyTarget()->materials.push_back(
+            engine::Handle<engine::MaterialColors>(e->GetGameObject()->AddComponent<engine::MaterialColors>()));
+        return e;
+    }
+    static engine::Color TintOf(Enemy* e) {
+        return e->GetHealthyTarget()->GetMaterials()[0]->materials.GetColor(engine::MaterialColors::kOverlayColor2);
+    }
+    Vector3 AtSqr(float sqrDistance) { return HeroPosition() + Vector3(std::sqrt(sqrDistance), 0, 0); }
+};
+
+TEST_F(LauncherArmTest, UnlockingMountsTheArmAndOnlyTheNearestEnemyInRangeIsAimedAt) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    auto* socket = Find<LauncherArmSocket>("Socket");
+    ASSERT_TRUE(socket->HasArm());
+    EXPECT_EQ(a->armGO->GetTransform()->Parent(), socket->GetTransform());
+    EXPECT_TRUE(a->IsInvoking("FindNearestEnemy"));
+    // The nearest stands beyond the range: nobody is aimed at.
+    Enemy* far = SpawnEnemy(AtSqr(240), 100);
+    rt.Frames(1);
+    SortEnemies();
+    a->FindNearestEnemy();
+    EXPECT_FALSE(a->IsLaunching());
+    EnemiesTracker::UnregisterLiveEnemy(far);
+    Enemy* near = SpawnEnemy(AtSqr(200), 100);
+    rt.Frames(1);
+    SortEnemies();
+    int found = 0;
+    a->OnTargetFound.AddListener([&] { ++found; });
+    a->FindNearestEnemy();
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(a->IsLaunching());
+    EXPECT_EQ(a->target.Get(), near->GetHealthyTarget());
+    EXPECT_FALSE(a->IsInvoking("FindNearestEnemy"));
+}
+
+TEST_F(LauncherArmTest, TheBurstFreezesAndTintsAllButTheImmuneAndTheFreezeThaws) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    Enemy* target = Tintable(AtSqr(25));
+    Enemy* beside = Tintable(target->GetTransform()->Position() + Vector3(0, 0, 1.6f));
+    Enemy* immune = Tintable(target->GetTransform()->Position() + Vector3(0, 0, -1.2f), 100, R"(, "immuneToFreeze": true)");
+    rt.Frames(1);
+    SortEnemies();
+    LauncherMissile* m = a->missile.Get();
+    ASSERT_TRUE(rt.RunUntil([m] { return m->isMoving; }, 60));
+    ASSERT_TRUE(rt.RunUntil([m] { return !m->isMoving; }, 60));
+    EXPECT_TRUE(m->IsFrozenByMe(target));
+    EXPECT_TRUE(m->IsFrozenByMe(beside));
+    EXPECT_FALSE(m->IsFrozenByMe(immune));
+    EXPECT_EQ(TintOf(target), m->freezeColor);
+    EXPECT_EQ(TintOf(immune), engine::Color::Clear());
+    EXPECT_EQ(Health(target), 100);  // it only freezes
+    // A second burst a little later restarts the thaw from the full length.
+    rt.Frames(30);
+    m->SetTarget(beside->GetHealthyTarget());
+    m->GetTransform()->SetPosition(beside->GetTransform()->Position() + Vector3(0, 0, 1.5f));  // out of the first's reach
+    m->Explode();
+    rt.Frames(100);  // 2.17 s after the first burst, 1.67 s after the second
+    EXPECT_FALSE(m->IsFrozenByMe(target));
+    EXPECT_TRUE(m->IsFrozenByMe(beside));
+    rt.Frames(40);
+    EXPECT_FALSE(m->IsFrozenByMe(beside));
+    rt.Frames(35);
+    EXPECT_EQ(TintOf(target), engine::Color::Clear());
+    EXPECT_EQ(TintOf(beside), engine::Color::Clear());
+}
+
+TEST_F(LauncherArmTest, ADeathClearsTheFreezeAtOnceAndTheMissileComesBack) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    Enemy* target = Tintable(AtSqr(25));
+    rt.Frames(1);
+    const size_t deathListeners = target->GetHealthyTarget()->OnDeath.ListenerCount();
+    SortEnemies();
+    LauncherMissile* m = a->missile.Get();
+    ASSERT_TRUE(rt.RunUntil([m] { return m->isMoving; }, 60));
+    EXPECT_EQ(m->GetTransform()->Parent(), nullptr);
+    ASSERT_TRUE(rt.RunUntil([m] { return !m->isMoving; }, 60));
+    ASSERT_TRUE(m->IsFrozenByMe(target));
+    EXPECT_EQ(target->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners + 1);
+    target->GetHealthyTarget()->TakeDamage(1000, false, false);
+    EXPECT_FALSE(m->IsFrozenByMe(target));
+    EXPECT_EQ(TintOf(target), engine::Color::Clear());
+    EXPECT_EQ(target->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners);
+    EXPECT_FALSE(m->mesh->ActiveSelf());
+    // Three seconds after the burst it is back on the arm, grown to its size.
+    rt.Frames(60 * 3 + 20);
+    EXPECT_EQ(m->GetTransform()->Parent(), a->launcherJoint.Get());
+    EXPECT_TRUE(m->mesh->ActiveSelf());
+    EXPECT_FLOAT_EQ(m->GetTransform()->LocalScale().x, m->defaultScale.x);
+    EXPECT_TRUE(a->explosionsPool.takenUnits.empty());
+}
+
+}  // namespace
