@@ -4,7 +4,7 @@
 // own work is metered apart from the crowd: their ticks and state changes, their loot searches,
 // their animator feeds, their motors' path requests and their magnets' scans and flights (the
 // motors and magnets of the pets are run by the benchmark inside the meter instead of by the
-// frame loop). Targets: at most 0.05 ms a frame on average, no heap allocation inside the metered
+// frame loop; the magnets scan once per physics step). Targets: at most 0.05 ms a frame on average, no heap allocation inside the metered
 // work after warm-up (counted by a replaced operator new).
 
 #include <benchmark/benchmark.h>
@@ -61,7 +61,7 @@ std::string Fetcher(int i, const std::string& pools, const std::string& kinds) {
        "collectPoint": "", "normalCollectionEasing": {"Easing": "EaseInBack"}},
       {"type": "PetLootCollector", "collectableIds": )" + pools + R"(, "collectDistance": 0.5, "playerStoppingDistance": 1.2,
        "playerFollowDistance": 2.2, "followPlayerSpeed": 6, "petActionMovementSpeed": 7}],
-      "children": [{"name": "Model", "components": [{"type": "Engine.Animator"}, {"type": "PetAnimator", "pet": ""}]}]}})";
+      "children": [{"name": "Model", "components": [{"type": "Engine.Animator", "controller": "PetController"}, {"type": "PetAnimator", "pet": ""}]}]}})";
 }
 
 std::string Booster(int i) {
@@ -70,7 +70,7 @@ std::string Booster(int i) {
       {"type": "NorvoKit.NavCharacterMotor", "movementSpeed": 4},
       {"type": "PetMovementBooster", "playerMovementMultiplierSF": "Multiplier", "movementMultiplierFactor": 1.15,
        "electricVFX": ["Spark", "Aura"], "playerStoppingDistance": 1.2, "playerFollowDistance": 2.2}],
-      "children": [{"name": "Model", "components": [{"type": "Engine.Animator"}, {"type": "PetAnimator", "pet": ""}]},
+      "children": [{"name": "Model", "components": [{"type": "Engine.Animator", "controller": "PetController"}, {"type": "PetAnimator", "pet": ""}]},
                    {"name": "Spark"}, {"name": "Aura"}]}})";
 }
 
@@ -107,6 +107,9 @@ std::filesystem::path WriteData() {
         {"type": "CharacterAttacker"}, {"type": "HealthyTarget", "maxHealth": 100, "flashOnDamage": false}]},
       {"name": "Hub", "components": [{"type": "LevelManager"}]})" +
                                                     enemies + "]}";
+    std::ofstream(dir / "resources/PetController.asset.json") << R"({"type": "Engine.AnimatorController",
+      "parameters": [{"name": "MovementSpeed", "type": "float"}], "clips": [{"name": "walk", "length": 0.5, "loop": true}],
+      "layers": [{"name": "Base Layer", "defaultState": "Walk", "states": [{"name": "Walk", "clip": "walk"}]}]})";
     std::ofstream(dir / "resources/Purse.asset.json") << R"({"type": "NorvoKit.ScriptableFloat", "id": "Purse"})";
     std::ofstream(dir / "resources/Multiplier.asset.json") << R"({"type": "NorvoKit.ScriptableFloat", "id": "Multiplier", "defaultValue": 1})";
     const char* fetch[] = {R"(["coin", "gem"])", R"(["skull"])", R"(["gem", "coin"])", R"(["coin"])", R"(["skull", "gem"])", R"(["gem"])"};
@@ -179,22 +182,32 @@ void BM_PetsInABusyArena(benchmark::State& state) {
         PetsMeter meter;
         meter.allocationCounter = &Allocations;
         int frame = 0;
+        double motorSeconds = 0, scanSeconds = 0, flightSeconds = 0;
+        float stepClock = 0;
         const auto step = [&] {
             topUp();
             hero->SetPosition(HeroAt(frame++));
             {
                 PetsMeterScope scope;
+                const auto a = std::chrono::steady_clock::now();
                 for (auto* m : motors) m->Update();
-                for (auto* c : magnets) {
-                    c->FixedUpdate();
-                    c->Update();
-                }
+                const auto b = std::chrono::steady_clock::now();
+                // The magnets scan once per physics step (0.02 s), as the frame loop would run them.
+                for (stepClock += kDt; stepClock >= 0.02f; stepClock -= 0.02f)
+                    for (auto* c : magnets) c->FixedUpdate();
+                const auto c2 = std::chrono::steady_clock::now();
+                for (auto* c : magnets) c->Update();
+                const auto d = std::chrono::steady_clock::now();
+                motorSeconds += std::chrono::duration<double>(b - a).count();
+                scanSeconds += std::chrono::duration<double>(c2 - b).count();
+                flightSeconds += std::chrono::duration<double>(d - c2).count();
             }
             rt.Frame(kDt);
         };
         PetsMeter::installed = &meter;
         for (int i = 0; i < 600; ++i) step();  // warm-up: searches, flights and lists reach their sizes
         meter.Reset();
+        motorSeconds = scanSeconds = flightSeconds = 0;
         created = 0;
         long frames = 0;
         double frameSeconds = 0;
@@ -212,6 +225,9 @@ void BM_PetsInABusyArena(benchmark::State& state) {
         int acting = 0;
         for (Pet* p : pets) acting += p->GetState() == PetState::DoPetAction;
         state.counters["pets_ms_per_frame"] = meter.seconds * 1000.0 / double(frames);
+        state.counters["motors_ms"] = motorSeconds * 1000.0 / double(frames);
+        state.counters["magnet_scans_ms"] = scanSeconds * 1000.0 / double(frames);
+        state.counters["flights_ms"] = flightSeconds * 1000.0 / double(frames);
         state.counters["frame_ms"] = frameSeconds * 1000.0 / double(frames);
         state.counters["pet_allocs"] = double(meter.allocations);
         state.counters["units_created"] = double(created);
