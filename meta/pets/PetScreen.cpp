@@ -54,6 +54,14 @@ PetData* PetScreen::Pet(int index) const {
 
 void PetScreen::Awake() {
     if (!petMenuSpawner) petMenuSpawner = engine::Handle<PetMenuSpawner>(engine::World::Current()->FindObjectOfType<PetMenuSpawner>());
+    // Placed from a template, the shop finds the home's navigation bar and the camera that stands
+    // with the pets' spots in the scene.
+    if (!highlighterCellChain)
+        highlighterCellChain =
+            engine::Handle<NorvoKit::HighlighterCellChain>(engine::World::Current()->FindObjectOfType<NorvoKit::HighlighterCellChain>());
+    if (!vCam)
+        if (PetMenuSpawner* spawner = petMenuSpawner.Get())
+            vCam = engine::Handle<engine::VirtualCamera>(spawner->GetGameObject()->GetComponentInChildren<engine::VirtualCamera>(true));
     // The pool's units wait switched off until the roster takes them.
     petSlotsPool.Initialize();
     petSlots.clear();
@@ -231,8 +239,8 @@ ENGINE_REGISTER(PetScreen) {
     type.Name("PetScreen")
         .Base<engine::Component>()
         .Field("petsContainer", &T::petsContainer, "the pet roster")
-        .Field("vCam", &T::vCam, "the shop's camera, active while the shop shows")
-        .Field("highlighterCellChain", &T::highlighterCellChain, "the home navigation bar")
+        .Field("vCam", &T::vCam, "the shop's camera, active while the shop shows; the spawner's own when empty")
+        .Field("highlighterCellChain", &T::highlighterCellChain, "the home navigation bar; the scene's when empty")
         .Field("screenUIEG", &T::screenUIEG, "the shop screen; its show and hide drive the shop")
         .Field("petNameTxt", &T::petNameTxt)
         .Field("petDescriptionTxt", &T::petDescriptionTxt)
