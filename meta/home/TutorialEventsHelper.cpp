@@ -3,6 +3,7 @@
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "live/daily/DailyRewarder.h"
 #include "meta/home/HomeScreen.h"
 #include "meta/presentation/ConsumableAnimationHandler.h"
 
@@ -20,6 +21,9 @@ void TutorialEventsHelper::OnDestroy() {
 }
 
 void TutorialEventsHelper::Start() {
+    // The daily reward screen lives with the process-lived daily rewarder.
+    if (!dailyRewarderUIEG)
+        if (DailyRewarder* rewarder = DailyRewarder::Instance.Get()) dailyRewarderUIEG = rewarder->GetUIEG();
     engine::UIElementGroup* daily = dailyRewarderUIEG.Get();
     if (daily && daily->IsVisible()) {
         dailyHiddenListener_ = daily->OnHidden.AddListener(this, &TutorialEventsHelper::OnDailyRewardsHidden);
