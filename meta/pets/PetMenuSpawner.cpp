@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
-#include "meta/home/HomeScreenPet.h"
+#include "meta/home/HomeScreenCharacter.h"
 
 void PetMenuSpawner::Awake() {
     petsInSpawnPointsDic.clear();

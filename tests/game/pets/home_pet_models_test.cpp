@@ -7,7 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
-#include "meta/home/HomeScreenPet.h"
+#include "meta/home/HomeScreenCharacter.h"
 #include "meta/pets/PetMenuSpawner.h"
 #include "tests/game/pets/PetsFixture.h"
 
