@@ -3,6 +3,7 @@
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "live/daily/DailyRewarder.h"
 #include "meta/home/HomeScreen.h"
 #include "meta/presentation/ConsumableAnimationHandler.h"
 
@@ -20,6 +21,27 @@ void TutorialEventsHelper::OnDestroy() {
 }
 
 void TutorialEventsHelper::Start() {
+    DailyRewarder* rewarder = DailyRewarder::Instance.Get();
+    if (!dailyRewarderUIEG.Get() && rewarder) dailyRewarderUIEG = engine::Handle<engine::UIElementGroup>(rewarder->GetUIEG());
+    if (rewarder && rewarder->IsRequestInFlight()) {
+        StartRoutine(WaitForDailyCheck());
+        return;
+    }
+    CheckAfterDailyRewards();
+}
+
+engine::Routine TutorialEventsHelper::WaitForDailyCheck() {
+    {
+        engine::WaitUntil onItsWay = engine::WaitWhile([] {
+            DailyRewarder* r = DailyRewarder::Instance.Get();
+            return r && r->IsRequestInFlight();
+        });
+        co_await onItsWay;
+    }
+    CheckAfterDailyRewards();
+}
+
+void TutorialEventsHelper::CheckAfterDailyRewards() {
     engine::UIElementGroup* daily = dailyRewarderUIEG.Get();
     if (daily && daily->IsVisible()) {
         dailyHiddenListener_ = daily->OnHidden.AddListener(this, &TutorialEventsHelper::OnDailyRewardsHidden);
