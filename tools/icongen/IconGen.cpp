@@ -534,6 +534,49 @@ bool WriteBmp(const std::string& path, const std::vector<uint8_t>& rgba) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The settings popup's row icons and the gear of the buttons that open it.
+std::vector<Icon> SettingsIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    const Rgba light = Hex(0xF1EFE6);
+    auto And = [](Inside a, Inside b) { return Inside([=](double x, double y) { return a(x, y) && b(x, y); }); };
+    std::vector<Layer> gear;
+    for (int i = 0; i < 8; ++i) {
+        const double a = kPi * i / 4;
+        gear.push_back({Stroke(0.5, 0.5, 0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a), 0.1), outline});
+    }
+    gear.push_back({Circle(0.5, 0.5, 0.32), outline});
+    for (int i = 0; i < 8; ++i) {
+        const double a = kPi * i / 4;
+        gear.push_back({Stroke(0.5, 0.5, 0.5 + 0.37 * std::cos(a), 0.5 + 0.37 * std::sin(a), 0.065), Hex(0xB8C2CE)});
+    }
+    gear.push_back({Circle(0.5, 0.5, 0.28), Hex(0xB8C2CE)});
+    gear.push_back({Circle(0.5, 0.5, 0.13), outline});
+    return {
+        {"SettingsGear", gear},
+        {"SettingsSound", {{Box(0.1, 0.34, 0.36, 0.66), outline}, {Polygon({{0.3, 0.34}, {0.6, 0.1}, {0.6, 0.9}, {0.3, 0.66}}), outline},
+                           {Box(0.15, 0.39, 0.34, 0.61), light}, {Polygon({{0.33, 0.38}, {0.55, 0.2}, {0.55, 0.8}, {0.33, 0.62}}), light},
+                           {And(Ring(0.5, 0.5, 0.22, 0.29), Box(0.67, 0, 1, 1)), light},
+                           {And(Ring(0.5, 0.5, 0.36, 0.43), Box(0.77, 0, 1, 1)), light}}},
+        {"SettingsMusic", {{Circle(0.33, 0.74, 0.17), outline}, {Circle(0.33, 0.74, 0.12), light},
+                           {Box(0.4, 0.14, 0.52, 0.74), outline}, {Box(0.43, 0.18, 0.49, 0.74), light},
+                           {Polygon({{0.43, 0.12}, {0.86, 0.26}, {0.86, 0.46}, {0.49, 0.34}}), outline},
+                           {Polygon({{0.47, 0.18}, {0.81, 0.3}, {0.81, 0.4}, {0.49, 0.29}}), light}}},
+        {"SettingsVibration", {{RoundBox(0.3, 0.12, 0.7, 0.88, 0.08), outline}, {RoundBox(0.35, 0.17, 0.65, 0.83, 0.05), light},
+                               {Box(0.4, 0.24, 0.6, 0.7), Hex(0x5AA9E6)},
+                               {Stroke(0.18, 0.35, 0.18, 0.65, 0.035), light}, {Stroke(0.08, 0.42, 0.08, 0.58, 0.035), light},
+                               {Stroke(0.82, 0.35, 0.82, 0.65, 0.035), light}, {Stroke(0.92, 0.42, 0.92, 0.58, 0.035), light}}},
+        {"SettingsBell", {{Circle(0.5, 0.86, 0.1), outline}, {Circle(0.5, 0.86, 0.06), Hex(0xE8C547)},
+                          {Circle(0.5, 0.44, 0.32), outline}, {Box(0.18, 0.44, 0.82, 0.8), outline}, {Box(0.08, 0.7, 0.92, 0.82), outline},
+                          {Circle(0.5, 0.44, 0.27), Hex(0xE8C547)}, {Box(0.23, 0.44, 0.77, 0.75), Hex(0xE8C547)},
+                          {Box(0.13, 0.72, 0.87, 0.78), Hex(0xE8C547)}, {Circle(0.5, 0.1, 0.06), outline}}},
+        {"SettingsGlobe", {{Circle(0.5, 0.5, 0.44), outline}, {Circle(0.5, 0.5, 0.39), Hex(0x4FA3E0)},
+                           {Stroke(0.5, 0.12, 0.5, 0.88, 0.03), light}, {Stroke(0.12, 0.5, 0.88, 0.5, 0.03), light},
+                           {Ring(0.5, 0.5, 0.33, 0.39), light},
+                           {[](double x, double y) { double u = (x - 0.5) / 0.2, v = (y - 0.5) / 0.39, d = u * u + v * v; return d <= 1 && d >= 0.72; }, light},
+                           {Stroke(0.2, 0.3, 0.8, 0.3, 0.025), light}, {Stroke(0.2, 0.7, 0.8, 0.7, 0.025), light}}},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,6 +588,7 @@ int main(int argc, char** argv) {
     for (Icon& icon : SecondaryIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : LiveIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : PetIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : SettingsIcons()) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {
