@@ -21,6 +21,13 @@ void TutorialEventsHelper::OnDestroy() {
 }
 
 void TutorialEventsHelper::Start() {
+    // A tutorial left half done on an earlier visit resumes by itself at its saved step (its
+    // cycle may start after this component): it is this visit's tutorial.
+    for (const Heard& h : heard_)
+        if (const QCasualGameKit::TutorialCycle* cycle = h.cycle.Get())
+            if (!cycle->IsCompleted() && engine::PlayerPrefs::HasKey(cycle->StepKey())) tutorialTriggered = true;
+    // The daily reward screen lives with the process-lived daily rewarder; a world-clock check
+    // still on its way is waited for too.
     DailyRewarder* rewarder = DailyRewarder::Instance.Get();
     if (!dailyRewarderUIEG.Get() && rewarder) dailyRewarderUIEG = engine::Handle<engine::UIElementGroup>(rewarder->GetUIEG());
     if (rewarder && rewarder->IsRequestInFlight()) {

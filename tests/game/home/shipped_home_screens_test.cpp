@@ -94,6 +94,15 @@ protected:
         ASSERT_NE(home, nullptr);
     }
 
+    // No tutorial under way and no keys (saved numbers outlive a runtime when the tests share a
+    // process), so the visit's tutorial is the one the test sets up.
+    void FreshTutorials() {
+        C("ArenaKeys")->Set(0);
+        for (const char* id : {"homeHeroesTutorial", "homeWeaponsTutorial", "homeArenasTutorial"})
+            for (const char* suffix : {"_step", "_saved_step_state", "_completed"})
+                engine::PlayerPrefs::DeleteKey(std::string(id) + suffix);
+    }
+
     test::ShippedGame game;
     test::TempDir shots;
     std::unique_ptr<engine::Presenter> presenter;
@@ -162,6 +171,7 @@ TEST_F(ShippedHomeScreens, UnlockedNextAndLockedArenasShowTheirControlsAndKeysUn
 // starts no hero tutorial.
 TEST_F(ShippedHomeScreens, TheHeroTutorialLeadsToTheHeroScreenWhereMedalsBuyTheSecondHero) {
     engine::LogCapture log;
+    FreshTutorials();
     C("HeroMedals")->Set(200);
     ReopenHome(1);
     auto* cycle = At<QCasualGameKit::TutorialCycle>("Tutorials/Heroes");
@@ -208,6 +218,8 @@ TEST_F(ShippedHomeScreens, TheHeroTutorialLeadsToTheHeroScreenWhereMedalsBuyTheS
 // scrap and the weapon is upgraded; the arrows reach a locked weapon that names its level.
 TEST_F(ShippedHomeScreens, TheWeaponScreenUpgradesTheFirstWeaponWithTheTutorialsScrap) {
     engine::LogCapture log;
+    FreshTutorials();
+    C("HeroMedals")->Set(0);
     engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->Set(3);
     ReopenHome(1);
     rt().RunFrames(10);

@@ -147,6 +147,15 @@ TEST_F(TutorialTriggersTest, ACycleStartedElsewhereBlocksEveryLaterCheck) {
     EXPECT_TRUE(fired.empty());
 }
 
+// A tutorial left half done resumes at the next visit: no other starts beside it.
+TEST_F(TutorialTriggersTest, ATutorialLeftHalfDoneIsThisVisitsTutorial) {
+    medals->Set(100);
+    engine::PlayerPrefs::SetInt("homeArenas_step", 0);
+    Open();
+    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(helper->tutorialTriggered);
+}
+
 TEST_F(TutorialTriggersTest, TheScrapGiftAddsItShown) {
     Open();
     int heard = 0;
