@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Registry.h"
+#include "kit/core/GameReset.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
@@ -49,13 +50,21 @@ void TournamentHandler::OnEnable() {
     focusListener_ = engine::Application::focusChanged.AddListener(this, &TournamentHandler::OnFocusChanged);
     pauseListener_ = engine::Application::pauseChanged.AddListener(this, &TournamentHandler::OnPauseChanged);
     quitListener_ = engine::Application::quitting.AddListener(this, &TournamentHandler::OnQuitting);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &TournamentHandler::OnGameReset);
 }
 
 void TournamentHandler::OnDisable() {
     engine::Application::focusChanged.RemoveListener(focusListener_);
     engine::Application::pauseChanged.RemoveListener(pauseListener_);
     engine::Application::quitting.RemoveListener(quitListener_);
-    focusListener_ = pauseListener_ = quitListener_ = 0;
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    focusListener_ = pauseListener_ = quitListener_ = resetListener_ = 0;
+}
+
+void TournamentHandler::OnGameReset() {
+    // The emptied store: the first level and a fresh tournament.
+    Load();
+    InitTournament();
 }
 
 void TournamentHandler::Start() { InitTournament(); }
