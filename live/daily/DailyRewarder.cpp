@@ -11,11 +11,13 @@
 #include "engine/input/Input.h"
 #include "engine/loc/GameLocalization.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/NotificationCenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/TimeMachine.h"
 #include "kit/notifications/NotificationsManager.h"
 #include "kit/progression/ProgressManager.h"
@@ -56,11 +58,23 @@ void DailyRewarder::Load() {
 
 void DailyRewarder::OnEnable() {
     sceneListener_ = engine::SceneManager::sceneLoaded.AddListener(this, &DailyRewarder::OnSceneLoaded);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &DailyRewarder::Load);
+    muteListener_ = NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.AddListener(
+        this, &DailyRewarder::OnNotificationsMuted);
+}
+
+void DailyRewarder::OnNotificationsMuted(bool muted) {
+    // A player who turns notifications off is not reminded by the one already scheduled.
+    if (!muted) return;
+    if (engine::NotificationCenter* center = engine::NotificationCenter::Current()) center->Cancel(reminderNotificationId);
 }
 
 void DailyRewarder::OnDisable() {
     engine::SceneManager::sceneLoaded.RemoveListener(sceneListener_);
     sceneListener_ = 0;
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.RemoveListener(muteListener_);
+    resetListener_ = muteListener_ = 0;
     if (pausedByShow_) {
         NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseId);
         pausedByShow_ = false;
