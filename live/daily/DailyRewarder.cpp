@@ -11,7 +11,6 @@
 #include "engine/input/Input.h"
 #include "engine/loc/GameLocalization.h"
 #include "engine/platform/HttpClient.h"
-#include "engine/platform/NotificationCenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/Format.h"
@@ -58,23 +57,26 @@ void DailyRewarder::Load() {
 
 void DailyRewarder::OnEnable() {
     sceneListener_ = engine::SceneManager::sceneLoaded.AddListener(this, &DailyRewarder::OnSceneLoaded);
-    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &DailyRewarder::Load);
-    muteListener_ = NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.AddListener(
-        this, &DailyRewarder::OnNotificationsMuted);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &DailyRewarder::OnGameReset);
 }
 
-void DailyRewarder::OnNotificationsMuted(bool muted) {
-    // A player who turns notifications off is not reminded by the one already scheduled.
-    if (!muted) return;
-    if (engine::NotificationCenter* center = engine::NotificationCenter::Current()) center->Cancel(reminderNotificationId);
+void DailyRewarder::OnGameReset() {
+    // Every key is gone: the next check is the first one ever, the cards fill anew.
+    if (IsVisible()) Hide();
+    Load();
+    streak = -1;
+    supposedStreak = 0;
+    isInitialized = false;
+    for (DailyReward& day : dailyRewards)
+        if (DailyRewardSlot* slot = day.SlotRef.Get()) slot->SetCollectionMarker(day.IsClaimed);
+    shownSecond_ = -1;
+    UpdateBtnState(timer);
 }
 
 void DailyRewarder::OnDisable() {
     engine::SceneManager::sceneLoaded.RemoveListener(sceneListener_);
-    sceneListener_ = 0;
     NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
-    NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.RemoveListener(muteListener_);
-    resetListener_ = muteListener_ = 0;
+    sceneListener_ = resetListener_ = 0;
     if (pausedByShow_) {
         NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseId);
         pausedByShow_ = false;

@@ -8,10 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Registry.h"
-#include "kit/core/GameReset.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
+#include "kit/core/GameReset.h"
 #include "services/clock/UtcTimeText.h"
 
 engine::Handle<TournamentHandler> TournamentHandler::Instance;
@@ -59,12 +59,6 @@ void TournamentHandler::OnDisable() {
     engine::Application::quitting.RemoveListener(quitListener_);
     NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
     focusListener_ = pauseListener_ = quitListener_ = resetListener_ = 0;
-}
-
-void TournamentHandler::OnGameReset() {
-    // The emptied store: the first level and a fresh tournament.
-    Load();
-    InitTournament();
 }
 
 void TournamentHandler::Start() { InitTournament(); }
@@ -386,6 +380,12 @@ void TournamentHandler::OnFocusChanged(bool hasFocus) {
 
 void TournamentHandler::OnPauseChanged(bool paused) {
     if (initialized_ && paused) Save();
+}
+
+void TournamentHandler::OnGameReset() {
+    // Every key is gone: the level from 0 and a new tournament to join.
+    Load();
+    if (initialized_) InitTournament();
 }
 
 void TournamentHandler::OnQuitting() {

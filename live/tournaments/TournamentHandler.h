@@ -130,7 +130,6 @@ private:
     void OnFocusChanged(bool hasFocus);
     void OnPauseChanged(bool paused);
     void OnQuitting();
-    // After a developer reset: the difficulty and the tournament read the emptied store again.
     void OnGameReset();
 
     std::map<std::string, engine::ListenerId> progressListeners_;
