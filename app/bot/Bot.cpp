@@ -28,6 +28,7 @@
 #include "level/modes/EnemiesHandler.h"
 #include "level/modes/TimedEnemiesManager.h"
 #include "level/run/LevelManager.h"
+#include "live/daily/DailyRewarder.h"
 #include "meta/home/HomeScreen.h"
 #include "rewards/awards/AwardsManager.h"
 #include "rewards/awards/AwardsSelector.h"
@@ -133,6 +134,14 @@ void Bot::Think() {
     }
     // A press in progress: its pointer must go down and up undisturbed.
     if (frame_ < pressingUntil_) return;
+    // The daily reward opens by itself on a new day, over the home or a level: a player claims it.
+    if (DailyRewarder* daily = DailyRewarder::Instance.Get(); daily && daily->IsVisible()) {
+        if (fingerDown_) ReleaseStick();
+        if (frame_ >= waitUntil_ && !daily->IsClaiming())
+            if (NorvoKit::UI::QButton* claim = daily->claimBtn.Get(); claim && claim->GetGameObject()->ActiveInHierarchy())
+                Press(claim);
+        return;
+    }
     if (scene == "Home") {
         if (phase_ == Phase::Level || phase_ == Phase::Leaving) FinishRun("");
         if (finished_) return;

@@ -199,8 +199,9 @@ void Healthy::RemoveImmunity(const std::string& controllerID) { immunityInfluenc
 
 void Healthy::SetImmuneForDuration(const std::string& controllerID, float duration, bool showVFX) {
     engine::Handle<Healthy> self(this);
-    CompactRoutines::StartCompactRoutine(
-        this, 0, duration, {},
+    // The callables live in the routines' reused frames (no function objects to allocate).
+    StartRoutine(CompactRoutines::CompactRoutineOf(
+        0, duration, CompactRoutines::Nothing{},
         [self, controllerID, duration, showVFX] {
             Healthy* h = self.Get();
             if (!h) return;
@@ -210,16 +211,16 @@ void Healthy::SetImmuneForDuration(const std::string& controllerID, float durati
         },
         [self, controllerID] {
             if (Healthy* h = self.Get()) h->RemoveImmunity(controllerID);
-        });
+        }));
     if (extraImmunityTime > 0) {
-        CompactRoutines::StartCompactRoutine(
-            this, 0, duration + extraImmunityTime, {},
+        StartRoutine(CompactRoutines::CompactRoutineOf(
+            0, duration + extraImmunityTime, CompactRoutines::Nothing{},
             [self] {
                 if (Healthy* h = self.Get()) h->SetImmune(kExtraImmunityId, false);
             },
             [self] {
                 if (Healthy* h = self.Get()) h->RemoveImmunity(kExtraImmunityId);
-            });
+            }));
     }
 }
 

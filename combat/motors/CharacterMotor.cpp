@@ -124,7 +124,9 @@ void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float 
     QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
     if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
     pushBackTween->Stop();
-    pushBackTween->SetEasingType(pushBackEasing);
+    // Copied into the tween's own easing, whose curve storage is reused: a knock-back allocates
+    // nothing once this character has had one.
+    pushBackTween->easingType = pushBackEasing;
     QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration, host)
         ->SetOnUpdated([self] {
             if (CharacterMotor* m = self.Get()) m->OnPushedTo(m->GetTransform()->Position());

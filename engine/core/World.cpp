@@ -116,8 +116,16 @@ void World::RefreshHierarchy(GameObject* o, bool parentActive, std::vector<GameO
         for (auto& c : o->components_)
             if (c->enabledCalled_) Disable(c.get());
     }
-    auto children = o->transform_->children_;
-    for (Transform* c : children) RefreshHierarchy(c->GetGameObject(), now, woken, slept);
+    // The children as they are now (a disable callback may reparent them), appended to one kept
+    // list and walked by index: nested calls (deeper objects, or an activation started by a
+    // callback) append after this segment and trim back to it, so switching an object on or off
+    // allocates nothing once the list has grown.
+    static thread_local std::vector<Transform*> children;
+    const size_t first = children.size();
+    children.insert(children.end(), o->transform_->children_.begin(), o->transform_->children_.end());
+    const size_t last = children.size();
+    for (size_t i = first; i < last; ++i) RefreshHierarchy(children[i]->GetGameObject(), now, woken, slept);
+    children.resize(first);
 }
 
 void World::SetObjectActive(GameObject* o, bool) {

@@ -117,6 +117,11 @@ void LocalPublisherSdk::ReportOptions(const std::string& action, const std::stri
     Write(*this, r);
 }
 
+void LocalPublisherSdk::SetDebuggerVisible(bool visible) {
+    debuggerVisible_ = visible;
+    Log::Info(visible ? "Publisher SDK: debugger entry shown" : "Publisher SDK: debugger entry hidden");
+}
+
 void LocalPublisherSdk::CustomEvent(const std::string& name, const std::vector<AnalyticsParameter>& values) {
     auto r = Head("custom");
     r["name"] = name;

@@ -27,11 +27,15 @@ public:
     void ReportShopEntered(const std::string& shopName, const std::string& shopId, const std::string& shopType) override;
     void ReportOptions(const std::string& action, const std::string& option) override;
     void CustomEvent(const std::string& name, const std::vector<AnalyticsParameter>& values) override;
+    // Logged ("Publisher SDK: debugger entry shown"); there is no overlay on the desktop.
+    void SetDebuggerVisible(bool visible) override;
+    bool IsDebuggerVisible() const override { return debuggerVisible_; }
 
     std::string RecordsPath() const;
 
 private:
     std::unique_ptr<PublisherSettings> settings_;
+    bool debuggerVisible_ = false;
 };
 
 }  // namespace engine

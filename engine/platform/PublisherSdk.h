@@ -1,8 +1,9 @@
 #pragma once
 // The publisher SDK's analytics as the game uses it: typed reports of ads (rewarded videos and
-// interstitials), levels, the shop and the options, the game start, and custom events with named
-// values. (Its consent dialog is the ConsentModule.) Main thread only. The local stand-in is
-// LocalPublisherSdk, which appends every report to a JSON-lines file in the save folder.
+// interstitials), levels, the shop and the options, the game start, custom events with named
+// values, and its debugger entry (shown in developer builds). (Its consent dialog is the
+// ConsentModule.) Main thread only. The local stand-in is LocalPublisherSdk, which appends every
+// report to a JSON-lines file in the save folder.
 
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     virtual void ReportShopEntered(const std::string& shopName, const std::string& shopId, const std::string& shopType) = 0;
     virtual void ReportOptions(const std::string& action, const std::string& option) = 0;
     virtual void CustomEvent(const std::string& name, const std::vector<AnalyticsParameter>& values) = 0;
+    // The SDK's debugger entry, a developer overlay: shown or hidden.
+    virtual void SetDebuggerVisible(bool visible) = 0;
+    virtual bool IsDebuggerVisible() const = 0;
 };
 
 const char* PublisherAdEventName(PublisherAdEvent event);

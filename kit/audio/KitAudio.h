@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/runtime/Runtime.h"
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<engine::AudioDevice> device_;
     std::string dataDir_;
     double lastRealTime_ = 0;
+    std::unordered_map<std::string, engine::AudioClipId> loaded_;  // designer path -> device clip
 };
 
 }  // namespace NorvoKit

@@ -7,9 +7,11 @@
 
 namespace NorvoKit {
 
+engine::Event<> GameReset::OnBeforeGameReset;
 engine::Event<> GameReset::OnGameReset;
 
 void GameReset::ResetAllSavedData() {
+    OnBeforeGameReset.Invoke();
     engine::PlayerPrefs::DeleteAll();
     // Reading again may raise change events whose listeners write keys (a level link, a display):
     // they write the defaults, which is what the emptied store would give them anyway.

@@ -13,12 +13,15 @@ namespace NorvoKit {
 
 class GameReset {
 public:
+    // Raised before anything is deleted: holders that write their state when they stop (the quest
+    // categories save on disable) stop here, so what they write is wiped with the rest.
+    static engine::Event<> OnBeforeGameReset;
     // Raised after the store was emptied and the loaded saved data assets read it again. Holders of
     // saved state listen here and read their keys again.
     static engine::Event<> OnGameReset;
 
-    // Deletes every preference key, reloads every loaded saved data asset from the emptied store,
-    // then raises OnGameReset.
+    // Raises OnBeforeGameReset, deletes every preference key, reloads every loaded saved data asset
+    // from the emptied store, then raises OnGameReset.
     static void ResetAllSavedData();
 };
 

@@ -16,6 +16,7 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/TimeMachine.h"
 #include "kit/notifications/NotificationsManager.h"
 #include "kit/progression/ProgressManager.h"
@@ -56,11 +57,26 @@ void DailyRewarder::Load() {
 
 void DailyRewarder::OnEnable() {
     sceneListener_ = engine::SceneManager::sceneLoaded.AddListener(this, &DailyRewarder::OnSceneLoaded);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &DailyRewarder::OnGameReset);
+}
+
+void DailyRewarder::OnGameReset() {
+    // Every key is gone: the next check is the first one ever, the cards fill anew.
+    if (IsVisible()) Hide();
+    Load();
+    streak = -1;
+    supposedStreak = 0;
+    isInitialized = false;
+    for (DailyReward& day : dailyRewards)
+        if (DailyRewardSlot* slot = day.SlotRef.Get()) slot->SetCollectionMarker(day.IsClaimed);
+    shownSecond_ = -1;
+    UpdateBtnState(timer);
 }
 
 void DailyRewarder::OnDisable() {
     engine::SceneManager::sceneLoaded.RemoveListener(sceneListener_);
-    sceneListener_ = 0;
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    sceneListener_ = resetListener_ = 0;
     if (pausedByShow_) {
         NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseId);
         pausedByShow_ = false;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
+#include "kit/core/GameReset.h"
 
 namespace NorvoKit::Quests {
 
@@ -47,6 +48,9 @@ void QuestsManager::Awake() {
     }
     pauseListener_ = engine::Application::pauseChanged.AddListener(this, &QuestsManager::OnApplicationPause);
     quitListener_ = engine::Application::quitting.AddListener(this, &QuestsManager::OnApplicationQuit);
+    beforeResetListener_ = NorvoKit::GameReset::OnBeforeGameReset.AddListener(this, &QuestsManager::OnBeforeGameReset);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &QuestsManager::OnGameReset);
+    authored_ = categories;
     Initialize();
 }
 
@@ -66,6 +70,9 @@ void QuestsManager::OnDestroy() {
     if (pauseListener_) engine::Application::pauseChanged.RemoveListener(pauseListener_);
     if (quitListener_) engine::Application::quitting.RemoveListener(quitListener_);
     pauseListener_ = quitListener_ = 0;
+    NorvoKit::GameReset::OnBeforeGameReset.RemoveListener(beforeResetListener_);
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    beforeResetListener_ = resetListener_ = 0;
     if (Instance.Get() == this) Instance.Reset();
 }
 
@@ -132,6 +139,25 @@ void QuestsManager::OnApplicationPause(bool paused) {
     if (!isStarted || retired_) return;
     if (paused) Pause();
     else Resume();
+}
+
+void QuestsManager::OnBeforeGameReset() {
+    // Stopping saves each category; done before the wipe, so nothing of it survives.
+    if (retired_) return;
+    resumeAfterReset_ = isEnabled;
+    if (isEnabled) Disable();
+}
+
+void QuestsManager::OnGameReset() {
+    if (retired_) return;
+    // Fresh copies of the authored categories read the emptied store.
+    activeCategories.clear();
+    availableCategories.clear();
+    unavailableCategories.clear();
+    categories = authored_;
+    Initialize();
+    if (resumeAfterReset_) Enable();
+    resumeAfterReset_ = false;
 }
 
 void QuestsManager::OnApplicationQuit() {

@@ -69,7 +69,16 @@ private:
     void LogManager(const char* text) const;
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
+    // A developer reset: the categories stop before the wipe and start again from their authored
+    // form after it.
+    void OnBeforeGameReset();
+    void OnGameReset();
     std::vector<std::unique_ptr<QuestsCategory>> owned_;
+    // The categories as authored (the copies are made from them).
+    std::vector<engine::Handle<QuestsCategory>> authored_;
+    engine::ListenerId beforeResetListener_ = 0;
+    engine::ListenerId resetListener_ = 0;
+    bool resumeAfterReset_ = false;
     engine::RoutineHandle tick_;
     engine::ListenerId pauseListener_ = 0, quitListener_ = 0;
     bool retired_ = false;

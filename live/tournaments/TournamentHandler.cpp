@@ -11,6 +11,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
+#include "kit/core/GameReset.h"
 #include "services/clock/UtcTimeText.h"
 
 engine::Handle<TournamentHandler> TournamentHandler::Instance;
@@ -49,13 +50,15 @@ void TournamentHandler::OnEnable() {
     focusListener_ = engine::Application::focusChanged.AddListener(this, &TournamentHandler::OnFocusChanged);
     pauseListener_ = engine::Application::pauseChanged.AddListener(this, &TournamentHandler::OnPauseChanged);
     quitListener_ = engine::Application::quitting.AddListener(this, &TournamentHandler::OnQuitting);
+    resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &TournamentHandler::OnGameReset);
 }
 
 void TournamentHandler::OnDisable() {
     engine::Application::focusChanged.RemoveListener(focusListener_);
     engine::Application::pauseChanged.RemoveListener(pauseListener_);
     engine::Application::quitting.RemoveListener(quitListener_);
-    focusListener_ = pauseListener_ = quitListener_ = 0;
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    focusListener_ = pauseListener_ = quitListener_ = resetListener_ = 0;
 }
 
 void TournamentHandler::Start() { InitTournament(); }
@@ -377,6 +380,12 @@ void TournamentHandler::OnFocusChanged(bool hasFocus) {
 
 void TournamentHandler::OnPauseChanged(bool paused) {
     if (initialized_ && paused) Save();
+}
+
+void TournamentHandler::OnGameReset() {
+    // Every key is gone: the level from 0 and a new tournament to join.
+    Load();
+    if (initialized_) InitTournament();
 }
 
 void TournamentHandler::OnQuitting() {

@@ -130,10 +130,11 @@ private:
     void OnFocusChanged(bool hasFocus);
     void OnPauseChanged(bool paused);
     void OnQuitting();
+    void OnGameReset();
 
     std::map<std::string, engine::ListenerId> progressListeners_;
     engine::ListenerId killsListener_ = 0;
-    engine::ListenerId focusListener_ = 0, pauseListener_ = 0, quitListener_ = 0;
+    engine::ListenerId focusListener_ = 0, pauseListener_ = 0, quitListener_ = 0, resetListener_ = 0;
     bool initialized_ = false;
     std::string recordFault_;  // why the saved record did not read, while a tournament is built
 };

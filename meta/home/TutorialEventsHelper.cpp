@@ -26,9 +26,29 @@ void TutorialEventsHelper::Start() {
     for (const Heard& h : heard_)
         if (const QCasualGameKit::TutorialCycle* cycle = h.cycle.Get())
             if (!cycle->IsCompleted() && engine::PlayerPrefs::HasKey(cycle->StepKey())) tutorialTriggered = true;
-    // The daily reward screen lives with the process-lived daily rewarder.
-    if (!dailyRewarderUIEG)
-        if (DailyRewarder* rewarder = DailyRewarder::Instance.Get()) dailyRewarderUIEG = rewarder->GetUIEG();
+    // The daily reward screen lives with the process-lived daily rewarder; a world-clock check
+    // still on its way is waited for too.
+    DailyRewarder* rewarder = DailyRewarder::Instance.Get();
+    if (!dailyRewarderUIEG.Get() && rewarder) dailyRewarderUIEG = engine::Handle<engine::UIElementGroup>(rewarder->GetUIEG());
+    if (rewarder && rewarder->IsRequestInFlight()) {
+        StartRoutine(WaitForDailyCheck());
+        return;
+    }
+    CheckAfterDailyRewards();
+}
+
+engine::Routine TutorialEventsHelper::WaitForDailyCheck() {
+    {
+        engine::WaitUntil onItsWay = engine::WaitWhile([] {
+            DailyRewarder* r = DailyRewarder::Instance.Get();
+            return r && r->IsRequestInFlight();
+        });
+        co_await onItsWay;
+    }
+    CheckAfterDailyRewards();
+}
+
+void TutorialEventsHelper::CheckAfterDailyRewards() {
     engine::UIElementGroup* daily = dailyRewarderUIEG.Get();
     if (daily && daily->IsVisible()) {
         dailyHiddenListener_ = daily->OnHidden.AddListener(this, &TutorialEventsHelper::OnDailyRewardsHidden);

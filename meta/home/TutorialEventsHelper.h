@@ -12,6 +12,7 @@
 #include "combat/hero/PlayableCharactersContainer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/panels/UIElement.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/tutorial/TutorialCycle.h"
@@ -43,8 +44,9 @@ public:
     engine::Handle<QCasualGameKit::TutorialCycle> arenasCycle;
     engine::Handle<HomeScreen> homeScreen;
     engine::Event<> arenasTutorialTrigger;
-    // The daily reward screen (the daily rewarder's, found at the first frame when unset): while
-    // it is up at entry, the checks wait for it to close.
+    // The daily reward screen: while it is up at entry, the checks wait for it to close. Empty:
+    // the game's daily rewarder's screen (it lives among the global managers), and while its
+    // world-clock check of this visit is on its way the checks wait for it too.
     engine::Handle<engine::UIElementGroup> dailyRewarderUIEG;
 
     // Run-time state: a tutorial has started during this visit.
@@ -68,6 +70,9 @@ private:
     void Trigger(engine::Event<>& trigger, const std::string& levelEndCycleId);
     void OnAnyCycleExecuted() { tutorialTriggered = true; }
     void OnDailyRewardsHidden();
+    // Waits for the daily check on its way, then for its screen to close when it showed.
+    engine::Routine WaitForDailyCheck();
+    void CheckAfterDailyRewards();
 
     struct Heard {
         engine::Handle<QCasualGameKit::TutorialCycle> cycle;

@@ -78,29 +78,29 @@ void FanBlades::ChangeVisibility(bool visible, float delay, std::function<void()
         activated = true;
         FollowHero();
         if (engine::Transform* model = graphicTransform.Get()) model->GetGameObject()->SetActive(true);
-        visibilityEnum_ = NorvoKit::CompactRoutines::StartCompactRoutine(
-            this, delay, kGrowDuration,
+        visibilityEnum_ = StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+            delay, kGrowDuration,
             [this](float t) {
                 if (engine::Transform* m = graphicTransform.Get())
                     m->SetLocalScale(defaultBaseScale * Mathf::Clamp01(NorvoKit::MotionEquations::EaseOutElastic(t, 0.7f)));
             },
-            {},
+            NorvoKit::CompactRoutines::Nothing{},
             [this, onFinished = std::move(onFinished)] {
                 visibilityEnum_ = {};
                 isVisible = true;
                 if (engine::Transform* m = graphicTransform.Get()) m->SetLocalScale(defaultBaseScale);
                 if (onFinished) onFinished();
-            });
+            }));
         return;
     }
-    visibilityEnum_ = NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, delay, kShrinkDuration,
+    visibilityEnum_ = StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        delay, kShrinkDuration,
         [this](float t) {
             if (engine::Transform* m = graphicTransform.Get())
                 m->SetLocalScale(Vector3::LerpUnclamped(defaultBaseScale, Vector3::Zero(),
                                                         Mathf::Clamp01(NorvoKit::MotionEquations::EaseInOut(t, 2))));
         },
-        {},
+        NorvoKit::CompactRoutines::Nothing{},
         [this, onFinished = std::move(onFinished)] {
             visibilityEnum_ = {};
             isVisible = false;
@@ -110,7 +110,7 @@ void FanBlades::ChangeVisibility(bool visible, float delay, std::function<void()
                 m->GetGameObject()->SetActive(false);
             }
             if (onFinished) onFinished();
-        });
+        }));
 }
 
 void FanBlades::Update() {
@@ -137,7 +137,7 @@ void FanBlades::FixedUpdate() {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
+            SecondaryWeaponMeterDamage metered;
             health->TakeDamage(damage, false, false);
         }
         if (canPushBack)

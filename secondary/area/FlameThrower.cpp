@@ -67,8 +67,8 @@ void FlameThrower::ChangeVisibility(bool visible, float delay, std::function<voi
             body->SetLocalRotation(Quaternion::Identity());
             body->GetGameObject()->SetActive(true);
         }
-        visibilityEnum_ = NorvoKit::CompactRoutines::StartCompactRoutine(
-            this, delay, kGrowDuration,
+        visibilityEnum_ = StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+            delay, kGrowDuration,
             [this](float t) {
                 engine::Transform* b = GraphicTransform.Get();
                 if (!b) return;
@@ -76,7 +76,7 @@ void FlameThrower::ChangeVisibility(bool visible, float delay, std::function<voi
                 b->SetLocalPosition(Vector3(0, baseY, 0) * e);
                 b->SetLocalScale(defaultBaseScale * Mathf::Clamp01(e));
             },
-            {},
+            NorvoKit::CompactRoutines::Nothing{},
             [this, onFinished = std::move(onFinished)] {
                 visibilityEnum_ = {};
                 isVisible = true;
@@ -85,22 +85,21 @@ void FlameThrower::ChangeVisibility(bool visible, float delay, std::function<voi
                     b->SetLocalScale(defaultBaseScale);
                 }
                 if (onFinished) onFinished();
-            });
+            }));
         return;
     }
     StopSearchingForNearestEnemies();
-    auto from = std::make_shared<Vector3>();
-    visibilityEnum_ = NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, delay, kShrinkDuration,
-        [this, from](float t) {
+    visibilityEnum_ = StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        delay, kShrinkDuration,
+        [this](float t) {
             engine::Transform* b = GraphicTransform.Get();
             if (!b) return;
             const float e = Mathf::Clamp01(NorvoKit::MotionEquations::EaseInOut(t, 2));
-            b->SetLocalPosition(Vector3::LerpUnclamped(*from, Vector3::Zero(), e));
+            b->SetLocalPosition(Vector3::LerpUnclamped(shrinkFrom_, Vector3::Zero(), e));
             b->SetLocalScale(Vector3::LerpUnclamped(defaultBaseScale, Vector3::Zero(), e));
         },
-        [this, from] {
-            if (engine::Transform* b = GraphicTransform.Get()) *from = b->LocalPosition();
+        [this] {
+            if (engine::Transform* b = GraphicTransform.Get()) shrinkFrom_ = b->LocalPosition();
         },
         [this, onFinished = std::move(onFinished)] {
             visibilityEnum_ = {};
@@ -112,7 +111,7 @@ void FlameThrower::ChangeVisibility(bool visible, float delay, std::function<voi
                 b->GetGameObject()->SetActive(false);
             }
             if (onFinished) onFinished();
-        });
+        }));
 }
 
 void FlameThrower::StartSearchingForNearestEnemies() {
@@ -233,7 +232,7 @@ void FlameThrower::FixedUpdate() {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
+            SecondaryWeaponMeterDamage metered;
             health->TakeDamage(damage, false, false);
         }
         if (pools && !burnVFXPoolID.empty())

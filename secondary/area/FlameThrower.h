@@ -102,6 +102,7 @@ private:
     void SetFiringParameter(bool on);
 
     engine::RoutineHandle visibilityEnum_;
+    engine::Vector3 shrinkFrom_{};  // where the body starts shrinking from (one shrink at a time)
 };
 
 // Kept for the designers' scenes; does nothing.

@@ -146,7 +146,7 @@ void Tornado::GiveDamageToNearbyEnemies() {
 }
 
 void Tornado::Hit(HealthyTarget* health, int damage) {
-    SecondaryWeaponMeter::CountDamage();
+    SecondaryWeaponMeterDamage metered;
     health->TakeDamage(damage, false, false);
 }
 
@@ -173,23 +173,25 @@ void Tornado::Lift(Enemy* enemy) {
     const Vector3 start = t->LocalPosition();
     const Quaternion startRotation = model ? model->LocalRotation() : Quaternion::Identity();
     engine::Handle<Enemy> lifted(enemy);
-    const NorvoKit::EasingType easing = enemyRaiseUpEasingType;
-    NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, 0, enemyRaiseUpDuration,
+    // The routine runs on this tornado and ends with it, so it reads the easing in place; its
+    // callables live in the routine's reused frame: a lift allocates nothing.
+    const NorvoKit::EasingType* easing = &enemyRaiseUpEasingType;
+    StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        0, enemyRaiseUpDuration,
         [lifted, start, target, startRotation, targetRotation, easing](float p) {
             Enemy* e = lifted.Get();
             if (!e) return;
-            const float eased = NorvoKit::MotionEquations::GetEaseFloat(p, easing);
+            const float eased = NorvoKit::MotionEquations::GetEaseFloat(p, *easing);
             e->GetTransform()->SetLocalPosition(Vector3::LerpUnclamped(start, target, Mathf::Clamp01(eased)));
             if (engine::Transform* m = AnimatorTransform(e)) m->SetLocalRotation(Quaternion::Slerp(startRotation, targetRotation, eased));
         },
-        {},
+        NorvoKit::CompactRoutines::Nothing{},
         [lifted, target, targetRotation] {
             Enemy* e = lifted.Get();
             if (!e) return;
             e->GetTransform()->SetLocalPosition(target);
             if (engine::Transform* m = AnimatorTransform(e)) m->SetLocalRotation(targetRotation);
-        });
+        }));
 }
 
 void Tornado::Update() {
@@ -228,15 +230,15 @@ void Tornado::ReleaseEnemyFromTornado(const EnemySpinnerData& record) {
     const Quaternion startRotation = model ? model->LocalRotation() : Quaternion::Identity();
     engine::Handle<Enemy> falling(enemy);
     engine::Handle<engine::GameObject> tornado = tornadoGO;
-    const NorvoKit::EasingType easing = enemyFallingEasingType;
+    const NorvoKit::EasingType* easing = &enemyFallingEasingType;  // read in place, as in Lift
     const float spinSpeed = enemySpinSpeed;
-    NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, 0, enemyFallingDuration,
+    StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        0, enemyFallingDuration,
         [falling, tornado, startY, startRotation, easing, spinSpeed](float p) {
             Enemy* e = falling.Get();
             if (!e) return;
             engine::Transform* et = e->GetTransform();
-            const float eased = NorvoKit::MotionEquations::GetEaseFloat(p, easing);
+            const float eased = NorvoKit::MotionEquations::GetEaseFloat(p, *easing);
             Vector3 pos = et->Position();
             if (engine::GameObject* g = tornado.Get()) {
                 const Vector3 pivot = g->GetTransform()->Position();
@@ -249,7 +251,7 @@ void Tornado::ReleaseEnemyFromTornado(const EnemySpinnerData& record) {
             et->SetPosition(pos);
             if (engine::Transform* m = AnimatorTransform(e)) m->SetLocalRotation(Quaternion::Slerp(startRotation, Quaternion::Identity(), eased));
         },
-        {},
+        NorvoKit::CompactRoutines::Nothing{},
         [falling] {
             Enemy* e = falling.Get();
             if (!e) return;
@@ -257,7 +259,7 @@ void Tornado::ReleaseEnemyFromTornado(const EnemySpinnerData& record) {
             pos.y = 0;
             e->GetTransform()->SetPosition(pos);
             if (engine::Transform* m = AnimatorTransform(e)) m->SetLocalRotation(Quaternion::Identity());
-        });
+        }));
 }
 
 void Tornado::EndTornado() {

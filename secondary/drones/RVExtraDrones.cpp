@@ -5,6 +5,7 @@
 #include "engine/data/Registry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
+#include "kit/core/GameReset.h"
 #include "level/modes/TimedEnemiesManager.h"
 #include "rewards/drops/RVLootCollection.h"
 #include "secondary/drones/DroneSpawner.h"
@@ -26,7 +27,13 @@ void RVExtraDrones::Start() {
         }
 }
 
+void RVExtraDrones::OnEnable() { resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &RVExtraDrones::OnGameReset); }
+
+void RVExtraDrones::OnGameReset() { canDisplay = engine::PlayerPrefs::GetInt(playerPrefsDisplayKey, 1) == 1; }
+
 void RVExtraDrones::OnDisable() {
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
+    resetListener_ = 0;
     if (NorvoKit::UI::QButton* b = btn.Get()) b->onClick().RemoveListener(clickListener_);
     if (engine::UIElement* shown = listenedSkulls_.Get()) shown->OnShowStarted.RemoveListener(skullsShownListener_);
     listenedSkulls_.Reset();

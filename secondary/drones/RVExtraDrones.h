@@ -38,6 +38,7 @@ public:
     float progressTimer = 0;
 
     void Start() override;
+    void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     void OnDataReset() override;
@@ -52,8 +53,11 @@ public:
 
 private:
     void DoHide() { HideBtn(); }
+    // After a developer reset the offer may show again.
+    void OnGameReset();
 
     engine::ListenerId clickListener_ = 0;
     engine::ListenerId skullsShownListener_ = 0;
     engine::Handle<engine::UIElement> listenedSkulls_;
+    engine::ListenerId resetListener_ = 0;
 };

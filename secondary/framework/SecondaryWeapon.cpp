@@ -40,8 +40,8 @@ void SecondaryWeapon::OnDisable() {
 
 void SecondaryWeapon::Start() { Init(); }
 
-void SecondaryWeapon::Debug(const std::string& line) const {
-    if (showDebugs) engine::Log::Info(GetGameObject()->Name() + line, this);
+void SecondaryWeapon::Debug(std::string_view line) const {
+    if (showDebugs) engine::Log::Info(GetGameObject()->Name() + std::string(line), this);
 }
 
 bool SecondaryWeapon::LevelAboveZero() const {

@@ -13,6 +13,7 @@
 // screen reads it to know the weapon took part in the level.
 
 #include <string>
+#include <string_view>
 
 #include "combat/health/Healthy.h"
 #include "combat/hero/ItemData.h"
@@ -110,7 +111,8 @@ protected:
     float DataSize() const;
     // The level number is above 0.
     bool LevelAboveZero() const;
-    void Debug(const std::string& line) const;
+    // Writes the line after the object's name when showDebugs is set; builds no text otherwise.
+    void Debug(std::string_view line) const;
 
 private:
     engine::Routine TimerTicking();

@@ -3,28 +3,53 @@
 // per-frame and per-step callbacks, countdown steps, searches and damage ticks), for the
 // benchmarks. The game leaves it unset, and a scope then costs one test of a null pointer. When a
 // meter is installed each scope adds its wall time and, through the installer's counter, the heap
-// allocations made inside it; damage calls are counted where the weapons make them.
+// allocations made inside it.
+//
+// A damage call is timed apart (SecondaryWeaponMeterDamage): what it sets off belongs to the
+// target, not to the weapon (its hit feedback and damage number, a death with its loot drops and
+// its release to the pool), so its time and allocations go to damageSeconds and damageAllocations
+// and are taken out of the enclosing weapon scope.
+//
+// Each scope is timed twice: by the wall clock, and by the processor time the process spent in it
+// (std::clock), which leaves out the time other processes on a shared machine took the core.
+//
+// The physics world's catch-up with what the crowd moved (every query first brings the world up to
+// date when any transform moved) is the crowd's cost: an outermost scope brings the world up to
+// date before it starts timing. That changes nothing the game sees (the query would do the same).
 
 #include <chrono>
+#include <ctime>
+
+#include "engine/physics/PhysicsService.h"
 
 struct SecondaryWeaponMeter {
     double seconds = 0;
+    double cpuSeconds = 0;
     long scopes = 0;
     long damageCalls = 0;
     long allocations = 0;
+    double damageSeconds = 0;
+    double damageCpuSeconds = 0;
+    long damageAllocations = 0;
     // The installer's running count of heap allocations (null: allocations are not counted).
     long (*allocationCounter)() = nullptr;
 
     static SecondaryWeaponMeter* installed;
 
-    void Reset() { seconds = 0, scopes = 0, damageCalls = 0, allocations = 0; }
+    void Reset() {
+        seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
+        damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
+    }
+    static double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+    long AllocationCount() const { return allocationCounter ? allocationCounter() : 0; }
+    // Counts a damage call without timing it apart.
     static void CountDamage() {
         if (installed) ++installed->damageCalls;
     }
 };
 
 // Times the enclosing block into the installed meter; outer scopes only, so nested work (a tick
-// that starts a routine) is counted once.
+// that starts a routine) is counted once. Damage calls inside it are left out of its figures.
 class SecondaryWeaponMeterScope {
 public:
     SecondaryWeaponMeterScope() {
@@ -33,24 +58,71 @@ public:
         entered_ = true;
         if (depth_++ > 0) return;
         meter_ = m;
-        allocationsAtStart_ = m->allocationCounter ? m->allocationCounter() : 0;
+        if (engine::PhysicsService* physics = engine::PhysicsService::Get()) physics->Sync();
+        allocationsAtStart_ = m->AllocationCount();
+        damageSecondsAtStart_ = m->damageSeconds;
+        damageCpuAtStart_ = m->damageCpuSeconds;
+        damageAllocationsAtStart_ = m->damageAllocations;
         start_ = std::chrono::steady_clock::now();
+        cpuStart_ = SecondaryWeaponMeter::CpuNow();
     }
     ~SecondaryWeaponMeterScope() {
         if (!entered_) return;
         --depth_;
         if (!meter_) return;
-        meter_->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double cpu = SecondaryWeaponMeter::CpuNow() - cpuStart_;
+        meter_->seconds += spent - (meter_->damageSeconds - damageSecondsAtStart_);
+        meter_->cpuSeconds += cpu - (meter_->damageCpuSeconds - damageCpuAtStart_);
         meter_->scopes += 1;
-        if (meter_->allocationCounter) meter_->allocations += meter_->allocationCounter() - allocationsAtStart_;
+        meter_->allocations += meter_->AllocationCount() - allocationsAtStart_ -
+                               (meter_->damageAllocations - damageAllocationsAtStart_);
     }
     SecondaryWeaponMeterScope(const SecondaryWeaponMeterScope&) = delete;
     SecondaryWeaponMeterScope& operator=(const SecondaryWeaponMeterScope&) = delete;
+    // True inside a metered scope (for an allocation tracer).
+    static bool Inside() { return depth_ > 0; }
 
 private:
     SecondaryWeaponMeter* meter_ = nullptr;
     bool entered_ = false;
     std::chrono::steady_clock::time_point start_{};
+    long allocationsAtStart_ = 0;
+    double damageSecondsAtStart_ = 0;
+    double cpuStart_ = 0;
+    double damageCpuAtStart_ = 0;
+    long damageAllocationsAtStart_ = 0;
+    static inline int depth_ = 0;
+};
+
+// Wraps one damage call: counts it and times it (with all it sets off) apart from the weapon.
+class SecondaryWeaponMeterDamage {
+public:
+    SecondaryWeaponMeterDamage() {
+        meter_ = SecondaryWeaponMeter::installed;
+        if (!meter_) return;
+        ++depth_;
+        ++meter_->damageCalls;
+        allocationsAtStart_ = meter_->AllocationCount();
+        start_ = std::chrono::steady_clock::now();
+        cpuStart_ = SecondaryWeaponMeter::CpuNow();
+    }
+    ~SecondaryWeaponMeterDamage() {
+        if (!meter_) return;
+        --depth_;
+        meter_->damageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        meter_->damageCpuSeconds += SecondaryWeaponMeter::CpuNow() - cpuStart_;
+        meter_->damageAllocations += meter_->AllocationCount() - allocationsAtStart_;
+    }
+    SecondaryWeaponMeterDamage(const SecondaryWeaponMeterDamage&) = delete;
+    SecondaryWeaponMeterDamage& operator=(const SecondaryWeaponMeterDamage&) = delete;
+    // True inside a damage call (for an allocation tracer).
+    static bool Inside() { return depth_ > 0; }
+
+private:
+    SecondaryWeaponMeter* meter_ = nullptr;
+    std::chrono::steady_clock::time_point start_{};
+    double cpuStart_ = 0;
     long allocationsAtStart_ = 0;
     static inline int depth_ = 0;
 };

@@ -81,6 +81,19 @@ void SecondaryWeaponSlot::StartTimer() {
     timerEnum = StartRoutine(Timing());
 }
 
+const std::string& SecondaryWeaponSlot::CounterText(int seconds) {
+    // "{0:0}" rounds half away from zero, as `seconds` was taken, so the whole second formats alike.
+    static constexpr int kKept = 600;
+    if (seconds < 0 || seconds >= kKept) {
+        counterScratch_ = engine::Format("{0:0}", static_cast<float>(seconds));
+        return counterScratch_;
+    }
+    if (counterTexts_.size() <= static_cast<size_t>(seconds)) counterTexts_.resize(static_cast<size_t>(seconds) + 1);
+    std::string& text = counterTexts_[static_cast<size_t>(seconds)];
+    if (text.empty()) text = engine::Format("{0:0}", static_cast<float>(seconds));
+    return text;
+}
+
 engine::Routine SecondaryWeaponSlot::Timing() {
     SetTimerVisibility(true);
     shownSeconds_ = -1;
@@ -94,7 +107,7 @@ engine::Routine SecondaryWeaponSlot::Timing() {
         const int seconds = static_cast<int>(std::round(remaining));
         if (seconds != shownSeconds_) {
             shownSeconds_ = seconds;
-            if (engine::Text* t = counterTxt.Get()) t->SetText(engine::Format("{0:0}", remaining));
+            if (engine::Text* t = counterTxt.Get()) t->SetText(CounterText(seconds));
         }
         if (engine::UiImage* l = loader.Get()) l->fillAmount = timerMax > 0 ? remaining / timerMax : 0.0f;
         co_await engine::NextFrame{};

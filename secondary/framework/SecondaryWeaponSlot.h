@@ -64,6 +64,10 @@ private:
 
     engine::Handle<SecondaryWeapon> listened_;
     engine::ListenerId unlockedId_ = 0, timerId_ = 0, holdId_ = 0, activatedId_ = 0;
+    // The counter's text for a whole second, formatted once and kept (a countdown builds no text).
+    const std::string& CounterText(int seconds);
+    std::vector<std::string> counterTexts_;
+    std::string counterScratch_;
     int shownSeconds_ = -1;
 };
 

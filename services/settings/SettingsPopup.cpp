@@ -18,6 +18,7 @@
 #include "kit/core/QHelper.h"
 #include "kit/core/TimeMachine.h"
 #include "kit/notifications/NotificationsManager.h"
+#include "services/settings/DeveloperOptionsPopup.h"
 
 using NorvoKit::MobileNotifications::NotificationsManager;
 using NorvoKit::UI::ToggleWithMotion;
@@ -164,6 +165,17 @@ void SettingsPopup::OpenPrivacyPolicy() {
 
 void SettingsPopup::OpenURL(std::string url) { engine::Application::OpenURL(url); }
 
+void SettingsPopup::OpenDeveloperOptions() {
+    if (!engine::Application::IsDebugBuild()) return;
+    DeveloperOptionsPopup* options = engine::World::Current()->FindObjectOfType<DeveloperOptionsPopup>();
+    if (!options) {
+        engine::Log::Warning("SettingsPopup: this scene has no developer options.");
+        return;
+    }
+    Close();
+    options->Open();
+}
+
 void SettingsPopup::OnConsentOpened() { StartRoutine(PauseForConsentNextFrame()); }
 
 void SettingsPopup::OnConsentClosed() { StartRoutine(ResumeAfterConsentNextFrame()); }
@@ -280,7 +292,8 @@ ENGINE_REGISTER(SettingsPopup) {
         .Method("Open", &T::Open)
         .Method("Close", &T::Close)
         .Method("OpenPrivacyPolicy", &T::OpenPrivacyPolicy)
-        .Method("OpenURL", &T::OpenURL);
+        .Method("OpenURL", &T::OpenURL)
+        .Method("OpenDeveloperOptions", &T::OpenDeveloperOptions);
 }
 
 ENGINE_REGISTER(SettingsPopupOpener) {

@@ -66,6 +66,8 @@ public:
     void OpenPrivacyPolicy();
     // Opens a link with the system.
     void OpenURL(std::string url);
+    // Developer builds: closes this popup and opens the scene's developer options.
+    void OpenDeveloperOptions();
     bool IsOpen() const;
 
     // Whether the privacy button shows: not ios14, the ad SDK initialised and consent applying.

@@ -3,11 +3,15 @@
 // screen at its default size and a script of inputs fed to the game's input each frame, as a
 // player's taps would be. The build list is loaded; Launch runs the launch stages.
 
+#include <chrono>
+
 #include "engine/input/ScriptedInput.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "kit/core/TimeMachine.h"
+#include "services/clock/UtcTimeText.h"
 #include "support/TestRuntime.h"
 
 namespace test {
@@ -22,6 +26,20 @@ public:
         NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
         rt_.AddFrameHook(engine::FramePhase::Input, [this] { script.ApplyFrame(rt_.FramesRun(), rt_.GetInput()); });
         engine::SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
+        ClaimedTodaysDailyReward();
+    }
+    // A save whose first daily reward was shown and claimed a moment ago, so the daily screen,
+    // which opens by itself on the first home visit and on each new day, stays out of the way of
+    // tests about other things; the daily reward's own tests delete these keys first.
+    static void ClaimedTodaysDailyReward() {
+        engine::PlayerPrefs::SetString("DRew_StartDate", UtcTimeText::Write(std::chrono::system_clock::now()));
+        engine::PlayerPrefs::SetString("DRew_LastLogin", UtcTimeText::Write(std::chrono::system_clock::now()));
+        engine::PlayerPrefs::SetInt("DRew_LoginCount", 0);
+        engine::PlayerPrefs::SetInt("DRew_IsRewardAvailable", 0);
+    }
+    static void ForgetDailyReward() {
+        for (const char* key : {"DRew_StartDate", "DRew_LastLogin", "DRew_LoginCount", "DRew_LoginSupCount", "DRew_IsRewardAvailable", "DRew_FirstRun"})
+            engine::PlayerPrefs::DeleteKey(key);
     }
     ~ShippedGame() { engine::Screen::Reset(); }
 

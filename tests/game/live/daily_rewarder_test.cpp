@@ -11,6 +11,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/time/Time.h"
+#include "kit/core/GameReset.h"
 #include "kit/notifications/NotificationsManager.h"
 #include "live/daily/DailyRewarder.h"
 #include "meta/items/Currency.h"
@@ -388,4 +389,20 @@ TEST_F(DailyTest, InALevelTheScreenPausesTheGameUntilItHides) {
     rt.Frames(3);
     R()->Hide();
     EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1);
+}
+
+TEST_F(DailyTest, ADeveloperResetMakesTheNextCheckTheFirstOneEver) {
+    Make();
+    Check(0);
+    ClaimAndWait();
+    Check(24);
+    ASSERT_EQ(Day(), 1);
+    NorvoKit::GameReset::ResetAllSavedData();
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(R()->isRewardAvailable);
+    EXPECT_EQ(R()->streak, -1);
+    Check(30);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(Day(), 0) << "day 1 of a new save";
+    EXPECT_EQ(UtcTimeText::Read(PlayerPrefs::GetString("DRew_StartDate")), now);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/TimeMachine.h"
 #include "services/clock/UtcTimeText.h"
 #include "tests/game/live/TournamentFixture.h"
@@ -292,4 +293,17 @@ TEST_F(TournamentHandlerTest, AnUnreadableSaveTimeKeepsTheSavedClock) {
     EXPECT_NEAR(h->GetTimer(), 5000, 0.05);
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "the saved time \"26/12/2026 21:00:00\" does not read"));
     EXPECT_EQ(UtcTimeText::Read(PlayerPrefs::GetString("Tour_lastTime")), now) << "written anew";
+}
+
+TEST_F(TournamentHandlerTest, ADeveloperResetStartsANewTournamentFromLevelZero) {
+    PlayerPrefs::SetInt("Tour_lvl", 4);
+    TournamentHandler* h = Make();
+    h->StartTournament();
+    Kill(3);
+    NorvoKit::GameReset::ResetAllSavedData();
+    EXPECT_EQ(h->difficultyLvl, 0);
+    EXPECT_EQ(h->GetState(), S::Ready);
+    EXPECT_EQ(h->GetTournamentData().GetTargetKills(), 10);
+    EXPECT_EQ(Player("PLAYER").GetScore(), 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Tour_pls"));
 }

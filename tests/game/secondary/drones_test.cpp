@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/TimeMachine.h"
 #include "rewards/drops/RVLootCollection.h"
 #include "secondary/drones/DroneSpawner.h"
@@ -278,11 +279,13 @@ TEST_F(ExtraDronesOfferTest, AWatchedAdGivesUncountedDronesAndEndsTheOfferForGoo
     EXPECT_FLOAT_EQ(Saved("Drones")->GetValue(), 0);
     EXPECT_FALSE(o->IsShown());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("DRVDisplay", 1), 0);
-    // A later level never shows it.
+    // A later level never shows it, until a developer reset wipes the saved choice.
     RVExtraDrones* later = OpenOffer();
     EXPECT_FALSE(later->canDisplay);
     rt.Frames(200);
     EXPECT_FALSE(later->IsShown());
+    NorvoKit::GameReset::ResetAllSavedData();
+    EXPECT_TRUE(later->canDisplay);
 }
 
 }  // namespace

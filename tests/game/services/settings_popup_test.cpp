@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/platform/ConsentModule.h"
 #include "engine/time/Time.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/QHelper.h"
 #include "tests/game/services/SettingsFixture.h"
 
@@ -104,6 +105,18 @@ TEST_F(SettingsTest, VibrationIsReadAtLaunchAndTheLabelsAreWritten) {
     EXPECT_EQ(Popup()->currentLanguageTxt->text, "English");
     EXPECT_EQ(engine::World::Current()->Find("SettingsPopup/Window/Version")->GetComponent<engine::Text>()->text,
               "V" + engine::Application::Version());
+}
+
+TEST_F(SettingsTest, AGameResetTurnsVibrationBackOnWithoutReportingAnything) {
+    Start();
+    Popup()->vibrationToggle->Switch();
+    ASSERT_FALSE(engine::Haptics::IsEnabled());
+    reported.clear();
+    NorvoKit::GameReset::ResetAllSavedData();
+    EXPECT_TRUE(engine::Haptics::IsEnabled());
+    EXPECT_TRUE(Popup()->vibrationToggle->IsOn());
+    EXPECT_TRUE(reported.empty()) << "nobody chose anything";
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(SettingsPopup::kVibrationKey));
 }
 
 TEST_F(SettingsTest, ThePrivacyButtonShowsOnlyWhenConsentAppliesToAnInitialisedSdk) {

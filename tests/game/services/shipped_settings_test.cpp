@@ -16,8 +16,11 @@
 #include "kit/core/TimeMachine.h"
 #include "kit/progression/ProgressManager.h"
 #include "kit/ui/widgets/QButton.h"
+#include "engine/core/Application.h"
+#include "kit/ui/widgets/InfoPopup.h"
 #include "level/hud/PauseMenu.h"
 #include "level/run/LevelManager.h"
+#include "services/settings/DeveloperOptionsPopup.h"
 #include "services/settings/LanguageSelectPopup.h"
 #include "services/settings/SettingsPopup.h"
 #include "support/ShippedGame.h"
@@ -118,7 +121,30 @@ TEST(ShippedSettings, ThePopupOpensFromThePauseMenuAndTheHomeAndSwitchesTheLangu
     rt.RunFrames(30);
     EXPECT_TRUE(popup->IsOpen());
     Shot(rt, shots, "settings_home.png");
-    Press(rt, "SettingsPopup/Window/Close");
+    if (!engine::Application::IsDebugBuild()) {
+        Press(rt, "SettingsPopup/Window/Close");
+        rt.RunFrames(30);
+        EXPECT_FALSE(popup->IsOpen());
+        return;
+    }
+
+    // Developer builds: the popup's developer button opens the home's developer options, whose
+    // update check (against the HTTP stand-in's store reply) offers the newer version.
+    Press(rt, "SettingsPopup/Window/DeveloperOptions");
     rt.RunFrames(30);
     EXPECT_FALSE(popup->IsOpen());
+    auto* options = rt.GetWorld().FindObjectOfType<DeveloperOptionsPopup>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->IsOpen());
+    Shot(rt, shots, "developer_options.png");
+    Press(rt, "DeveloperOptions/Window/UpdateCheck");
+    ASSERT_TRUE(RunUntil(rt, [] { return InfoPopup::Instance() && InfoPopup::Instance()->uieg->IsVisible(); }, 5 * 60));
+    rt.RunFrames(30);
+    EXPECT_EQ(InfoPopup::Instance()->title->text, "Update available");
+    Shot(rt, shots, "update_popup.png");
+    InfoPopup::Instance()->cancelBtn->Press();
+    rt.RunFrames(30);
+    Press(rt, "DeveloperOptions/Window/Close");
+    rt.RunFrames(30);
+    EXPECT_FALSE(options->IsOpen());
 }

@@ -113,10 +113,11 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
         int buildIndex;
     } entries[] = {
         {"Home", "Home", 1}, {"Level1", "Level1", 2}, {"Level2", "Level2", 3}, {"Level3", "Level3", 4},
-        {"CombatSandbox", "CombatSandbox", -1}, {"EnemyAttacks", "EnemyAttacksDemo", -1}, {"DpsTest", "DpsTest", -1}, {"CharacterDemo", "CharacterDemo", -1}, {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
+        {"CombatSandbox", "CombatSandbox", -1}, {"EnemyAttacks", "EnemyAttacksDemo", -1}, {"DpsTest", "DpsTest", -1}, {"WeaponCrate", "WeaponCrateDemo", -1}, {"CharacterDemo", "CharacterDemo", -1}, {"Demo", "Demo", -1}, {"KitWidgets", "KitWidgets", -1}, {"TutorialDemo", "TutorialDemo", -1},
         {"KitLevelWinScreen", "KitLevelWinScreen", -1}, {"KitLevelWonScreen", "KitLevelWonScreen", -1},
         {"KitLevelLoseScreen", "KitLevelLoseScreen", -1}, {"KitDemoLevelManager", "KitDemoLevelManager", -1},
         {"KitTMDemo", "KitTMDemo", -1}, {"KitCameraFollow", "KitCameraFollow", -1},
+        {"PetsDemo", "PetsDemo", -1}, {"ConsumablesDemo", "ConsumablesDemo", -1},
     };
     // Every button sits in the scrolling content, so none is drawn over another or left out of reach.
     engine::Transform* list = engine::World::Current()->Find("Canvas/List")->GetTransform();

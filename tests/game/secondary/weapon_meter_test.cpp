@@ -1,0 +1,40 @@
+// The secondary weapons' cost meter: nested scopes count once, and a damage call with what it
+// sets off is counted apart from the weapon's own work.
+
+#include <gtest/gtest.h>
+
+#include "secondary/framework/SecondaryWeaponMeter.h"
+
+namespace {
+
+long g_fakeAllocations = 0;
+long FakeAllocations() { return g_fakeAllocations; }
+
+TEST(SecondaryWeaponMeter, ADamageCallIsCountedApartFromTheWeaponsOwnWork) {
+    SecondaryWeaponMeter meter;
+    meter.allocationCounter = &FakeAllocations;
+    SecondaryWeaponMeter::installed = &meter;
+    {
+        SecondaryWeaponMeterScope outer;
+        g_fakeAllocations += 1;  // the weapon's own
+        {
+            SecondaryWeaponMeterScope nested;  // counted within the outer scope only
+            SecondaryWeaponMeterDamage damage;
+            g_fakeAllocations += 5;  // the target's death, its loot
+        }
+    }
+    SecondaryWeaponMeter::installed = nullptr;
+    EXPECT_EQ(meter.scopes, 1);
+    EXPECT_EQ(meter.damageCalls, 1);
+    EXPECT_EQ(meter.allocations, 1);
+    EXPECT_EQ(meter.damageAllocations, 5);
+}
+
+TEST(SecondaryWeaponMeter, WithoutAMeterTheScopesDoNothing) {
+    SecondaryWeaponMeter::installed = nullptr;
+    SecondaryWeaponMeterScope scope;
+    SecondaryWeaponMeterDamage damage;
+    EXPECT_FALSE(SecondaryWeaponMeterDamage::Inside());
+}
+
+}  // namespace
