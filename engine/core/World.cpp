@@ -116,7 +116,17 @@ void World::RefreshHierarchy(GameObject* o, bool parentActive, std::vector<GameO
         for (auto& c : o->components_)
             if (c->enabledCalled_) Disable(c.get());
     }
-    auto children = o->transform_->children_;
+    const auto& live = o->transform_->children_;
+    if (live.empty()) return;
+    // Walked from a copy (a disable callback below may re-parent children), kept in a list reused
+    // per depth so that switching objects on and off allocates nothing once warmed up.
+    if (childDepth_ == childScratch_.size()) childScratch_.push_back(std::make_unique<std::vector<Transform*>>());
+    std::vector<Transform*>& children = *childScratch_[childDepth_++];
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{childDepth_};
+    children.assign(live.begin(), live.end());
     for (Transform* c : children) RefreshHierarchy(c->GetGameObject(), now, woken, slept);
 }
 

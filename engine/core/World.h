@@ -116,6 +116,10 @@ private:
     };
     std::vector<std::unique_ptr<ActivationScratch>> activationScratch_;
     size_t activationDepth_ = 0;
+    // The child lists RefreshHierarchy walks, one reused list per depth of the walk (stable
+    // addresses: a deeper call may add one while a shallower one is iterating its own).
+    std::vector<std::unique_ptr<std::vector<Transform*>>> childScratch_;
+    size_t childDepth_ = 0;
 };
 
 template <class F>

@@ -35,7 +35,10 @@ KitAudio* KitAudio::Existing() {
 
 engine::AudioClipId KitAudio::Load(const AudioClip& clip) {
     if (!clip.IsSet()) return {};
-    return device_->LoadClip((std::filesystem::path(dataDir_) / clip.path).string());
+    if (auto it = loaded_.find(clip.path); it != loaded_.end() && device_->IsValid(it->second)) return it->second;
+    const engine::AudioClipId id = device_->LoadClip((std::filesystem::path(dataDir_) / clip.path).string());
+    if (device_->IsValid(id)) loaded_[clip.path] = id;
+    return id;
 }
 
 }  // namespace NorvoKit

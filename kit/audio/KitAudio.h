@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/runtime/Runtime.h"
@@ -24,6 +25,8 @@ public:
     static KitAudio* Existing();
     engine::AudioDevice& Device() { return *device_; }
     // The device clip of a designer clip reference; an invalid id for an empty or bad path.
+    // Clips already loaded are found by their path without building the file path again, so
+    // playing a sound allocates nothing after its first play.
     engine::AudioClipId Load(const AudioClip& clip);
     // Length of the clip in seconds; 0 for no clip.
     double Length(const AudioClip& clip) { return device_->ClipLength(Load(clip)); }
@@ -32,6 +35,7 @@ private:
     std::unique_ptr<engine::AudioDevice> device_;
     std::string dataDir_;
     double lastRealTime_ = 0;
+    std::unordered_map<std::string, engine::AudioClipId> loaded_;  // by designer path
 };
 
 }  // namespace NorvoKit
