@@ -10,7 +10,11 @@ public:
     // True on the desktop stand-in.
     static bool IsSupported();
     // A short emphasis pulse; amplitude and frequency 0..1 (clamped). Logs at verbose level here.
+    // Nothing happens while haptics are switched off.
     static void Emphasis(float amplitude, float frequency);
+    // The global on/off switch (the player's vibration setting); on at start.
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
 };
 
 }  // namespace engine

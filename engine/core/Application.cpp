@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 
+#include "engine/audio/Haptics.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 
@@ -50,6 +51,7 @@ void Application::NotifyQuitting() {
 
 void Application::ResetForTests() {
     g_quit = false;
+    Haptics::SetEnabled(true);
     focusChanged.RemoveAllListeners();
     pauseChanged.RemoveAllListeners();
     quitting.RemoveAllListeners();

@@ -152,6 +152,13 @@ Asset* Resources::Load(std::string_view path) {
     return nullptr;
 }
 
+std::vector<Asset*> Resources::Loaded() {
+    std::vector<Asset*> out;
+    out.reserve(S().assets.size());
+    for (auto& [path, asset] : S().assets) out.push_back(asset.get());
+    return out;
+}
+
 std::vector<Asset*> Resources::LoadAll(std::string_view folder) {
     std::vector<Asset*> out;
     if (!folder.empty() && !IsSafePath(folder)) {

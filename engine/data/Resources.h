@@ -78,6 +78,8 @@ public:
     static bool Exists(std::string_view path);
     // True when the path stays inside the root (not absolute, no "..", no backslash).
     static bool IsSafePath(std::string_view path);
+    // Every asset and template loaded so far (none is loaded by this call), sorted by path.
+    static std::vector<Asset*> Loaded();
     // Forgets every loaded asset (tests, or a new root).
     static void UnloadAll();
     // Registers an asset made in code under a path (tests and tools).

@@ -1,6 +1,7 @@
 #include "engine/loc/Localization.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,13 @@ int Localization::LoadFolder(const std::string& folder) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            if (entry.path().filename() == kCulturesFile) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                LoadCultures(text.str(), entry.path().string());
+                continue;
+            }
             files.push_back(entry.path());
         }
     }
@@ -68,6 +76,57 @@ bool Localization::LoadLocale(const std::string& locale, std::string_view jsonTe
     }
     locales_[locale] = std::move(tables);
     return true;
+}
+
+bool Localization::LoadCultures(std::string_view jsonText, const std::string& origin) {
+    nlohmann::json root;
+    std::string error;
+    if (!ParseJsonText(jsonText, root, error)) {
+        Log::Warning("Localization: " + origin + " " + error + "; no culture names");
+        return false;
+    }
+    if (!root.is_object()) {
+        Log::Warning("Localization: " + origin + " is not a JSON object of cultures; no culture names");
+        return false;
+    }
+    for (const auto& [code, entry] : root.items()) {
+        const auto text = [&entry](const char* key) -> const nlohmann::json* {
+            auto it = entry.find(key);
+            return it != entry.end() && it->is_string() ? &*it : nullptr;
+        };
+        if (!entry.is_object() || !text("english") || !text("native")) {
+            Log::Warning("Localization: " + origin + ": culture '" + code +
+                         "' needs the texts \"english\" and \"native\"; skipped");
+            continue;
+        }
+        CultureInfo info;
+        info.code = code;
+        info.englishName = text("english")->get<std::string>();
+        info.nativeName = text("native")->get<std::string>();
+        if (const nlohmann::json* mark = text("decimalMark")) info.numberMarks.decimalMark = mark->get<std::string>();
+        if (const nlohmann::json* mark = text("groupSeparator")) info.numberMarks.groupSeparator = mark->get<std::string>();
+        cultures_[code] = std::move(info);
+    }
+    return true;
+}
+
+const CultureInfo* Localization::FindCulture(const std::string& code) const {
+    auto it = cultures_.find(code);
+    return it == cultures_.end() ? nullptr : &it->second;
+}
+
+std::string Localization::DeviceLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string code(value);
+        // "fr_FR.UTF-8@euro" -> "fr-FR"
+        code = code.substr(0, code.find_first_of(".@"));
+        if (code == "C" || code == "POSIX" || code.empty()) return "";
+        std::replace(code.begin(), code.end(), '_', '-');
+        return code;
+    }
+    return "";
 }
 
 std::vector<std::string> Localization::AvailableLocales() const {

@@ -16,7 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/text/Format.h"
+
 namespace engine {
+
+// What the game knows of a locale's culture: its names in English and in its own language, and
+// the marks it writes numbers with.
+struct CultureInfo {
+    std::string code;         // "fr-FR"
+    std::string englishName;  // "French (France)"
+    std::string nativeName;   // "français (France)"
+    NumberMarks numberMarks;
+};
 
 // The arguments of one localized string: positional values for "{0}" and named values for
 // "{name}".
@@ -39,9 +50,21 @@ public:
     using ChangeListener = std::function<void(const std::string& locale)>;
     static constexpr const char* kFallbackLocale = "en";
 
-    // Loads every <locale>.json in the folder (the file name is the locale code). Returns the
-    // number of locales loaded; a bad file is reported with its path and skipped.
+    static constexpr const char* kCulturesFile = "cultures.json";
+
+    // Loads every <locale>.json in the folder (the file name is the locale code) and the culture
+    // names of its cultures.json. Returns the number of locales loaded; a bad file is reported
+    // with its path and skipped.
     int LoadFolder(const std::string& folder);
+    // Reads culture names: {"fr-FR": {"english": "...", "native": "...", "decimalMark": ",",
+    // "groupSeparator": " "}, ...}; a bad entry is reported and skipped. False when the text is
+    // not a JSON object.
+    bool LoadCultures(std::string_view jsonText, const std::string& origin = "cultures");
+    // The culture of a locale code; null when the code names no known culture.
+    const CultureInfo* FindCulture(const std::string& code) const;
+    // The device's language as a locale code ("fr-FR" from LANG=fr_FR.UTF-8), read from
+    // LC_ALL, LC_MESSAGES and LANG in that order; empty when none is set (or "C"/"POSIX").
+    static std::string DeviceLocale();
     // Adds or replaces one locale from JSON text; `origin` names it in messages. False on error.
     bool LoadLocale(const std::string& locale, std::string_view jsonText,
                     const std::string& origin = "");
@@ -91,6 +114,7 @@ private:
                             const std::string& key) const;
 
     std::map<std::string, Locale> locales_;
+    std::map<std::string, CultureInfo, std::less<>> cultures_;
     std::string selected_ = kFallbackLocale;
     std::vector<std::pair<int, ChangeListener>> listeners_;
     int nextListener_ = 1;

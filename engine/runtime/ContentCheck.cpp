@@ -108,7 +108,8 @@ void CheckLocalization(const fs::path& data) {
     const std::set<std::string> reference = LocaleKeys(english);
     for (const std::string& rel : FilesUnder(folder)) {
         const fs::path file = folder / rel;
-        if (file == english || !EndsWith(rel, ".json")) continue;
+        // The culture names are not a locale: they are checked when they load.
+        if (file == english || !EndsWith(rel, ".json") || rel == Localization::kCulturesFile) continue;
         const std::set<std::string> keys = LocaleKeys(file);
         for (const std::string& key : reference)
             if (!keys.count(key)) Log::Warning("Localization: " + file.generic_string() + ": " + key + " is missing (English has it)");

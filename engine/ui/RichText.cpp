@@ -16,6 +16,7 @@ struct Token {
     float scale = 1;
     std::string sprite;
     bool matched = false;
+    bool dropped = false;  // a surplus closing tag (see ParseRichText): it closes nothing and shows nothing
 };
 
 std::string_view Unquote(std::string_view v) {
@@ -133,15 +134,20 @@ std::vector<Token> Tokenize(std::string_view text) {
 std::vector<TextRun> ParseRichText(std::string_view text, const RichTextStyle& base) {
     std::vector<Token> tokens = Tokenize(text);
     // Pair each closing tag with the innermost open one of the same kind.
+    // A closing tag with nothing open, of a kind already closed before it, is a surplus close
+    // (a price label's spare "</size>") and is left out; any other unpaired tag shows as text.
     std::vector<size_t> open;
+    bool closedKinds[5] = {};
     for (size_t i = 0; i < tokens.size(); ++i) {
         Token& t = tokens[i];
         if (t.type == Token::Type::Sprite) t.matched = true;
         if (t.type == Token::Type::Open) open.push_back(i);
+        if (t.type == Token::Type::Close && open.empty() && closedKinds[static_cast<int>(t.kind)]) t.dropped = true;
         if (t.type == Token::Type::Close && !open.empty() && tokens[open.back()].kind == t.kind) {
             tokens[open.back()].matched = true;
             t.matched = true;
             open.pop_back();
+            closedKinds[static_cast<int>(t.kind)] = true;
         }
     }
 
@@ -163,6 +169,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, const RichTextStyle& b
         runs.push_back(std::move(r));
     };
     for (const Token& t : tokens) {
+        if (t.dropped) continue;
         if (t.type == Token::Type::Literal || !t.matched) {
             emit(t.source);
             continue;

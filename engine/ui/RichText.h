@@ -4,9 +4,11 @@
 // <size=NN%>...</size> (a percentage of the text's size) and <sprite name=NAME> or
 // <sprite="NAME" index=N> (an inline sprite, no closing tag; the first form's name may be
 // quoted; a quoted name may hold spaces, as "hero medal" does). Tags nest; a closing tag must close the
-// innermost open tag. Anything that is not a well-formed, matched tag (an unknown tag, a bad
-// value, a closing tag with no opening, an opening tag never closed) is kept as plain text, so
-// a mistake shows on screen rather than silently swallowing text.
+// innermost open tag. A closing tag while no tag at all is open, of a kind closed earlier in the
+// text, is a surplus close and is left out (a price label's spare "</size>"). Anything else that is not a well-formed, matched tag (an
+// unknown tag, a bad value, a closing tag of another kind than the innermost open one, an opening
+// tag never closed) is kept as plain text, so a mistake shows on screen rather than silently
+// swallowing text.
 
 #include <string>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include "engine/core/Launch.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/GameReset.h"
 #include "engine/scene/SceneManager.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
@@ -25,6 +26,8 @@ engine::ListenerId MusicPlayer::sceneListener = 0;
 namespace {
 constexpr const char* kLogger = "Music Player";
 constexpr const char* kMuteKey = "NORVOKIT_MUSICPLAYER_ISMUTED";
+// The game-reset listener of the current launch (a second launch replaces it).
+engine::ListenerId resetListener = 0;
 
 auto FindPlaying(int id) {
     return std::find_if(MusicPlayer::playingClips.begin(), MusicPlayer::playingClips.end(),
@@ -78,8 +81,9 @@ void MusicPlayer::Initialize() {
     audioSourcePool.OnNewUnitCreated.AddListener(&MusicPlayer::SetUpUnit);
     audioSourcePool.Initialize();
 
-    if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
-    else SetIsMuted(settings->MutedByDefault);
+    ReadMuteFlag();
+    GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = GameReset::OnGameReset.AddListener(&MusicPlayer::OnGameReset);
 
     sceneListener = engine::SceneManager::sceneLoaded.AddListener(&MusicPlayer::OnSceneLoaded);
     autoPlayDefaultTrack = settings->DefaultTrack.IsSet() && settings->DefaultTrackCenterScene >= -1;
@@ -270,6 +274,15 @@ bool MusicPlayer::IsPlayingOverlay(int trackId) {
 bool MusicPlayer::IsMuted() {
     if (!initialized) ReportOff("check its mute state");
     return isMuted;
+}
+
+void MusicPlayer::ReadMuteFlag() {
+    if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
+    else SetIsMuted(settings->MutedByDefault);
+}
+
+void MusicPlayer::OnGameReset() {
+    if (initialized) ReadMuteFlag();
 }
 
 void MusicPlayer::SetIsMuted(bool muted) {

@@ -81,11 +81,15 @@ public:
     static bool IsPlayingOverlay(int trackId);
     static bool IsMuted();
     static void SetIsMuted(bool muted);
+    // After a full game reset the mute flag reads the emptied store again.
+    static void OnGameReset();
 
     static void OnAudioSourceStartedStopping(int trackId, float fadeOutDuration);
     static void OnAudioSourceFinished(int trackId);
 
 private:
+    // The saved mute flag, or the settings' default when none is saved.
+    static void ReadMuteFlag();
     static void ReportOff(const char* action);
     static void SetUpUnit(NorvoAudioSource* unit);
     static void OnSceneLoaded(engine::Scene scene);

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
 
@@ -21,6 +22,8 @@ bool SFXPlayer::isMuted = false;
 namespace {
 constexpr const char* kLogger = "SFX Player";
 constexpr const char* kMuteKey = "NORVOKIT_SFXPLAYER_ISMUTED";
+// The game-reset listener of the current launch (a second launch replaces it).
+engine::ListenerId resetListener = 0;
 
 auto FindPlaying(int id) {
     return std::find_if(SFXPlayer::playingClips.begin(), SFXPlayer::playingClips.end(),
@@ -74,8 +77,9 @@ void SFXPlayer::Initialize() {
     audioSourcePool.OnNewUnitCreated.AddListener(&SFXPlayer::SetUpUnit);
     audioSourcePool.Initialize();
 
-    if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
-    else SetIsMuted(settings->MutedByDefault);
+    ReadMuteFlag();
+    GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = GameReset::OnGameReset.AddListener(&SFXPlayer::OnGameReset);
 }
 
 int SFXPlayer::Play(const ISFX& soundEffect, bool loop) {
@@ -169,6 +173,15 @@ bool SFXPlayer::IsPlaying(int soundEffectId) {
 bool SFXPlayer::IsMuted() {
     if (!initialized) ReportOff("check its mute state");
     return isMuted;
+}
+
+void SFXPlayer::ReadMuteFlag() {
+    if (engine::PlayerPrefs::HasKey(kMuteKey)) SetIsMuted(engine::PlayerPrefs::GetInt(kMuteKey) == 1);
+    else SetIsMuted(settings->MutedByDefault);
+}
+
+void SFXPlayer::OnGameReset() {
+    if (initialized) ReadMuteFlag();
 }
 
 void SFXPlayer::SetIsMuted(bool muted) {

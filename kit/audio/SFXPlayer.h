@@ -54,6 +54,8 @@ public:
     static bool IsPlaying(int soundEffectId);
     static bool IsMuted();
     static void SetIsMuted(bool muted);
+    // After a full game reset the mute flag reads the emptied store again.
+    static void OnGameReset();
 
     // Listener of every pooled source's completion and stop.
     static void OnAudioSourceFinished(int soundEffectId);
@@ -61,6 +63,8 @@ public:
 private:
     static int PlayResolved(const AudioClip& clip, float volume, float pitch, float fadeInDuration, float delay,
                             bool loop);
+    // The saved mute flag, or the settings' default when none is saved.
+    static void ReadMuteFlag();
     static void ReportOff(const char* action);
     static void SetUpUnit(NorvoAudioSource* unit);
 };

@@ -19,6 +19,10 @@ public:
     virtual void OnDataReset() = 0;
     // Runs OnDataReset, then raises OnSavedDataReset.
     void ResetData();
+    // Reads the asset's saved data from the preferences store again (the store was emptied by a
+    // full game reset, so whatever is in memory is stale). Assets that keep nothing in memory
+    // between reads need not override it.
+    virtual void ReloadSavedData() {}
 };
 
 }  // namespace NorvoKit

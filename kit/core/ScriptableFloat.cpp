@@ -13,6 +13,11 @@ void ScriptableFloat::LoadData() {
     loaded = true;
 }
 
+void ScriptableFloat::ReloadSavedData() {
+    LoadData();
+    OnChange.Invoke(false);
+}
+
 void ScriptableFloat::Save() {
     EnsureLoaded();
     engine::PlayerPrefs::SetFloat(PrefsKey(), currentValue);

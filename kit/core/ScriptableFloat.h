@@ -58,6 +58,8 @@ public:
     void Save();
     // Reads the stored value (or the default) into memory.
     void LoadData();
+    // Reads the store again and raises OnChange (not hidden), so displays show the new value.
+    void ReloadSavedData() override;
 
     // Developer buttons: Add, Deduct and Set with amount_TEST, not hidden.
     void Add_TEST() { Add(amount_TEST, false); }

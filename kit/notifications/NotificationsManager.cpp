@@ -6,6 +6,7 @@
 #include "engine/data/Registry.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
 
@@ -19,6 +20,12 @@ engine::Handle<MobileNotificationsSettings> NotificationsManager::settings;
 bool NotificationsManager::muteNotifications = false;
 int NotificationsManager::closingNotificationsStartID = 10000;
 engine::Handle<NotificationsMonoBridge> NotificationsManager::bridge;
+engine::Event<bool> NotificationsManager::OnMuteChanged;
+
+namespace {
+// The game-reset listener of the current launch (a second launch replaces it).
+engine::ListenerId resetListener = 0;
+}  // namespace
 
 void NotificationsManager::Initialize() {
     // A fresh launch (tests launch more than once per process).
@@ -42,11 +49,19 @@ void NotificationsManager::Initialize() {
             center->RegisterChannel(
                 {channel.Id, channel.Name, channel.Description, engine::NotificationImportance::Default});
     muteNotifications = engine::PlayerPrefs::GetInt(kMuteKey, settings->MutedByDefault ? 1 : 0) == 1;
+    NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = NorvoKit::GameReset::OnGameReset.AddListener(&NotificationsManager::OnGameReset);
+}
+
+void NotificationsManager::OnGameReset() {
+    if (const MobileNotificationsSettings* s = settings.Get())
+        muteNotifications = engine::PlayerPrefs::GetInt(kMuteKey, s->MutedByDefault ? 1 : 0) == 1;
 }
 
 void NotificationsManager::IsMuted(bool muted) {
     muteNotifications = muted;
     engine::PlayerPrefs::SetInt(kMuteKey, muted ? 1 : 0);
+    OnMuteChanged.Invoke(muted);
 }
 
 void NotificationsManager::OnApplicationFocus(bool hasFocus) {

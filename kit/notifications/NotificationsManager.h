@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "kit/notifications/MobileNotificationsSettings.h"
 #include "kit/notifications/NotificationsMonoBridge.h"
@@ -29,8 +30,12 @@ public:
     static void Initialize();
 
     static bool IsMuted() { return muteNotifications; }
-    // Stores the flag and saves it (1 muted, 0 not); takes effect at the next focus loss.
+    // Stores the flag and saves it (1 muted, 0 not); takes effect at the next focus loss. Raises
+    // OnMuteChanged, so owners of notifications already scheduled (the daily reminder) can cancel
+    // them when the player turns notifications off.
     static void IsMuted(bool muted);
+    // The player's choice, raised by every IsMuted(bool) with the new flag (true = muted).
+    static engine::Event<bool> OnMuteChanged;
 
     // Sends the notification, due DeliverAfter from now. With an explicit id it replaces any
     // notification of that id and returns -1; otherwise it returns the id the platform gave.
@@ -42,6 +47,8 @@ public:
 
 private:
     static void OnApplicationFocus(bool hasFocus);
+    // After a full game reset the mute flag reads the emptied store again.
+    static void OnGameReset();
 };
 
 }  // namespace NorvoKit::MobileNotifications

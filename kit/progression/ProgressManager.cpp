@@ -4,6 +4,7 @@
 #include "engine/data/Registry.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
+#include "kit/core/GameReset.h"
 #include "kit/core/NorvoDebugger.h"
 #include "kit/core/NorvoSettings.h"
 #include "kit/scenes/NorvoSceneManager.h"
@@ -30,6 +31,7 @@ constexpr const char* kLogger = "Progress Manager";
 // The scene-loaded listener of the current launch, so that a second launch in one process (tests,
 // a restarted run) replaces it instead of adding another.
 engine::ListenerId sceneListener = 0;
+engine::ListenerId resetListener = 0;
 
 void Warn(const char* message) { NorvoDebugger::Log(kLogger, message, NorvoDebugger::LogType::Warning); }
 }  // namespace
@@ -47,9 +49,7 @@ void ProgressManager::Initialize() {
     totalLevelsCount = engine::SceneManager::SceneCountInBuildSettings() - s.Level1IndexInBuild;
     loopingLevels = s.ChangeLoopStartLevel ? totalLevelsCount - s.LoopStartLevel + 1 : totalLevelsCount;
 
-    latestLevelNumber = engine::PlayerPrefs::GetInt(kLatestLevelKey, 1);
-    openedLevelNumber = engine::PlayerPrefs::GetInt(kOpenedLevelKey, s.OpenLevel1ByDefault ? 1 : -1);
-    lastOpenedLevelNumber = engine::PlayerPrefs::GetInt(kLastOpenedLevelKey, 1);
+    ReadSavedNumbers();
 
     // A level scene started directly (development runs): either replace it by the latest level or
     // take it as the opened level. The shipped game starts on the splash, so neither applies.
@@ -65,6 +65,18 @@ void ProgressManager::Initialize() {
 
     engine::SceneManager::sceneLoaded.RemoveListener(sceneListener);
     sceneListener = engine::SceneManager::sceneLoaded.AddListener(&ProgressManager::OnSceneLoaded);
+    GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = GameReset::OnGameReset.AddListener(&ProgressManager::OnGameReset);
+}
+
+void ProgressManager::ReadSavedNumbers() {
+    latestLevelNumber = engine::PlayerPrefs::GetInt(kLatestLevelKey, 1);
+    openedLevelNumber = engine::PlayerPrefs::GetInt(kOpenedLevelKey, settings->OpenLevel1ByDefault ? 1 : -1);
+    lastOpenedLevelNumber = engine::PlayerPrefs::GetInt(kLastOpenedLevelKey, 1);
+}
+
+void ProgressManager::OnGameReset() {
+    if (Active()) ReadSavedNumbers();
 }
 
 void ProgressManager::OnSceneLoaded(engine::Scene scene) {

@@ -89,6 +89,10 @@ public:
 private:
     static bool Active();
     static void OnSceneLoaded(engine::Scene scene);
+    // The three saved numbers from the store (their defaults when absent).
+    static void ReadSavedNumbers();
+    // After a full game reset the numbers read the emptied store again.
+    static void OnGameReset();
 };
 
 }  // namespace NorvoKit

@@ -403,6 +403,75 @@ std::vector<Icon> MetaIcons(const std::vector<Icon>& drawn) {
     return icons;
 }
 
+// The live features' icons: the tournament bots' avatars (badges in six colours with six marks),
+// the placement chests closed and open, the tournament button's state icons, the players' row
+// frames and bar fills, and the daily reward's gift.
+std::vector<Icon> LiveIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    std::vector<Icon> icons;
+    struct Badge {
+        const char* name;
+        uint32_t colour;
+        std::vector<Layer> mark;
+    };
+    const Rgba markColour = Hex(0xF4F1E8);
+    std::vector<Badge> badges = {
+        {"AvatarBot1", 0xE0413C, {{Star(0.5, 0.52, 5, 0.26, 0.11), markColour}}},
+        {"AvatarBot2", 0x3FA7F5, {{Polygon({{0.56, 0.18}, {0.32, 0.56}, {0.48, 0.56}, {0.42, 0.84}, {0.68, 0.44}, {0.52, 0.44}}), markColour}}},
+        {"AvatarBot3", 0x5DBB63, {{Circle(0.5, 0.48, 0.2), markColour}, {Box(0.36, 0.58, 0.64, 0.74), markColour},
+                                  {Circle(0.42, 0.46, 0.06), outline}, {Circle(0.58, 0.46, 0.06), outline}}},
+        {"AvatarBot4", 0x9B59D0, {{Polygon({{0.5, 0.2}, {0.76, 0.5}, {0.5, 0.8}, {0.24, 0.5}}), markColour}}},
+        {"AvatarBot5", 0xF28C28, {{Stroke(0.3, 0.3, 0.7, 0.7, 0.07), markColour}, {Stroke(0.7, 0.3, 0.3, 0.7, 0.07), markColour}}},
+        {"AvatarBot6", 0x2FB5A8, {{Polygon({{0.5, 0.2}, {0.74, 0.32}, {0.7, 0.62}, {0.5, 0.82}, {0.3, 0.62}, {0.26, 0.32}}), markColour}}},
+    };
+    for (Badge& b : badges) {
+        Icon icon{b.name, {{Circle(0.5, 0.5, 0.48), outline}, {Circle(0.5, 0.5, 0.44), Hex(b.colour)},
+                           {Ring(0.5, 0.5, 0.38, 0.42), Hex(0xFFFFFF, 0.25)}}};
+        for (Layer& l : b.mark) icon.layers.push_back(std::move(l));
+        icons.push_back(std::move(icon));
+    }
+    // Chests of the three placements: gold, silver, bronze; the open one shows its lid up and a glow.
+    struct Metal {
+        const char* name;
+        uint32_t body, band;
+    };
+    for (Metal m : {Metal{"ChestGold", 0xB8743A, 0xF2C14E}, Metal{"ChestSilver", 0x6E7C8C, 0xD7DEE6},
+                    Metal{"ChestBronze", 0x7A4A2A, 0xC98A4B}}) {
+        icons.push_back({m.name, {{Box(0.08, 0.22, 0.92, 0.88), outline}, {Box(0.12, 0.26, 0.88, 0.84), Hex(m.body)},
+                                  {Box(0.12, 0.44, 0.88, 0.5), Hex(m.band)}, {Box(0.42, 0.4, 0.58, 0.62), outline},
+                                  {Box(0.45, 0.43, 0.55, 0.59), Hex(m.band)}}});
+        icons.push_back({std::string(m.name) + "Open",
+                         {{Circle(0.5, 0.42, 0.36), Hex(0xFFF1B0, 0.55)}, {Box(0.1, 0.06, 0.9, 0.3), outline},
+                          {Box(0.14, 0.1, 0.86, 0.26), Hex(m.body)}, {Box(0.08, 0.44, 0.92, 0.9), outline},
+                          {Box(0.12, 0.48, 0.88, 0.86), Hex(m.body)}, {Box(0.12, 0.48, 0.88, 0.54), Hex(m.band)},
+                          {Circle(0.36, 0.46, 0.08), Hex(0xF2C14E)}, {Circle(0.56, 0.42, 0.09), Hex(0x35C7E8)},
+                          {Circle(0.68, 0.47, 0.07), Hex(0xF2C14E)}}});
+    }
+    // The tournament button's states: a flag to join, an hourglass while on, a cup once over.
+    icons.push_back({"TourReady", {{Stroke(0.28, 0.12, 0.28, 0.9, 0.05), outline},
+                                   {Polygon({{0.32, 0.14}, {0.82, 0.28}, {0.32, 0.46}}), outline},
+                                   {Polygon({{0.34, 0.19}, {0.72, 0.29}, {0.34, 0.41}}), Hex(0xE0413C)}}});
+    icons.push_back({"TourOngoing", {{Box(0.22, 0.08, 0.78, 0.16), outline}, {Box(0.22, 0.84, 0.78, 0.92), outline},
+                                     {Polygon({{0.28, 0.16}, {0.72, 0.16}, {0.54, 0.5}, {0.72, 0.84}, {0.28, 0.84}, {0.46, 0.5}}), outline},
+                                     {Polygon({{0.34, 0.2}, {0.66, 0.2}, {0.5, 0.48}}), Hex(0xF2C14E)},
+                                     {Polygon({{0.5, 0.6}, {0.66, 0.8}, {0.34, 0.8}}), Hex(0xF2C14E)}}});
+    icons.push_back({"Trophy", {{Ring(0.5, 0.3, 0.2, 0.3), outline}, {Box(0.26, 0.1, 0.74, 0.4), outline},
+                                {Polygon({{0.26, 0.12}, {0.74, 0.12}, {0.7, 0.42}, {0.56, 0.56}, {0.44, 0.56}, {0.3, 0.42}}), Hex(0xF2C14E)},
+                                {Box(0.44, 0.56, 0.56, 0.74), Hex(0xC98A12)}, {Box(0.28, 0.74, 0.72, 0.9), outline},
+                                {Box(0.32, 0.77, 0.68, 0.87), Hex(0x9A5B2A)}}});
+    // The rows' look: the player's gold frame and fill, the others' grey frame and blue fill.
+    icons.push_back({"TourFramePlayer", {{Ring(0.5, 0.5, 0.4, 0.5), Hex(0xF2C14E)}}});
+    icons.push_back({"TourFrame", {{Ring(0.5, 0.5, 0.42, 0.5), Hex(0x8C96A3)}}});
+    icons.push_back({"TourFillPlayer", {{Box(0, 0, 1, 1), Hex(0xF2B233)}}});
+    icons.push_back({"TourFill", {{Box(0, 0, 1, 1), Hex(0x5B8DEF)}}});
+    // The daily reward: a gift box with a ribbon.
+    icons.push_back({"DailyGift", {{Box(0.1, 0.36, 0.9, 0.9), outline}, {Box(0.14, 0.4, 0.86, 0.86), Hex(0xD64541)},
+                                   {Box(0.06, 0.26, 0.94, 0.42), outline}, {Box(0.1, 0.29, 0.9, 0.39), Hex(0xE8554F)},
+                                   {Box(0.44, 0.26, 0.56, 0.86), Hex(0xF2C14E)}, {Ring(0.38, 0.2, 0.04, 0.1), Hex(0xF2C14E)},
+                                   {Ring(0.62, 0.2, 0.04, 0.1), Hex(0xF2C14E)}}});
+    return icons;
+}
+
 void Blend(Rgba& dst, const Rgba& src) {
     double a = src.a + dst.a * (1 - src.a);
     if (a <= 0) {
@@ -465,6 +534,49 @@ bool WriteBmp(const std::string& path, const std::vector<uint8_t>& rgba) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The settings popup's row icons and the gear of the buttons that open it.
+std::vector<Icon> SettingsIcons() {
+    const Rgba outline = Hex(0x2B2B35);
+    const Rgba light = Hex(0xF1EFE6);
+    auto And = [](Inside a, Inside b) { return Inside([=](double x, double y) { return a(x, y) && b(x, y); }); };
+    std::vector<Layer> gear;
+    for (int i = 0; i < 8; ++i) {
+        const double a = kPi * i / 4;
+        gear.push_back({Stroke(0.5, 0.5, 0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a), 0.1), outline});
+    }
+    gear.push_back({Circle(0.5, 0.5, 0.32), outline});
+    for (int i = 0; i < 8; ++i) {
+        const double a = kPi * i / 4;
+        gear.push_back({Stroke(0.5, 0.5, 0.5 + 0.37 * std::cos(a), 0.5 + 0.37 * std::sin(a), 0.065), Hex(0xB8C2CE)});
+    }
+    gear.push_back({Circle(0.5, 0.5, 0.28), Hex(0xB8C2CE)});
+    gear.push_back({Circle(0.5, 0.5, 0.13), outline});
+    return {
+        {"SettingsGear", gear},
+        {"SettingsSound", {{Box(0.1, 0.34, 0.36, 0.66), outline}, {Polygon({{0.3, 0.34}, {0.6, 0.1}, {0.6, 0.9}, {0.3, 0.66}}), outline},
+                           {Box(0.15, 0.39, 0.34, 0.61), light}, {Polygon({{0.33, 0.38}, {0.55, 0.2}, {0.55, 0.8}, {0.33, 0.62}}), light},
+                           {And(Ring(0.5, 0.5, 0.22, 0.29), Box(0.67, 0, 1, 1)), light},
+                           {And(Ring(0.5, 0.5, 0.36, 0.43), Box(0.77, 0, 1, 1)), light}}},
+        {"SettingsMusic", {{Circle(0.33, 0.74, 0.17), outline}, {Circle(0.33, 0.74, 0.12), light},
+                           {Box(0.4, 0.14, 0.52, 0.74), outline}, {Box(0.43, 0.18, 0.49, 0.74), light},
+                           {Polygon({{0.43, 0.12}, {0.86, 0.26}, {0.86, 0.46}, {0.49, 0.34}}), outline},
+                           {Polygon({{0.47, 0.18}, {0.81, 0.3}, {0.81, 0.4}, {0.49, 0.29}}), light}}},
+        {"SettingsVibration", {{RoundBox(0.3, 0.12, 0.7, 0.88, 0.08), outline}, {RoundBox(0.35, 0.17, 0.65, 0.83, 0.05), light},
+                               {Box(0.4, 0.24, 0.6, 0.7), Hex(0x5AA9E6)},
+                               {Stroke(0.18, 0.35, 0.18, 0.65, 0.035), light}, {Stroke(0.08, 0.42, 0.08, 0.58, 0.035), light},
+                               {Stroke(0.82, 0.35, 0.82, 0.65, 0.035), light}, {Stroke(0.92, 0.42, 0.92, 0.58, 0.035), light}}},
+        {"SettingsBell", {{Circle(0.5, 0.86, 0.1), outline}, {Circle(0.5, 0.86, 0.06), Hex(0xE8C547)},
+                          {Circle(0.5, 0.44, 0.32), outline}, {Box(0.18, 0.44, 0.82, 0.8), outline}, {Box(0.08, 0.7, 0.92, 0.82), outline},
+                          {Circle(0.5, 0.44, 0.27), Hex(0xE8C547)}, {Box(0.23, 0.44, 0.77, 0.75), Hex(0xE8C547)},
+                          {Box(0.13, 0.72, 0.87, 0.78), Hex(0xE8C547)}, {Circle(0.5, 0.1, 0.06), outline}}},
+        {"SettingsGlobe", {{Circle(0.5, 0.5, 0.44), outline}, {Circle(0.5, 0.5, 0.39), Hex(0x4FA3E0)},
+                           {Stroke(0.5, 0.12, 0.5, 0.88, 0.03), light}, {Stroke(0.12, 0.5, 0.88, 0.5, 0.03), light},
+                           {Ring(0.5, 0.5, 0.33, 0.39), light},
+                           {[](double x, double y) { double u = (x - 0.5) / 0.2, v = (y - 0.5) / 0.39, d = u * u + v * v; return d <= 1 && d >= 0.72; }, light},
+                           {Stroke(0.2, 0.3, 0.8, 0.3, 0.025), light}, {Stroke(0.2, 0.7, 0.8, 0.7, 0.025), light}}},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -474,7 +586,9 @@ int main(int argc, char** argv) {
     for (Icon& icon : AwardIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : MetaIcons(icons)) icons.push_back(std::move(icon));
     for (Icon& icon : SecondaryIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : LiveIcons()) icons.push_back(std::move(icon));
     for (Icon& icon : PetIcons()) icons.push_back(std::move(icon));
+    for (Icon& icon : SettingsIcons()) icons.push_back(std::move(icon));
     for (const Icon& icon : icons) {
         std::string path = dir + "/" + icon.name + ".bmp";
         if (!WriteBmp(path, Paint(icon))) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/loc/Localization.h"
 
@@ -88,6 +90,70 @@ TEST(LocalizationFiles, ShippedTablesLoadAndMatch) {
     EXPECT_EQ(loc.Get("Hud", "Level", LocArguments().Set("level", "7")), "Level 7");
     loc.SelectLocale("fr");
     EXPECT_EQ(loc.Get("Common", "Cancel"), "Annuler");
+    // The culture names sit beside the tables without being a locale.
+    for (const std::string& code : loc.AvailableLocales()) {
+        const CultureInfo* culture = loc.FindCulture(code);
+        ASSERT_NE(culture, nullptr) << code << " has culture names";
+        EXPECT_FALSE(culture->englishName.empty());
+        EXPECT_FALSE(culture->nativeName.empty());
+    }
+    ASSERT_NE(loc.FindCulture("fr-FR"), nullptr);
+    EXPECT_EQ(loc.FindCulture("fr-FR")->englishName, "French (France)");
+    EXPECT_EQ(loc.FindCulture("fr")->numberMarks.decimalMark, ",");
+}
+
+TEST(LocalizationCultures, BadEntriesAreReportedAndSkipped) {
+    Localization loc;
+    LogCapture log;
+    EXPECT_TRUE(loc.LoadCultures(R"({"en": {"english": "English", "native": "English"}, "xx": {"english": 3},
+                                     "yy": "Y", "de": {"english": "German", "native": "Deutsch", "decimalMark": ","}})",
+                                 "data/loc/cultures.json"));
+    ASSERT_NE(loc.FindCulture("de"), nullptr);
+    EXPECT_EQ(loc.FindCulture("de")->numberMarks.decimalMark, ",");
+    EXPECT_EQ(loc.FindCulture("de")->numberMarks.groupSeparator, ",") << "an absent mark keeps the invariant one";
+    EXPECT_EQ(loc.FindCulture("xx"), nullptr);
+    EXPECT_EQ(loc.FindCulture(""), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/cultures.json: culture 'xx' needs the texts "
+                                                "\"english\" and \"native\"; skipped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: data/loc/cultures.json: culture 'yy' needs the texts "
+                                                "\"english\" and \"native\"; skipped"));
+    EXPECT_FALSE(loc.LoadCultures("[1]", "c.json"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Localization: c.json is not a JSON object of cultures; no culture names"));
+}
+
+TEST(LocalizationCultures, TheDeviceLocaleComesFromTheEnvironment) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "fr_FR.UTF-8", "fr-FR"},
+        {"de_DE@euro", "fr_FR.UTF-8", "de-DE"},
+        {nullptr, "C.UTF-8", ""},
+        {nullptr, "POSIX", ""},
+        {"", "en_US", "en-US"},
+        {nullptr, nullptr, ""},
+    };
+    const char* savedAll = std::getenv("LC_ALL");
+    const char* savedMessages = std::getenv("LC_MESSAGES");
+    const char* savedLang = std::getenv("LANG");
+    const std::string keptAll = savedAll ? savedAll : "", keptMessages = savedMessages ? savedMessages : "",
+                      keptLang = savedLang ? savedLang : "";
+    unsetenv("LC_MESSAGES");
+    for (const Case& c : cases) {
+        if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
+        else unsetenv("LC_ALL");
+        if (c.lang) setenv("LANG", c.lang, 1);
+        else unsetenv("LANG");
+        EXPECT_EQ(Localization::DeviceLocale(), c.expected) << (c.lcAll ? c.lcAll : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    const auto restore = [](const char* name, const char* had, const std::string& value) {
+        if (had) setenv(name, value.c_str(), 1);
+        else unsetenv(name);
+    };
+    restore("LC_ALL", savedAll, keptAll);
+    restore("LC_MESSAGES", savedMessages, keptMessages);
+    restore("LANG", savedLang, keptLang);
 }
 
 TEST(LocalizationFiles, BadJsonIsReportedAndSkipped) {

@@ -52,6 +52,10 @@ const ParseCase kCases[] = {
     {"<u>under</u>", {"\"<u>under</u>\""}},
     {"<b>never closed", {"\"<b>never closed\""}},
     {"closed</b> only", {"\"closed</b> only\""}},
+    // A surplus close after its pair, with nothing open, is left out; a close of another kind shows.
+    {"3<size=120%><sprite=\"Key\" index=0></size></size>", {"\"3\"", "[sprite Key]"}},
+    {"<b>x</b></b> y</i>", {"b \"x\"", "\" y</i>\""}},
+    {"<b>x</i></b>", {"b \"x</i>\""}},
     {"<color=nocolor>x</color>", {"\"<color=nocolor>x</color>\""}},
     {"<size=abc%>x</size>", {"\"<size=abc%>x</size>\""}},
     {"<size=20>x</size>", {"\"<size=20>x</size>\""}},

@@ -157,8 +157,9 @@ protected:
                 CopyGameData(rt, std::string("resources/") + folder + "/" + asset.path().filename().string());
         // The upgrade cards, their categories and counters, and the hero number the cards change.
         // The secondary-weapon roster the global managers initialise, with the quest triggers it
-        // raises and the player's level it reads.
-        for (const char* folder : {"Awards", "Secondary", "Quests"})
+        // raises and the player's level it reads; the tournament and the daily reward with their
+        // prize currencies.
+        for (const char* folder : {"Awards", "Secondary", "Quests", "Live", "Currencies", "Items"})
             for (const auto& asset : std::filesystem::recursive_directory_iterator(std::string(ARENA_SOURCE_DATA_DIR) +
                                                                                      "/resources/" + folder))
                 if (asset.is_regular_file())
@@ -171,7 +172,7 @@ protected:
         CopyGameData(rt, "resources/Hero/Heroes/Ranger/Unlocked.asset.json");
         // The migration step that moves level progress into the arena counters.
         CopyGameData(rt, "resources/Level/ArenaMigrator.asset.json");
-        for (const char* stat : {"UnlockedArenas", "CurrentArenaIndex"})
+        for (const char* stat : {"UnlockedArenas", "CurrentArenaIndex", "TotalMonstersKilled"})
             CopyGameData(rt, std::string("resources/Stats/") + stat + ".asset.json");
         managers = engine::Instantiate(engine::Resources::LoadTemplate("GlobalManagers"));
         // A slot, 100 x 100, placed by the test.
