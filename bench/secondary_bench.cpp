@@ -1,7 +1,7 @@
 // The secondary weapons in the shipped first arena: the hero (kept alive) and 500 enemies of the
 // arena's kinds chasing it (topped up through the wave director's own pools as the weapons and the
-// gun kill them), with the jetpack, the tornado, the flame robot and the fan blades unlocked by
-// their in-run numbers and firing on the shortest cooldown (0.25 s). The weapons' own work (their
+// gun kill them), with every weapon of the level's rig unlocked by its in-run number and firing on
+// the shortest cooldown (0.25 s), and ten drones. The weapons' own work (their
 // per-frame and per-step callbacks, countdown steps, searches, damage ticks and the damage calls
 // they make) is timed apart from the crowd by the weapons' cost meter. Targets: at most 0.1 ms a
 // frame on average, no frame with a damage call above 0.5 ms, and no heap allocation inside the
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <string>
 #include <unistd.h>
 
 #include "combat/health/Healthy.h"
@@ -30,6 +31,9 @@
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "bench/support/ShippedArena.h"
+#include "secondary/area/PlayerHealer.h"
+#include "secondary/deployables/SpiderRobot.h"
+#include "secondary/drones/DroneSpawner.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
@@ -48,6 +52,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 using namespace engine;
 
 namespace {
+
+constexpr int kDrones = 10;
 
 void BM_SecondaryWeapons(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -76,6 +82,10 @@ void BM_SecondaryWeapons(benchmark::State& state) {
             w->timerTF->Set(-1000, false);
             w->levelSF->Set(1, false);
         }
+        // Ten drones, one per addition, on batteries that outlast the run.
+        if (auto* life = Resources::Load<NorvoKit::ScriptableFloat>("Secondary/Drones/Duration")) life->Set(100000, false);
+        if (auto* drones = Resources::Load<NorvoKit::ScriptableFloat>("Secondary/Drones/RunLevel"))
+            for (int i = 0; i < kDrones; ++i) drones->Add(1, false);
         const Vector3 heroAt = hero->GetTransform()->Position();
         int next = 0;
         for (int i = 0; i < 900; ++i) {
@@ -111,7 +121,14 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         for (size_t i = 0; i < weapons.size(); ++i) {
             weapons[i]->OnActivated.RemoveListener(ids[i]);
             activations += fired[i];
-            if (fired[i] == 0) state.SkipWithError("a weapon never fired while timed");
+            // The healer only acts once the hero is hurt, and the benchmark's hero takes no harm.
+            // A spider robot still chasing through the crowd keeps its weapon busy.
+            auto* spider = dynamic_cast<SpiderRobotSpawner*>(weapons[i]);
+            const bool busy = spider && spider->isSpiderAlive;
+            if (fired[i] == 0 && !busy && !dynamic_cast<PlayerHealer*>(weapons[i])) {
+                const std::string what = weapons[i]->GetGameObject()->Name() + " never fired while timed";
+                state.SkipWithError(what.c_str());
+            }
         }
         const double f = static_cast<double>(frames ? frames : 1);
         state.counters["weapons_ms_avg"] = seconds / f * 1e3;
@@ -121,6 +138,8 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;
         state.counters["activations"] = static_cast<double>(activations);
         state.counters["weapons"] = static_cast<double>(weapons.size());
+        DroneSpawner* spawner = rt.GetWorld().FindObjectOfType<DroneSpawner>();
+        state.counters["drones"] = spawner ? static_cast<double>(spawner->activeDrones.size()) : 0.0;
     }
     Screen::Reset();
     std::filesystem::remove_all(save);

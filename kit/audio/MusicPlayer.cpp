@@ -298,8 +298,8 @@ void TrackPlayer::Start() {
 }
 
 void TrackPlayer::Play() {
-    if (isOverlay) MusicPlayer::PlayOverlay(track, volume, fadeInDuration, fadeInDuration, false, true);
-    else MusicPlayer::Play(track, volume, fadeInDuration, fadeInDuration, false, true);
+    lastTrackId_ = isOverlay ? MusicPlayer::PlayOverlay(track, volume, fadeInDuration, fadeInDuration, false, true)
+                             : MusicPlayer::Play(track, volume, fadeInDuration, fadeInDuration, false, true);
 }
 
 void TrackPlayer::Stop() {

@@ -109,6 +109,11 @@ public:
     void Start() override;
     void Play();
     void Stop();
+    // The id of the track this player started last (-1 before any, or when the player is off).
+    int LastTrackId() const { return lastTrackId_; }
+
+private:
+    int lastTrackId_ = -1;
 };
 
 }  // namespace NorvoKit

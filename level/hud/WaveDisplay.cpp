@@ -322,12 +322,33 @@ void NextWaveBtn::Awake() {
     // delay of the wave after.
     delayOverListener_ = director->OnWaveCompletedTimer.AddListener(this, &NextWaveBtn::OnDelayOver);
     if (NorvoKit::UI::QButton* b = btn.Get()) clickListener_ = b->m_OnClick.AddListener(this, &NextWaveBtn::OnClick);
+    // The run's end (a win, a loss, a quit) holds the level: the button leaves with the HUD's
+    // play, so it never stands on the end screen; a revive brings it back while a delay runs.
+    if (LevelManager* hub = LevelManager::Instance.Get()) {
+        hub_ = hub;
+        holdListener_ = hub->OnLevelHold.AddListener(this, &NextWaveBtn::OnLevelHold);
+        unholdListener_ = hub->OnLevelUnhold.AddListener(this, &NextWaveBtn::OnLevelUnhold);
+    }
+}
+
+void NextWaveBtn::OnDirectorWaveCompleted(int) {
+    // The last wave's completion ends the run: there is no delay to cut.
+    if (LevelManager::IsLevelOnHold()) return;
+    ShowBtn();
+}
+
+void NextWaveBtn::OnLevelUnhold() {
+    if (EnemiesHandler* director = enemiesHandler.Get(); director && director->waveDelayTimer > 0) ShowBtn();
 }
 
 void NextWaveBtn::OnDestroy() {
     if (EnemiesHandler* director = enemiesHandler.Get()) {
         director->OnWaveCompleted.RemoveListener(completedListener_);
         director->OnWaveCompletedTimer.RemoveListener(delayOverListener_);
+    }
+    if (LevelManager* hub = hub_.Get()) {
+        hub->OnLevelHold.RemoveListener(holdListener_);
+        hub->OnLevelUnhold.RemoveListener(unholdListener_);
     }
     if (NorvoKit::UI::QButton* b = btn.Get()) b->m_OnClick.RemoveListener(clickListener_);
 }

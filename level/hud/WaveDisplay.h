@@ -30,6 +30,7 @@
 #include "kit/core/LocalizedString.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/ui/widgets/QButton.h"
+#include "level/run/LevelManager.h"
 #include "level/modes/EnemiesHandler.h"
 
 namespace wavedisplay {
@@ -185,9 +186,13 @@ public:
 
 private:
     void OnClick();
-    void OnDirectorWaveCompleted(int) { ShowBtn(); }
+    void OnDirectorWaveCompleted(int);
     void OnDelayOver(int) { HideBtn(); }
-    engine::ListenerId completedListener_ = 0, delayOverListener_ = 0, clickListener_ = 0;
+    void OnLevelHold() { HideBtn(); }
+    void OnLevelUnhold();
+    engine::ListenerId completedListener_ = 0, delayOverListener_ = 0, clickListener_ = 0, holdListener_ = 0,
+                       unholdListener_ = 0;
+    engine::Handle<LevelManager> hub_;
 };
 
 class TimerUI : public engine::Component {

@@ -28,9 +28,12 @@ void CharacterSlot::SetCharacter(PlayableCharacter* hero, CharacterSelectionScre
     myIndex = index;
     if (!hero) return;
     if (engine::UiImage* p = portrait.Get()) p->sprite = hero->GetPortrait();
+    // A hero sold for gems only shows its gem price.
+    const float medals = hero->GetHeroMedalsPrice().GetChangeAmount(false);
+    const bool byMedals = medals > 0;
     if (engine::Text* price = priceTXT.Get())
-        price->SetText(Thousands(hero->GetHeroMedalsPrice().GetChangeAmount(false)) + " <size=130%>" +
-                       items::SpriteTag("hero medal") + "</size>");
+        price->SetText(Thousands(byMedals ? medals : hero->GetGemsPrice().GetChangeAmount(false)) + " <size=130%>" +
+                       items::SpriteTag(byMedals ? "hero medal" : "Gem") + "</size>");
 }
 
 void CharacterSlot::SetState(State state) {
@@ -229,13 +232,16 @@ void CharacterSelectionScreen::UpdateStates() {
         const std::string gemsLabel = "<size=125%>" + items::SpriteTag("Gem") + "</size> " + Thousands(gems.GetChangeAmount(false));
         if (engine::Text* t = gemsPurchaseCostTXT.Get()) t->SetText(gemsLabel);
         if (engine::Text* t = gemsPopupPurchaseCostTXT.Get()) t->SetText(gemsLabel);
-        auto pulse = [](NorvoKit::ScaleToScaleMotion* motion, bool affordable) {
+        // A currency the hero is not sold for (price 0) has no button.
+        auto pulse = [](NorvoKit::ScaleToScaleMotion* motion, const FloatChange& price) {
             if (!motion) return;
-            if (affordable) motion->Play();
+            const bool sold = price.GetChangeAmount(false) > 0;
+            motion->GetGameObject()->SetActive(sold);
+            if (sold && price.IsAffordable()) motion->Play();
             else motion->GoToNormalState();
         };
-        pulse(heroMedalsPurchaseSTSMotion.Get(), medals.IsAffordable());
-        pulse(gemsPurchaseSTSMotion.Get(), gems.IsAffordable());
+        pulse(heroMedalsPurchaseSTSMotion.Get(), medals);
+        pulse(gemsPurchaseSTSMotion.Get(), gems);
     }
     const int selected = roster->GetSelectedCharacterIndex();
     bool firstNotOwned = true;
@@ -263,7 +269,9 @@ void CharacterSelectionScreen::UpdateBtnHighlighterState(bool) {
     for (const auto& handle : roster->characters) {
         const PlayableCharacter* hero = handle.Get();
         if (!hero || hero->IsUnlocked()) continue;
-        if (hero->GetHeroMedalsPrice().GetChangeAmount(false) <= medals || hero->GetGemsPrice().GetChangeAmount(false) <= gems) {
+        const float medalPrice = hero->GetHeroMedalsPrice().GetChangeAmount(false);
+        const float gemPrice = hero->GetGemsPrice().GetChangeAmount(false);
+        if ((medalPrice > 0 && medalPrice <= medals) || (gemPrice > 0 && gemPrice <= gems)) {
             SetActive(btnHighlighter, true);
             return;
         }

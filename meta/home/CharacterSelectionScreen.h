@@ -48,7 +48,9 @@ public:
 
     // Run-time state.
     engine::Handle<CharacterSelectionScreen> characterScreen;
-    State curState = State::Locked;
+    // Selected until the screen first sets it: a hero directed here from another screen is
+    // displayed at the first frame, before the slots' states are worked out.
+    State curState = State::Selected;
     int myIndex = -1;
     bool isDisplayed = false;
 

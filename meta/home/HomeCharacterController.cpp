@@ -48,6 +48,12 @@ bool HomeCharacterController::Purchase(const FloatChange& price, bool withGems) 
     PlayableCharacter* hero = displayedCharacterData.Get();
     NorvoKit::ScriptableFloat* currency = price.GetFloat();
     if (!hero || !currency) return false;
+    // A hero priced 0 in a currency is not sold for it (a gem hero has no medal price): buying it
+    // that way would give it away.
+    if (price.GetChangeAmount(false) <= 0) {
+        engine::Log::Info(hero->GetName() + " is not sold for " + currency->Name() + ".");
+        return false;
+    }
     if (!price.IsAffordable()) {
         engine::Log::Info("You don't have enough " + currency->Name() + " to make this purchase.");
         if (!withGems) {

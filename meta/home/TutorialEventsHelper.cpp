@@ -3,6 +3,7 @@
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "live/daily/DailyRewarder.h"
 #include "meta/home/HomeScreen.h"
 #include "meta/presentation/ConsumableAnimationHandler.h"
 
@@ -20,6 +21,14 @@ void TutorialEventsHelper::OnDestroy() {
 }
 
 void TutorialEventsHelper::Start() {
+    // A tutorial left half done on an earlier visit resumes by itself at its saved step (its
+    // cycle may start after this component): it is this visit's tutorial.
+    for (const Heard& h : heard_)
+        if (const QCasualGameKit::TutorialCycle* cycle = h.cycle.Get())
+            if (!cycle->IsCompleted() && engine::PlayerPrefs::HasKey(cycle->StepKey())) tutorialTriggered = true;
+    // The daily reward screen lives with the process-lived daily rewarder.
+    if (!dailyRewarderUIEG)
+        if (DailyRewarder* rewarder = DailyRewarder::Instance.Get()) dailyRewarderUIEG = rewarder->GetUIEG();
     engine::UIElementGroup* daily = dailyRewarderUIEG.Get();
     if (daily && daily->IsVisible()) {
         dailyHiddenListener_ = daily->OnHidden.AddListener(this, &TutorialEventsHelper::OnDailyRewardsHidden);

@@ -43,7 +43,8 @@ public:
     engine::Handle<QCasualGameKit::TutorialCycle> arenasCycle;
     engine::Handle<HomeScreen> homeScreen;
     engine::Event<> arenasTutorialTrigger;
-    // The daily reward screen: while it is up at entry, the checks wait for it to close.
+    // The daily reward screen (the daily rewarder's, found at the first frame when unset): while
+    // it is up at entry, the checks wait for it to close.
     engine::Handle<engine::UIElementGroup> dailyRewarderUIEG;
 
     // Run-time state: a tutorial has started during this visit.

@@ -24,6 +24,10 @@ bool CharacterPropertyViewer::Limits(float& cap, float& top) {
     PlayableCharacter* hero = character.Get();
     const UpgradableItemPropertyData* data = itemProperty.PropertyData.Get();
     CharacterPropertiesCap* caps = propertiesCap.Get();
+    // A panel placed from a template cannot name the scene's caps: it uses the scene's one.
+    if (!caps)
+        if (engine::World* world = engine::World::Current())
+            if ((caps = world->FindObjectOfType<CharacterPropertiesCap>(true))) propertiesCap = caps;
     NorvoKit::ScriptableFloat* capSF = caps && data ? caps->GetPropertyCap(data) : nullptr;
     std::string fault;
     if (!capSF) fault = "has no display cap";

@@ -8,6 +8,7 @@
 #include "engine/data/Resources.h"
 #include "kit/pools/GlobalPools.h"
 #include "level/run/LevelManager.h"
+#include "meta/pets/PetsMeter.h"
 
 // ---- Pet ----
 
@@ -43,6 +44,7 @@ void Pet::OnDisable() {
 }
 
 void Pet::Update() {
+    PetsMeterScope meter;
     if (!isEnabled) return;
     if (!HeroTransform()) {
         if (!noHeroLogged_) engine::Log::Error("Pet " + GetGameObject()->Name() + ": the level has no hero to follow; the pet stays still", this);
@@ -66,6 +68,7 @@ void Pet::EnterState(PetState state) {
 
 engine::Routine Pet::SwitchAfter(float delay, PetState state) {
     co_await engine::WaitForSeconds(delay);
+    PetsMeterScope meter;
     EnterState(state);
 }
 
@@ -179,6 +182,7 @@ void PetLootCollector::StartFindingNewTarget() {
 }
 
 void PetLootCollector::FindNewTarget() {
+    PetsMeterScope meter;
     if (skulls.empty()) {
         GlobalPools* pools = GlobalPools::Instance.Get();
         for (size_t i = 0; pools && i < collectableIds.size(); ++i) {
@@ -278,6 +282,7 @@ void PetAnimator::OnDisable() {
 }
 
 void PetAnimator::Update() {
+    PetsMeterScope meter;
     static const int kMovementSpeed = engine::Animator::StringToHash("MovementSpeed");
     NorvoKit::NavCharacterMotor* m = navMotor.Get();
     engine::NavMeshAgent* a = m ? m->Agent() : nullptr;

@@ -1,5 +1,6 @@
 #include "rewards/endscreen/ClosingPartitions.h"
 
+#include "engine/core/World.h"
 #include "engine/data/Registry.h"
 #include "kit/progression/ProgressManager.h"
 #include "kit/review/GameReviewPrompt.h"
@@ -49,7 +50,13 @@ void CrossPromoPartition::ContainerClosed() {
     if (OrlumAdsManager* ads = OrlumAdsManager::Instance.Get()) ads->HideCrossPromoAd();
 }
 
+void ReviewPromptPartition::Initialize() {
+    flameThrower = engine::Handle<FlameThrower>(engine::World::Current()->FindObjectOfType<FlameThrower>());
+}
+
 bool ReviewPromptPartition::AreConditionsMet() {
+    // A run the flame thrower robot took part in asks for a review whatever its length.
+    if (const FlameThrower* flame = flameThrower.Get(); flame && flame->IsUsedThisRound()) return true;
     // Without a timed director nobody measured the run: it counts as 0 seconds.
     TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
     const float survived = timed ? timed->GetSurvivedTime() : 0;

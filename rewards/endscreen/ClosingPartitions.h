@@ -7,6 +7,7 @@
 #include "kit/ui/widgets/QButton.h"
 #include "rewards/endscreen/AnimatedUIPartition.h"
 #include "rewards/endscreen/PartitionParts.h"
+#include "secondary/area/FlameThrower.h"
 
 class LevelEndScreenNew;
 
@@ -44,7 +45,10 @@ protected:
 class ReviewPromptPartition : public AnimatedUIPartition {
 public:
     float showAfterSurvivalTime = 300;
+    // Run-time: the scene's flame thrower robot, found at each showing (null without one).
+    engine::Handle<FlameThrower> flameThrower;
 
+    void Initialize() override;
     bool AreConditionsMet() override;
 
 protected:

@@ -44,6 +44,8 @@ std::string LevelEndScreen::BestWaveText(const std::string& bestScoreLabel, cons
 
 void LevelEndScreen::Awake() {
     if (engine::UiImage* fill = nextCharacterFillIMG.Get()) characterProgressNormalColor = fill->color;
+    if (engine::UiImage* fill = nextWeaponFillIMG.Get()) weaponProgressNormalColor = fill->color;
+    weaponProgressHighlighterColor = engine::Color::Lerp(weaponProgressNormalColor, engine::Color::White(), 0.75f);
 }
 
 void LevelEndScreen::OnEnable() {
@@ -148,6 +150,10 @@ engine::Routine LevelEndScreen::ConstructScreen() {
     }
     LevelManager* hub = LevelManager::Instance.Get();
     reviveOffered = playerLost && reviver.Get() && hub && hub->ConsumeRevive();
+    // The next weapon is taken before this showing's unlock, of which there is at most one.
+    nextWeapon = engine::Handle<SecondaryWeaponData>(
+        endscreen::FindNextWeapon(secondaryWeaponsContainer.Get(), link, lastUnlockedWeaponXP_));
+    newlyUnlockedAwards = endscreen::EnableReachedWeapons(secondaryWeaponsContainer.Get(), link, 1);
 
     // 5-6. Revive buttons, banner start, the hero bar's first look.
     if (engine::GameObject* o = reviveBTN.Get() ? reviveBTN->GetGameObject() : nullptr) o->SetActive(reviveOffered);
@@ -168,6 +174,24 @@ engine::Routine LevelEndScreen::ConstructScreen() {
         }
         if (engine::UiImage* portrait = nextCharacterPortrait.Get())
             if (ItemData* item = hero->GetItemData()) portrait->sprite = item->GetItemIcon();
+    }
+
+    // 7. The next weapon's first look.
+    SecondaryWeaponData* weapon = nextWeapon.Get();
+    if (engine::GameObject* o = nextWeaponPartition.Get()) o->SetActive(weapon != nullptr);
+    if (engine::GameObject* o = newUpgradePartition.Get()) o->SetActive(weapon && !newlyUnlockedAwards.empty());
+    if (weapon) {
+        endscreen::Hide(nextWeaponUnlockedUIE.Get(), true);
+        for (size_t i = 0; i < newUpgradeIcons.size(); ++i) {
+            engine::UiImage* icon = newUpgradeIcons[i].Get();
+            if (!icon) continue;
+            icon->GetGameObject()->SetActive(false);
+            if (i < newlyUnlockedAwards.size())
+                if (const Award* card = newlyUnlockedAwards[i].Get()) icon->sprite = card->GetIcon();
+        }
+        endscreen::Show(nextWeaponProgressUIE.Get(), true);
+        if (engine::UiImage* portrait = nextWeaponPortrait.Get())
+            if (ItemData* item = weapon->GetItemData()) portrait->sprite = item->GetItemIcon();
     }
 
     // 8. Collected items.
@@ -195,7 +219,8 @@ engine::Routine LevelEndScreen::ConstructScreen() {
     if (engine::GameObject* o = revivePartition.Get()) o->SetActive(reviveOffered);
     if (engine::GameObject* o = nextAreaPartition.Get()) o->SetActive(false);
     SetButtons(true);
-    for (engine::UIElement* e : {deathBannerUIE.Get(), nextCharacterPartitionUIE.Get(), itemsCollectedPartitionUIE.Get(),
+    for (engine::UIElement* e : {deathBannerUIE.Get(), nextCharacterPartitionUIE.Get(), nextWeaponPartitionUIE.Get(),
+                                 newUpgradePartitionUIE.Get(), itemsCollectedPartitionUIE.Get(),
                                  reviveUIE.Get(), skipReviveUIE.Get(), homeButtonUIE.Get(), nextUIE.Get(), highScoreUIE.Get()})
         endscreen::Hide(e, true);
     if (engine::UIElementGroup* up = playerLevelUpScreen.Get() ? playerLevelUpScreen->uieg.Get() : nullptr) up->Hide(true);
@@ -268,6 +293,12 @@ engine::Routine LevelEndScreen::ConstructScreen() {
         co_await engine::WaitForSeconds(0.15f);
     }
 
+    // 14. Next weapon.
+    if (weapon) {
+        ShowRecorded(nextWeaponPartitionUIE.Get());
+        co_await WeaponProgressAnimation(lastUnlockedWeaponXP_);
+    }
+
     // 15. Collected items.
     if (anyItem) {
         ShowRecorded(itemsCollectedPartitionUIE.Get());
@@ -330,6 +361,69 @@ engine::Routine LevelEndScreen::CharacterProgressAnimation() {
         if (PlayableCharactersContainer* roster = charactersContainer.Get())
             analytics->CharacterRequirementReached(roster->GetCharacterIndex(hero));
     co_await engine::WaitForSeconds(1.5f);
+}
+
+void LevelEndScreen::ShowWeaponBar(float fraction, int percent) {
+    if (engine::Slider* slider = nextWeaponProgressSlider.Get()) slider->SetValueWithoutNotify(fraction);
+    if (engine::Text* text = nextUpgradeProgress.Get()) text->SetText(endscreen::WeaponPercentText(percent));
+}
+
+engine::Routine LevelEndScreen::WeaponProgressAnimation(int lastUnlockedWeaponXP) {
+    SecondaryWeaponData* weapon = nextWeapon.Get();
+    if (!weapon) co_return;
+    // This screen takes its percentages to the nearest, and its bar cannot be skipped.
+    const endscreen::WeaponBar bar = endscreen::SetUpWeaponBar(playerLvlLink.Get(), weapon, lastUnlockedWeaponXP, true);
+    ShowWeaponBar(bar.startFraction, bar.startPercent);
+    if (engine::UiImage* fill = nextWeaponFillIMG.Get()) fill->color = weaponProgressHighlighterColor;
+    co_await engine::WaitForSeconds(0.5f);
+    float duration = bar.diffFraction * 4.0f;
+    if (bar.diff > 0) duration = std::max(duration, 1.0f);
+    for (float t = 0; t < duration;) {
+        const float k = std::min(1.0f, t / duration);
+        ShowWeaponBar(bar.startFraction + (bar.targetFraction - bar.startFraction) * k,
+                      engine::Mathf::RoundHalfEven(static_cast<float>(bar.startPercent) +
+                                                   static_cast<float>(bar.endPercent - bar.startPercent) * k));
+        co_await engine::NextFrame{};
+        t += engine::Time::DeltaTime();
+    }
+    ShowWeaponBar(bar.targetFraction, bar.endPercent);
+    if (engine::UiImage* fill = nextWeaponFillIMG.Get()) fill->color = weaponProgressNormalColor;
+    if (bar.targetExp >= bar.nextXP) {
+        endscreen::Hide(nextWeaponProgressUIE.Get());
+        endscreen::Show(nextWeaponUnlockedUIE.Get());
+    }
+    if (newlyUnlockedAwards.empty()) co_return;
+    ShowRecorded(newUpgradePartitionUIE.Get());
+    co_await engine::WaitForSeconds(1);
+    const std::vector<engine::Handle<Award>> cards = newlyUnlockedAwards;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (const Award* card = cards[i].Get()) {
+            if (engine::UiImage* large = newUpgradeScreenLargeIcon.Get()) large->sprite = card->GetIcon();
+            if (engine::Text* name = newUpgradeScreenUpgradeName.Get()) name->SetText(card->GetTitle());
+            if (engine::Text* text = newUpgradeScreenUpgradeDescription.Get()) text->SetText(card->GetDescription());
+            if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get()) analytics->OnUpgradeUnlocked(card->Name());
+        }
+        newUpgradeOkPressed_ = false;
+        newUpgradeOk_.Bind(newUpgradeScreenOkBTN.Get(), this, &LevelEndScreen::OnNewUpgradeOk);
+        endscreen::Show(newUpgradeScreen.Get());
+        co_await engine::WaitUntil([this] { return newUpgradeOkPressed_; });
+        newUpgradeOk_.Unbind();
+        if (i < newUpgradeIcons.size())
+            if (engine::UiImage* icon = newUpgradeIcons[i].Get()) {
+                icon->GetGameObject()->SetActive(true);
+                NorvoKit::UI::RectToRect* mover = i < newUpgradeIconRTRs.size() ? newUpgradeIconRTRs[i].Get() : nullptr;
+                if (mover && i < newUpgradeIconHolders.size()) {
+                    mover->GoToRect(newUpgradeScreenLargeIconRT.Get(), 0);
+                    mover->GoToRect(newUpgradeIconHolders[i].Get(), 1.0f);
+                }
+            }
+        co_await engine::WaitForSeconds(1);
+    }
+}
+
+void LevelEndScreen::OnNewUpgradeOk() {
+    newUpgradeOkPressed_ = true;
+    endscreen::Hide(newUpgradeScreen.Get());
 }
 
 void LevelEndScreen::Next() {
@@ -456,6 +550,26 @@ ENGINE_REGISTER(LevelEndScreen) {
         .Field("nextCharacterPortrait", &T::nextCharacterPortrait)
         .Field("unlockNewCharacterBTN", &T::unlockNewCharacterBTN)
         .Field("unlockNewCharacterDirectorSF", &T::unlockNewCharacterDirectorSF)
+        .Field("secondaryWeaponsContainer", &T::secondaryWeaponsContainer, "the secondary weapon roster")
+        .Field("nextWeaponPartition", &T::nextWeaponPartition)
+        .Field("nextWeaponPartitionUIE", &T::nextWeaponPartitionUIE)
+        .Field("nextWeaponProgressSlider", &T::nextWeaponProgressSlider)
+        .Field("nextWeaponFillIMG", &T::nextWeaponFillIMG)
+        .Field("nextWeaponProgressUIE", &T::nextWeaponProgressUIE)
+        .Field("nextWeaponUnlockedUIE", &T::nextWeaponUnlockedUIE)
+        .Field("nextWeaponPortrait", &T::nextWeaponPortrait)
+        .Field("newUpgradePartition", &T::newUpgradePartition)
+        .Field("newUpgradePartitionUIE", &T::newUpgradePartitionUIE)
+        .Field("newUpgradeIconHolders", &T::newUpgradeIconHolders, "where each new weapon's small icon flies")
+        .Field("newUpgradeIcons", &T::newUpgradeIcons)
+        .Field("newUpgradeIconRTRs", &T::newUpgradeIconRTRs)
+        .Field("newUpgradeScreen", &T::newUpgradeScreen)
+        .Field("newUpgradeScreenLargeIcon", &T::newUpgradeScreenLargeIcon)
+        .Field("newUpgradeScreenLargeIconRT", &T::newUpgradeScreenLargeIconRT)
+        .Field("newUpgradeScreenUpgradeName", &T::newUpgradeScreenUpgradeName)
+        .Field("newUpgradeScreenUpgradeDescription", &T::newUpgradeScreenUpgradeDescription)
+        .Field("nextUpgradeProgress", &T::nextUpgradeProgress)
+        .Field("newUpgradeScreenOkBTN", &T::newUpgradeScreenOkBTN)
         .Field("itemsCollectedPartition", &T::itemsCollectedPartition)
         .Field("itemsCollectedPartitionUIE", &T::itemsCollectedPartitionUIE)
         .Field("collectedItemsLayoutElement", &T::collectedItemsLayoutElement)

@@ -3,8 +3,9 @@
 // end only so). One routine builds and reveals the whole screen: the banner (quit, death, or the
 // endless wave reached with its new-best mark), the best wave in the waves mode, the revive offer
 // when the level hub grants one, the player level-up screen, the next hero's intro and medal bar
-// ("END_SCREEN_REDSKULLS"), the collected items, the next-hero tutorial, the review prompt after a
-// quit and the next and home buttons.
+// ("END_SCREEN_REDSKULLS"), the next secondary weapon's experience bar (at most one weapon card
+// enabled and presented per showing), the collected items, the next-hero tutorial, the review
+// prompt after a quit and the next and home buttons.
 //
 // Sound behaviour where the older design went wrong: the revive is offered only when the hub's
 // ConsumeRevive grants one (not whenever a reviver exists, which gave unlimited revives), the
@@ -32,6 +33,7 @@
 #include "meta/items/ItemSlot.h"
 #include "rewards/endscreen/LevelUpScreen.h"
 #include "rewards/endscreen/PartitionParts.h"
+#include "rewards/endscreen/WeaponProgress.h"
 
 class PlayerReviver;
 
@@ -81,6 +83,27 @@ public:
     engine::Handle<engine::UiImage> nextCharacterPortrait;
     engine::Handle<NorvoKit::UI::QButton> unlockNewCharacterBTN;
     engine::Handle<NorvoKit::ScriptableFloat> unlockNewCharacterDirectorSF;
+    // Next weapon.
+    engine::Handle<SecondaryWeaponsContainer> secondaryWeaponsContainer;
+    engine::Handle<engine::GameObject> nextWeaponPartition;
+    engine::Handle<engine::UIElement> nextWeaponPartitionUIE;
+    engine::Handle<engine::Slider> nextWeaponProgressSlider;
+    engine::Handle<engine::UiImage> nextWeaponFillIMG;
+    engine::Handle<engine::UIElement> nextWeaponProgressUIE;
+    engine::Handle<engine::UIElement> nextWeaponUnlockedUIE;
+    engine::Handle<engine::UiImage> nextWeaponPortrait;
+    engine::Handle<engine::GameObject> newUpgradePartition;
+    engine::Handle<engine::UIElement> newUpgradePartitionUIE;
+    std::vector<engine::Handle<engine::RectTransform>> newUpgradeIconHolders;
+    std::vector<engine::Handle<engine::UiImage>> newUpgradeIcons;
+    std::vector<engine::Handle<NorvoKit::UI::RectToRect>> newUpgradeIconRTRs;
+    engine::Handle<engine::UIElementGroup> newUpgradeScreen;
+    engine::Handle<engine::UiImage> newUpgradeScreenLargeIcon;
+    engine::Handle<engine::RectTransform> newUpgradeScreenLargeIconRT;
+    engine::Handle<engine::Text> newUpgradeScreenUpgradeName;
+    engine::Handle<engine::Text> newUpgradeScreenUpgradeDescription;
+    engine::Handle<engine::Text> nextUpgradeProgress;
+    engine::Handle<NorvoKit::UI::QButton> newUpgradeScreenOkBTN;
     // Collected items.
     engine::Handle<engine::GameObject> itemsCollectedPartition;
     engine::Handle<engine::UIElement> itemsCollectedPartitionUIE;
@@ -107,6 +130,10 @@ public:
     bool showCharacterTutorial = false;
     bool reviveOffered = false;
     engine::Color characterProgressNormalColor;
+    engine::Color weaponProgressNormalColor;
+    engine::Color weaponProgressHighlighterColor;
+    engine::Handle<SecondaryWeaponData> nextWeapon;
+    std::vector<engine::Handle<Award>> newlyUnlockedAwards;
 
     void Awake() override;
     void OnEnable() override;
@@ -136,11 +163,18 @@ private:
     void Start(bool quit);
     engine::Routine ConstructScreen();
     engine::Routine CharacterProgressAnimation();
+    // The weapon bar from the last unlocked weapon's experience, then the presentation of the
+    // cards enabled at this showing.
+    engine::Routine WeaponProgressAnimation(int lastUnlockedWeaponXP);
+    void ShowWeaponBar(float fraction, int percent);
     void ShowRecorded(engine::UIElement* e);
     void SetButtons(bool on);
     void OnOk();
+    void OnNewUpgradeOk();
     engine::RoutineHandle routine_;
     engine::ListenerId failed_ = 0, quit_ = 0;
-    endscreen::ButtonBinding next_, home_, revive_, skip_, unlock_, ok_;
+    endscreen::ButtonBinding next_, home_, revive_, skip_, unlock_, ok_, newUpgradeOk_;
     bool okPressed_ = false;
+    bool newUpgradeOkPressed_ = false;
+    int lastUnlockedWeaponXP_ = 0;
 };

@@ -142,9 +142,12 @@ TEST_P(ShippedWaveBosses, TheLastWaveEndsWithTheArenasBoss) {
     Fight(rt, boss, watch, 25);
 
     boss->GetHealthyTarget()->TakeDamage(100000, true, false);
-    ASSERT_TRUE(RunUntil(rt, [] { return LevelManager::Instance.Get() && LevelManager::Instance->GetRunState() == RunState::Won; },
-                         20 * 60))
-        << "the level is won with the boss";
+    // A unit of the last wave may still come after the boss (the random order of spawns shifts
+    // with every earlier draw, such as the home's daily quest picks): it falls as it comes too.
+    ASSERT_TRUE(RunUntil(rt, [&] {
+        for (Enemy* e : Live(waves)) e->GetHealthyTarget()->TakeDamage(100000, true, false);
+        return LevelManager::Instance.Get() && LevelManager::Instance->GetRunState() == RunState::Won;
+    }, 20 * 60)) << "the level is won with the boss";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedWaveBosses,

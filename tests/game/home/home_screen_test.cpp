@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/fx/RenderSettings.h"
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 #include "engine/loc/GameLocalization.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/Button.h"
@@ -379,4 +380,29 @@ TEST_F(HomeTest, OpensOnTheLastPlayedArenaClampedIntoTheList) {
         EXPECT_NEAR(HolderAngle(), engine::Mathf::Repeat(-120.0f * static_cast<float>(c.expected), 360), 1e-3) << "at once";
         EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "has no arena"), c.warned);
     }
+}
+
+// A selection made as the scene opens, before the first frame, keeps its arena; a levelsCount
+// above the arenas listed is lowered so the arrows never reach past them.
+TEST_F(HomeTest, AnEarlySelectionKeepsItsArenaAndTheArrowsStayInsideTheList) {
+    NorvoKit::ProgressManager::LatestLevelNumber(3);
+    NorvoKit::ProgressManager::LastOpenedLevelNumber(1);
+    NorvoKit::ProgressManager::GoToHome();
+    ASSERT_TRUE(rt.RunUntil([&] { return rt.World().FindObjectOfType<HomeScreen>() != nullptr; }));
+    HomeScreen* early = rt.World().FindObjectOfType<HomeScreen>();
+    early->SelectLevel(2, true);
+    rt.Frames(2);
+    EXPECT_EQ(early->curLevelIndex, 2) << "the first frame does not take it back to the arena played last";
+
+    engine::LogCapture log;
+    rt.WriteResource("Test/Selector.template.json", R"({"root": {"name": "Selector", "components": [{"type": "HomeScreen",
+      "levelsCount": 5, "levelsData": [{"Name": {"table": "UI", "key": "A"}}, {"Name": {"table": "UI", "key": "B"}}]}]}})");
+    engine::GameObject* selector = engine::Instantiate(engine::Resources::LoadTemplate("Test/Selector"));
+    ASSERT_NE(selector, nullptr);
+    auto* small = selector->GetComponent<HomeScreen>();
+    EXPECT_EQ(small->levelsCount, 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "levelsCount 5 is above the 2 arenas listed"));
+    small->SelectLevel(1, true);
+    small->SelectNextLevel();
+    EXPECT_EQ(small->curLevelIndex, 1);
 }

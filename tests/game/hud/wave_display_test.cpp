@@ -238,6 +238,31 @@ TEST_F(WaveDisplayTest, TheNextWaveButtonLeavesWhenTheDelayRunsOut) {
     EXPECT_FALSE(NextButton()->IsBtnVisible()) << "no stale press may cut the next wave's delay";
 }
 
+TEST_F(WaveDisplayTest, TheNextWaveButtonLeavesWithTheRunAndComesBackWithARevive) {
+    // A hold in a wave's delay (the hero down) hides it; the revive's release shows it again.
+    Open(Wave(Group(Burst(0, 1))) + "," + Wave(Group(Burst(0, 1)), 30));
+    ASSERT_TRUE(rt.RunUntil([&] { return Live().size() == 1; }));
+    Kill(Live()[0]);
+    rt.Frames(1);
+    ASSERT_TRUE(NextButton()->IsBtnVisible());
+    Hub()->HoldLevel();
+    rt.Frames(1);
+    EXPECT_FALSE(NextButton()->IsBtnVisible());
+    Hub()->UnholdLevel();
+    rt.Frames(1);
+    EXPECT_TRUE(NextButton()->IsBtnVisible()) << "the delay still runs";
+
+    // The last wave's completion ends the run: no button stands on the end screen.
+    ASSERT_TRUE(rt.RunUntil([] { return engine::Time::TimeScale() == 1; }, 300));  // the last-kill shot is over
+    RunSeconds(0.5f);
+    NextButton()->btn->Press();
+    ASSERT_TRUE(rt.RunUntil([&] { return Live().size() == 1 && !Live()[0]->IsDead(); }, 60));
+    Kill(Live()[0]);
+    rt.Frames(120);
+    EXPECT_TRUE(LevelManager::IsLevelOnHold());
+    EXPECT_FALSE(NextButton()->IsBtnVisible());
+}
+
 TEST_F(WaveDisplayTest, TheTimerCountsTheDelayDownAndCompletesOnce) {
     Open(Wave(Group(Burst(0, 1)), 2));
     int started = 0, completed = 0, initialized = 0;

@@ -17,7 +17,7 @@ using namespace NorvoKit::Quests;
 
 namespace {
 
-TEST(ShippedQuests, TheCategoriesAndTheirQuestsAreSoundData) {
+TEST(ShippedQuestData, TheCategoriesAndTheirQuestsAreSoundData) {
     test::ShippedGame game;
     engine::LogCapture log;
     engine::Localization tables;

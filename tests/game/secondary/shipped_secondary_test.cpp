@@ -21,6 +21,8 @@
 #include "secondary/area/PlayerHealer.h"
 #include "secondary/area/ShockWave.h"
 #include "secondary/deployables/LauncherArm.h"
+#include "secondary/drones/DroneSpawner.h"
+#include "secondary/drones/RVExtraDrones.h"
 #include "secondary/deployables/TrapSpawner.h"
 #include "secondary/area/Tornado.h"
 #include "secondary/framework/SecondaryWeaponSlot.h"
@@ -241,6 +243,38 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
         weapons[i]->OnActivated.RemoveListener(ids[i]);
         weapons[i]->OnReleased.RemoveListener(releaseIds[i]);
     }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(ShippedSecondary, DronesHatchInAWaveLevelFollowTheHeroAndTheirOfferComesUp) {
+    ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
+    game.Frames(30);
+    auto* spawner = engine::World::Current()->FindObjectOfType<DroneSpawner>();
+    auto* offer = engine::World::Current()->FindObjectOfType<RVExtraDrones>();
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(spawner->pool.takenUnits.empty());
+    int spawned = 0;
+    spawner->OnDroneSpawned.AddListener([&] { ++spawned; });
+    // The drones' card adds one to the number: one drone comes out of the hatch.
+    Load<SecondaryWeaponData>("Secondary/Drones/Drones")->GetUnlockerAward()->Reward();
+    EXPECT_EQ(spawned, 1);
+    ASSERT_EQ(spawner->pool.takenUnits.size(), 1u);
+    Drone* drone = spawner->pool.takenUnits.front().Get();
+    game.Frames(60 * 4);
+    EXPECT_EQ(spawner->activeDrones.size(), 1u);
+    const engine::Vector3 hero = LevelManager::PlayerHealthy()->GetTransform()->Position();
+    const engine::Vector3 at = drone->GetTransform()->Position();
+    // With the hero, or off after an enemy near it.
+    EXPECT_TRUE(drone->GetTarget() || engine::Vector3(at.x - hero.x, 0, at.z - hero.z).Magnitude() < 8);
+    EXPECT_TRUE(drone->IsAlive());
+    EXPECT_NEAR(at.y, drone->normalY, 0.5f);
+    // The offer's first showing comes a minute and a half into the level.
+    EXPECT_TRUE(offer->canDisplay);
+    EXPECT_FALSE(offer->IsShown());
+    offer->displayTimer = offer->firstActivationTime - 0.1f;
+    game.Frames(10);
+    EXPECT_TRUE(offer->IsShown());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 

@@ -117,6 +117,7 @@ TEST(DevMenu, EachButtonOpensItsSceneAndEveryDemoComesBack) {
         {"KitLevelWinScreen", "KitLevelWinScreen", -1}, {"KitLevelWonScreen", "KitLevelWonScreen", -1},
         {"KitLevelLoseScreen", "KitLevelLoseScreen", -1}, {"KitDemoLevelManager", "KitDemoLevelManager", -1},
         {"KitTMDemo", "KitTMDemo", -1}, {"KitCameraFollow", "KitCameraFollow", -1},
+        {"PetsDemo", "PetsDemo", -1}, {"ConsumablesDemo", "ConsumablesDemo", -1},
     };
     // Every button sits in the scrolling content, so none is drawn over another or left out of reach.
     engine::Transform* list = engine::World::Current()->Find("Canvas/List")->GetTransform();

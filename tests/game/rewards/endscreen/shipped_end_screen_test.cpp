@@ -30,6 +30,7 @@
 #include "engine/data/Resources.h"
 #include "rewards/endscreen/LevelEndScreen.h"
 #include "rewards/endscreen/LevelEndScreenNew.h"
+#include "secondary/framework/SecondaryWeaponData.h"
 #include "rewards/endscreen/RevivePartition.h"
 #include "services/ads/OrlumAdsManager.h"
 #include "support/ShippedGame.h"
@@ -228,7 +229,23 @@ TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHe
     ASSERT_TRUE(Until([] { return Shown("NextHero"); }, 20 * 60));
     EXPECT_TRUE(LevelManager::MainCamera()->GetGameObject()->ActiveSelf());
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_INTRO_DISPLAYED_Hunter"), 1);
-    ASSERT_TRUE(Until([] { return Shown("Continue"); }, 20 * 60));
+
+    // The secondary weapons the new player level reached, each presented until its OK.
+    ASSERT_TRUE(Until([] { return Shown("NewWeapon/Window"); }, 20 * 60)) << "the level reached a weapon's unlock level";
+    EXPECT_TRUE(Displayed("NextWeapon"));
+    game.Frames(30);
+    Shot("end_new_weapon.png");
+    int presented = 0;
+    ASSERT_TRUE(Until([&] {
+        if (Shown("NewWeapon/Window")) {
+            Press("NewWeapon/Window/Ok");
+            ++presented;
+        }
+        return Shown("Continue");
+    }, 60 * 60));
+    EXPECT_GE(presented, 1);
+    EXPECT_TRUE(engine::Resources::Load<SecondaryWeaponData>("Secondary/FanBlades/FanBlades")->IsUnlocked())
+        << "the first weapon's card is enabled";
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CHARACTER_PROGRESS_CURRENCY"), 60);
     Shot("end_next_hero.png");
     Press("NextHero/Go");
