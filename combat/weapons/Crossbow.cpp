@@ -30,7 +30,7 @@ engine::Routine Crossbow::ArmArrowDelayed(float delay) {
     ArmArrow(true);
 }
 
-engine::Routine Crossbow::AnimateLine(engine::Vector3 from, engine::Vector3 to, NorvoKit::EasingType motionType,
+engine::Routine Crossbow::AnimateLine(engine::Vector3 from, engine::Vector3 to, const NorvoKit::EasingType& motionType,
                                       float duration) {
     const float start = engine::Time::TimeSinceStart();
     while (engine::Time::TimeSinceStart() < start + duration) {

@@ -37,7 +37,9 @@ public:
     // Waits `delay` seconds of game time, then ArmArrow(true).
     engine::Routine ArmArrowDelayed(float delay);
     // Moves the drawn point of the string from `from` to `to` along the easing over `duration`.
-    engine::Routine AnimateLine(engine::Vector3 from, engine::Vector3 to, NorvoKit::EasingType motionType, float duration);
+    // The easing is held by reference (the crossbow's own field, which outlives the routine), so a
+    // shot copies no curve.
+    engine::Routine AnimateLine(engine::Vector3 from, engine::Vector3 to, const NorvoKit::EasingType& motionType, float duration);
 
     void Fire(HealthyTarget* targetHealthy) override;
     float GetDPS(float baseCharacterDamage) const override;
