@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/loc/GameLocalization.h"
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/NotificationCenter.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/text/Format.h"
@@ -58,6 +59,14 @@ void DailyRewarder::Load() {
 void DailyRewarder::OnEnable() {
     sceneListener_ = engine::SceneManager::sceneLoaded.AddListener(this, &DailyRewarder::OnSceneLoaded);
     resetListener_ = NorvoKit::GameReset::OnGameReset.AddListener(this, &DailyRewarder::OnGameReset);
+    muteListener_ = NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.AddListener(
+        this, &DailyRewarder::OnNotificationsMuted);
+}
+
+void DailyRewarder::OnNotificationsMuted(bool muted) {
+    // A player who turns notifications off is not reminded by the one already scheduled.
+    if (!muted) return;
+    if (engine::NotificationCenter* center = engine::NotificationCenter::Current()) center->Cancel(reminderNotificationId);
 }
 
 void DailyRewarder::OnGameReset() {
@@ -76,7 +85,8 @@ void DailyRewarder::OnGameReset() {
 void DailyRewarder::OnDisable() {
     engine::SceneManager::sceneLoaded.RemoveListener(sceneListener_);
     NorvoKit::GameReset::OnGameReset.RemoveListener(resetListener_);
-    sceneListener_ = resetListener_ = 0;
+    NorvoKit::MobileNotifications::NotificationsManager::OnMuteChanged.RemoveListener(muteListener_);
+    sceneListener_ = resetListener_ = muteListener_ = 0;
     if (pausedByShow_) {
         NorvoKit::TimeMachine::RemoveTimeScaleControl(kPauseId);
         pausedByShow_ = false;

@@ -135,12 +135,14 @@ private:
     static TimePoint DeviceNow();
     void OnSceneLoaded(engine::Scene scene);
     void OnGameReset();
+    // Notifications turned off cancel the scheduled reminder.
+    void OnNotificationsMuted(bool muted);
     void RequestWorldTime();
     void PopulateUI();
     engine::Routine Claiming();
     // A saved moment, or nothing (with a warning) when it is absent or does not read.
     std::optional<TimePoint> ReadDate(const std::string& key);
-    engine::ListenerId sceneListener_ = 0, resetListener_ = 0;
+    engine::ListenerId sceneListener_ = 0, resetListener_ = 0, muteListener_ = 0;
     engine::RoutineHandle claiming_;
     bool requestInFlight_ = false;
     bool pausedByShow_ = false;

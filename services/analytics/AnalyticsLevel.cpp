@@ -5,6 +5,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "level/run/LevelManager.h"
 #include "rewards/drops/TreasureChestSpawner.h"
+#include "secondary/drones/DroneSpawner.h"
 #include "services/analytics/AnalyticsManager.h"
 
 namespace {
@@ -38,6 +39,11 @@ void AnalyticsLevel::Awake() {
         chestSpawner_ = spawner;
         chestListener_ = spawner->OnChestCollected.AddListener(this, &AnalyticsLevel::OnChestCollected);
     }
+    // The level's drone hatch reports each drone it hatches (the scene wires no analytics to it).
+    if (DroneSpawner* drones = world->FindObjectOfType<DroneSpawner>(true)) {
+        droneSpawner_ = drones;
+        droneListener_ = drones->OnDroneSpawned.AddListener(this, &AnalyticsLevel::OnDroneSpawned);
+    }
 }
 
 void AnalyticsLevel::Start() {
@@ -61,6 +67,8 @@ void AnalyticsLevel::OnDisable() {
     awardListeners_.clear();
     if (TreasureChestSpawner* spawner = chestSpawner_.Get()) spawner->OnChestCollected.RemoveListener(chestListener_);
     chestListener_ = 0;
+    if (DroneSpawner* drones = droneSpawner_.Get()) drones->OnDroneSpawned.RemoveListener(droneListener_);
+    droneListener_ = 0;
     // The popup outlives the level: a listener left on it would outlive this component's scene.
     if (SettingsPopup* popup = gameSettings.Get()) {
         popup->SettingOn.RemoveListener(settingOnListener_);
@@ -73,6 +81,10 @@ void AnalyticsLevel::OnAwardRewarded(std::string awardId) {
     ++upgradesCounter;
     if (AnalyticsManager* analytics = Analytics()) analytics->OnUpgrade(awardId, upgradesCounter);
     engine::PlayerPrefs::SetInt(prefs_upgradesCounter, upgradesCounter);
+}
+
+void AnalyticsLevel::OnDroneSpawned() {
+    if (AnalyticsManager* analytics = Analytics()) analytics->OnDroneSpawned();
 }
 
 void AnalyticsLevel::OnChestCollected() {

@@ -22,6 +22,7 @@
 #include "services/settings/SettingsPopup.h"
 
 class TreasureChestSpawner;
+class DroneSpawner;
 
 class AnalyticsLevel : public ResettableComponent {
 public:
@@ -55,6 +56,7 @@ public:
     // The handlers.
     void OnAwardRewarded(std::string awardId);
     void OnChestCollected();
+    void OnDroneSpawned();
     void OnPlayerDeath();
     void OnPlayerRevive();
     void OnSettingOn(std::string name);
@@ -65,6 +67,8 @@ private:
     engine::ListenerId deathListener_ = 0;
     engine::ListenerId reviveListener_ = 0;
     engine::ListenerId chestListener_ = 0;
+    engine::Handle<DroneSpawner> droneSpawner_;
+    engine::ListenerId droneListener_ = 0;
     engine::ListenerId settingOnListener_ = 0;
     engine::ListenerId settingOffListener_ = 0;
     engine::Handle<TreasureChestSpawner> chestSpawner_;

@@ -278,6 +278,10 @@ TEST_F(DailyTest, ClaimsCountAndTheReminderWaitsForUnmutedNotifications) {
     EXPECT_FLOAT_EQ(Value("Streak"), 2);
     EXPECT_FLOAT_EQ(Value("Gems"), 5);
     EXPECT_EQ(center->CheckScheduledStatus(20000), engine::NotificationStatus::Scheduled);
+    // Turning notifications off cancels the reminder already scheduled.
+    NotificationsManager::IsMuted(true);
+    EXPECT_NE(center->CheckScheduledStatus(20000), engine::NotificationStatus::Scheduled);
+    NotificationsManager::IsMuted(false);
     // Claiming with nothing counted only closes the screen.
     R()->Show();
     rt.Frames(20);

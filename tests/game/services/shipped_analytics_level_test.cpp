@@ -1,7 +1,7 @@
 // The level's analytics hooks in the shipped game: arena 1 played headless, cards and chests
 // numbered from the run's start, the minute from the director's survived time (0 without one),
-// the settings popup's switches reported while in the level and no longer once it is left, and the
-// counters put back to 0 when the run is concluded.
+// one record per drone hatched, the settings popup's switches reported while in the level and no
+// longer once it is left, and the counters put back to 0 when the run is concluded.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "kit/progression/ProgressManager.h"
 #include "level/run/LevelManager.h"
 #include "rewards/drops/TreasureChestSpawner.h"
+#include "secondary/drones/DroneSpawner.h"
 #include "services/analytics/AnalyticsLevel.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/settings/SettingsPopup.h"
@@ -72,6 +73,12 @@ TEST(ShippedAnalyticsLevel, ArenaOneReportsItsCardsChestsDeathsAndSettings) {
         ASSERT_EQ(Records("chest_collected").size(), 1u);
         EXPECT_EQ(Param(Records("chest_collected")[0], "Number"), 1);
     }
+
+    // A drone hatched: one record.
+    auto* drones = rt.GetWorld().FindObjectOfType<DroneSpawner>(true);
+    ASSERT_NE(drones, nullptr) << "arena 1 has its drone hatch";
+    drones->OnDroneSpawned.Invoke();
+    EXPECT_EQ(Records("drone_spawned").size(), 1u);
 
     // The minute: the director's survived time taken up to the next minute; 0 with no source.
     engine::GameObject* clock = rt.GetWorld().CreateObject("TestClock");
