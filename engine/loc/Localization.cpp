@@ -89,7 +89,10 @@ bool Localization::LoadCultures(std::string_view jsonText, const std::string& or
         Log::Warning("Localization: " + origin + " is not a JSON object of cultures; no culture names");
         return false;
     }
-    for (const auto& [code, entry] : root.items()) {
+    for (const auto& item : root.items()) {
+        // Named references, not a structured binding: a lambda may not capture a binding in C++20.
+        const std::string& code = item.key();
+        const nlohmann::json& entry = item.value();
         const auto text = [&entry](const char* key) -> const nlohmann::json* {
             auto it = entry.find(key);
             return it != entry.end() && it->is_string() ? &*it : nullptr;
