@@ -9,14 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <unistd.h>
 
 #include "combat/ai/AIController.h"
@@ -33,19 +31,9 @@
 #include "level/enemies/EnemiesTracker.h"
 #include "level/enemies/Enemy.h"
 #include "level/run/LevelManager.h"
+#include "bench/support/Allocations.h"
 
 // Every allocation of the process, so a benchmark can count those made while it is timed.
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 using namespace engine;
 
 namespace {
@@ -251,11 +239,11 @@ void ChaseBesideCrowd(benchmark::State& state, const char* enemy, bool moveMotor
         double enemiesMs = 0, crowdMs = 0;
         long frames = 0, allocations = 0;
         for (auto _ : state) {
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             auto t0 = std::chrono::steady_clock::now();
             for (int i = 0; i < kBlock; ++i) enemies.Step();
             auto t1 = std::chrono::steady_clock::now();
-            allocations += g_allocations.load() - before;
+            allocations += bench::Allocations() - before;
             for (int i = 0; i < kBlock; ++i) crowd.Step();
             auto t2 = std::chrono::steady_clock::now();
             enemiesMs += Milliseconds(t1 - t0);
