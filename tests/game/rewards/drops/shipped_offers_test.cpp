@@ -95,4 +95,17 @@ TEST_F(ShippedOffers, Level1HasItsAdBreakAChestAndACollectAllOffer) {
     EXPECT_FALSE(offer->GetBtnUIE()->IsVisible());
 }
 
+// Every layer of a chest may yield at once; an item or card past the last slot is never given.
+TEST(ShippedChest, HasASlotForEveryLayerThatCanYield) {
+    test::ShippedGame game;
+    ASSERT_TRUE(game.Rt().Launch("scenes/Level1.scene.json"));
+    game.Frames(3);
+    TreasureChestSpawner* chests = TreasureChestSpawner::Instance.Get();
+    ASSERT_NE(chests, nullptr);
+    ASSERT_NE(chests->layersData.Get(), nullptr);
+    const size_t layers = chests->layersData->GetLayers().size() + chests->awardLayersData.size();
+    EXPECT_GE(chests->itemSlots.size(), layers);
+    for (auto& slot : chests->itemSlots) EXPECT_NE(slot.Get(), nullptr);
+}
+
 }  // namespace
