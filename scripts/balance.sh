@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
-# The shipped content's balance checks, played by the bot: sessions on fresh saves (the starting
-# hero at level 1, no upgrades), one per seed, side by side, then the table of the checks.
+# The shipped content's balance checks, played by the bot: sessions of arena 1 on fresh saves, one
+# per seed, side by side, then the table of the checks. A session's first run is the starting hero
+# at level 1 with no upgrades; its second is the same player's next run, where the cards that the
+# first run's kills unlock can come up.
 #   scripts/balance.sh            20 seeds
 #   SEEDS=5 scripts/balance.sh    fewer
+#   RUNS=1                        runs a session (default 2)
+#   JOBS=4                        sessions (and compile jobs) at a time; default every core
+#   OUT=DIR                       keep each seed's save folder and output in DIR, new or empty
+#                                 (default: a temporary folder, removed at the end)
+#   DATA=DIR                      play this data folder (default the repository's data/): a copy
+#                                 keeps a long pass apart from edits made while it runs
+#   BUILD_TYPE=Release            the build's type (default RelWithDebInfo)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARENA_TESTS=OFF > /dev/null
-cmake --build "$root/build/release" -j "${JOBS:-$(nproc)}" --target arena-heroes > /dev/null
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DARENA_TESTS=OFF > /dev/null
+jobs="${JOBS:-$(nproc)}"
+cmake --build "$root/build/release" -j "$jobs" --target arena-heroes > /dev/null
 bin="$root/build/release/app/arena-heroes"
+data="${DATA:-$root/data}"
 seeds="${SEEDS:-20}"
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
-echo "balance: $seeds sessions of arena 1 on fresh saves, $(nproc) at a time"
-# A fresh install opens arena 1 straight from the splash; the bot plays it to the end screen and home.
-seq 1 "$seeds" | xargs -P "$(nproc)" -I{} sh -c \
-  '"$0" --headless --bot --seed {} --data-dir "$2" --save-dir "$1/{}" --frames 216000 > "$1/{}.out" 2>&1 || true' \
-  "$bin" "$out" "$root/data"
-python3 "$root/scripts/balance_table.py" "$out" "$seeds" "$root/data"
+runs="${RUNS:-2}"
+if [ -n "${OUT:-}" ]; then
+  out="$OUT"
+  if [ -e "$out" ] && [ -n "$(ls -A "$out")" ]; then echo "balance: $out is not empty" >&2; exit 2; fi
+  mkdir -p "$out"
+else
+  out="$(mktemp -d)"
+  trap 'rm -rf "$out"' EXIT
+fi
+echo "balance: $seeds sessions of $runs runs of arena 1 on fresh saves, $jobs at a time"
+# A fresh install opens arena 1 straight from the splash; the bot plays it to the end screen and home,
+# then arena 1 again from the home. An hour of game a run at most.
+seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
+  '"$0" --headless --bot --runs "$3" --arena 1 --seed {} --data-dir "$2" --save-dir "$1/{}" --frames "$4" > "$1/{}.out" 2>&1 || true' \
+  "$bin" "$out" "$data" "$runs" "$((216000 * runs))"
+python3 "$root/scripts/balance_table.py" "$out" "$seeds" "$data"
