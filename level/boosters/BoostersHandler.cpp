@@ -23,11 +23,14 @@ void BoostersHandler::Awake() {
         if (!kind || !kind->IsUsable() || !kind->ActivatedOnCollection()) continue;
         collectListeners_.emplace_back(kind, kind->OnCollected.AddListener([this](LootData* loot) { OnBoosterCollected(loot); }));
     }
+    concludedListener_ = LevelManager::OnLevelConcluded.AddListener(this, &BoostersHandler::OnLevelConcluded);
     if (engine::PlayerPrefs::HasKey(kSaveKey)) LoadAndRevert();
 }
 
 void BoostersHandler::OnDestroy() {
     if (NorvoKit::Healthy* h = playerHealthy_.Get()) h->OnDeath.RemoveListener(deathListener_);
+    if (concludedListener_) LevelManager::OnLevelConcluded.RemoveListener(concludedListener_);
+    concludedListener_ = 0;
     for (auto& [kind, id] : collectListeners_) kind->OnCollected.RemoveListener(id);
     collectListeners_.clear();
 }
@@ -160,6 +163,21 @@ void BoostersHandler::OnPlayerDeath() {
         if (data.TimerEnum.IsValid()) StopRoutine(data.TimerEnum);
         for (int i = 0; i < data.Stacks; ++i) kind->RevertEffect();
         // Visuals look the kind up, so it is put back for that one call.
+        activeBoosters_.emplace_back(kind, data);
+        DeactivateVisuals(kind);
+        activeBoosters_.clear();
+    }
+    Save();
+}
+
+void BoostersHandler::OnLevelConcluded() {
+    // The conclusion resets the boosted numbers to their defaults (whichever listener runs first):
+    // undoing a stack as well, now or when its countdown ends on the end screen, would take the
+    // next run below the default (a damage multiplier of 0: a hero whose shots do nothing).
+    auto active = std::move(activeBoosters_);
+    activeBoosters_.clear();
+    for (auto& [kind, data] : active) {
+        if (data.TimerEnum.IsValid()) StopRoutine(data.TimerEnum);
         activeBoosters_.emplace_back(kind, data);
         DeactivateVisuals(kind);
         activeBoosters_.clear();

@@ -6,7 +6,10 @@
 //
 // The changed numbers are saved numbers, so the active kinds are written under "activeBoosters",
 // one name per stack ("Damage|Damage|Speed"): a level that opens after an interrupted run undoes
-// each listed name once, which takes every stack back off, then deletes the key.
+// each listed name once, which takes every stack back off, then deletes the key. A run that ends
+// for good (won, quit, lost with no revive) is not interrupted: the level's conclusion puts the
+// run's numbers back to their defaults, so the active kinds are dropped there, undone by nobody,
+// and the next level finds nothing to undo.
 
 #include <string>
 #include <utility>
@@ -51,6 +54,7 @@ public:
     void Save() const;
     void LoadAndRevert();
     void OnPlayerDeath();
+    void OnLevelConcluded();
 
     // The active kind's record, or null.
     const BoosterData* Active(const BoosterLootData* booster) const;
@@ -69,5 +73,6 @@ private:
     engine::Handle<NorvoKit::Healthy> playerHealthy_;
     engine::Handle<BoosterBar> barUI_;
     engine::ListenerId deathListener_ = 0;
+    engine::ListenerId concludedListener_ = 0;
     std::vector<std::pair<BoosterLootData*, engine::ListenerId>> collectListeners_;
 };

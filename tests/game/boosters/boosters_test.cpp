@@ -16,6 +16,7 @@
 #include "level/boosters/BoosterBar.h"
 #include "level/boosters/BoosterLootData.h"
 #include "level/boosters/BoostersHandler.h"
+#include "level/run/LevelManager.h"
 #include "tests/game/run/LevelFixture.h"
 #include "tests/kit/core/KitFixture.h"
 
@@ -139,6 +140,26 @@ TEST_F(Boosters, TheHerosDeathUndoesEveryStackAndNoCountdownUndoesItAgain) {
     EXPECT_EQ(engine::PlayerPrefs::GetString(BoostersHandler::kSaveKey), "");
     Seconds(6);
     EXPECT_FLOAT_EQ(stat->GetValue(), 10);
+}
+
+// A run won with a booster still on: the conclusion puts the number back to its default, and
+// neither the countdown ending on the end screen nor the next level takes it off again.
+TEST_F(Boosters, ARunEndedForGoodLeavesNothingToUndo) {
+    WriteHero();
+    Kind("B", Op::Add, 1, true, 5);
+    Open({"B"});
+    stat->Set(10);
+    Collect("B");
+    Collect("B");
+    ASSERT_FLOAT_EQ(stat->GetValue(), 12);
+    LevelManager::OnLevelConcluded.Invoke();
+    stat->Set(stat->defaultValue);  // the global resetter's part of the conclusion
+    EXPECT_EQ(handler->ActiveCount(), 0u);
+    EXPECT_EQ(engine::PlayerPrefs::GetString(BoostersHandler::kSaveKey), "");
+    Seconds(6);
+    EXPECT_FLOAT_EQ(stat->GetValue(), 10) << "the countdown ends without effect";
+    Open({"B"});
+    EXPECT_FLOAT_EQ(stat->GetValue(), 10) << "the next level undoes nothing";
 }
 
 TEST_F(Boosters, ALevelOpenedAfterAnInterruptedRunUndoesEverySavedStackOnceAndDeletesTheKey) {

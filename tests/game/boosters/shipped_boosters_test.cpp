@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "kit/core/ScriptableFloat.h"
@@ -83,4 +84,30 @@ TEST(ShippedBoosters, EachKindChangesItsNumberShowsItselfAndEndsAfterFifteenSeco
     }
     EXPECT_EQ(gun->GetCurrentDamage(), damage);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// A run that ends for good with every booster still on (a win in the boosters' fifteen seconds)
+// leaves each number at its default for the next run, however late the countdowns end.
+TEST(ShippedBoosters, ARunConcludedWithBoostersOnLeavesTheNextRunAtTheDefaults) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    for (int i = 0; i < 20 * 60 && engine::SceneManager::GetActiveScene().name != "Level1"; ++i) rt.RunFrames(1);
+    ASSERT_EQ(engine::SceneManager::GetActiveScene().name, "Level1");
+    rt.RunFrames(2);
+    ASSERT_NE(WavesHandler::Instance.Get(), nullptr);
+    WavesHandler::Instance->GetGameObject()->SetActive(false);
+    auto* handler = engine::World::Current()->FindObjectOfType<BoostersHandler>();
+    ASSERT_NE(handler, nullptr);
+    ASSERT_FALSE(handler->boostersData.empty());
+    for (const auto& kind : handler->boostersData) kind->OnCollected.Invoke(kind.Get());
+    ASSERT_EQ(handler->ActiveCount(), handler->boostersData.size());
+    LevelManager::Instance->ConcludeLevel();
+    rt.RunFrames(20 * 60);
+    for (const auto& kind : handler->boostersData) {
+        NorvoKit::ScriptableFloat* number = kind->TargetStat();
+        ASSERT_NE(number, nullptr) << kind->Name();
+        EXPECT_FLOAT_EQ(number->GetValue(), number->defaultValue) << kind->Name();
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetString(BoostersHandler::kSaveKey), "");
 }
