@@ -13,8 +13,6 @@
 #include "kit/tween/QTweener.h"
 #include "bench/support/Allocations.h"
 
-// Counts every allocation of the process, to show a frame of tweens makes none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 using namespace NorvoKit::QTweeners;
 
 namespace {
