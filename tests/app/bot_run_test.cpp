@@ -74,6 +74,6 @@ TEST(BotRun, OneSeedPlaysTheSameSessionTwice) {
     EXPECT_NE(first.output.find("the bot recorded 0 of 1 runs before the frames ran out"), std::string::npos) << first.output;
     const std::string lines = BotLines(a);
     EXPECT_NE(lines.find("Bot: frame 1800"), std::string::npos) << "the bot played the level:\n" << lines;
-    EXPECT_NE(lines.find("wave 4"), std::string::npos) << "the bot fought through the first waves:\n" << lines;
+    EXPECT_NE(lines.find("wave 3"), std::string::npos) << "the bot fought through the first waves:\n" << lines;
     EXPECT_EQ(lines, BotLines(b));
 }

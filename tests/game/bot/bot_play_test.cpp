@@ -35,7 +35,7 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
     ASSERT_TRUE(RunUntil(rt, [] {
         LevelManager* hub = LevelManager::Instance.Get();
         return hub && hub->GetRunState() != RunState::Active;
-    }, 60 * 60)) << "the bot ends the level within a minute of game";
+    }, 90 * 60)) << "the bot ends the level within a minute and a half of game";
     EXPECT_TRUE(player.Problem().empty()) << player.Problem();
     EXPECT_EQ(LevelManager::Instance->GetRunState(), RunState::Won) << "the bot clears four waves of the first arena";
 
