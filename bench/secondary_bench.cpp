@@ -15,7 +15,10 @@
 // make (with what those set off in the target: hit feedback, damage numbers, deaths, loot drops)
 // apart from both; the damage calls' figures are reported beside the weapons'. Times are wall
 // times, with the processor-time figures ("cpu") beside them, which leave out what other processes
-// on a shared machine took.
+// on a shared machine took. Each metered scope reads the clocks, and those reads cost something
+// themselves (on the shared machine a processor-time read takes about 2 us): the meter's cost per
+// scope is measured on empty scopes before the timing and taken off the figures; the figures
+// with it left in are the "raw_" counters.
 //
 // SECONDARY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the allocations made
 // in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e) and
@@ -120,6 +123,27 @@ bool TracerWanted() {
     return v && *v && *v != '0';
 }
 
+// What one metered scope adds to the figures by itself (its clock reads inside its own interval),
+// per scope, wall and processor time.
+struct MeterCost {
+    double wall = 0, cpu = 0;
+};
+
+// Times empty scopes with the meter installed, then clears the meter.
+MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
+    constexpr int kScopes = 20000;
+    meter.Reset();
+    const bool breakdown = meter.breakdown;
+    meter.breakdown = false;
+    for (int i = 0; i < kScopes; ++i) {
+        SecondaryWeaponMeterScope empty;
+    }
+    MeterCost cost{meter.seconds / kScopes, meter.cpuSeconds / kScopes};
+    meter.breakdown = breakdown;
+    meter.Reset();
+    return cost;
+}
+
 // The four area weapons of the first secondary-weapon set.
 constexpr int kWarmUpFrames = 2400;
 
@@ -174,10 +198,13 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             rt.RunFrames(1);
         }
         SecondaryWeaponMeter::installed = &meter;
+        const MeterCost cost = MeasureMeterCost(meter);
         if (trace) bench::SetAllocationHook(&TraceAllocation);
         long frames = 0, tickFrames = 0, activations = 0, allocations = 0, damageCalls = 0, damageAllocations = 0;
         double seconds = 0, slowestTickFrame = 0, damageSeconds = 0, slowestDamageFrame = 0;
         double cpuSeconds = 0, slowestTickFrameCpu = 0, slowestFrame = 0;
+        double netSlowestTickFrame = 0, netSlowestTickFrameCpu = 0;
+        long scopes = 0;
         std::vector<long> fired(weapons.size(), 0);
         std::vector<ListenerId> ids;
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
@@ -195,11 +222,15 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             damageCalls += meter.damageCalls;
             damageSeconds += meter.damageSeconds;
             damageAllocations += meter.damageAllocations;
+            scopes += meter.scopes;
             slowestFrame = std::max(slowestFrame, meter.seconds);
             if (meter.damageCalls > 0) {
                 ++tickFrames;
+                const double frameScopes = static_cast<double>(meter.scopes);
                 slowestTickFrame = std::max(slowestTickFrame, meter.seconds);
                 slowestTickFrameCpu = std::max(slowestTickFrameCpu, meter.cpuSeconds);
+                netSlowestTickFrame = std::max(netSlowestTickFrame, meter.seconds - frameScopes * cost.wall);
+                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, meter.cpuSeconds - frameScopes * cost.cpu);
                 slowestDamageFrame = std::max(slowestDamageFrame, meter.damageSeconds);
             }
             ++frames;
@@ -224,11 +255,19 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             }
         }
         const double f = static_cast<double>(frames ? frames : 1);
-        state.counters["weapons_ms_avg"] = seconds / f * 1e3;
-        state.counters["weapons_frame_ms_max"] = slowestFrame * 1e3;
-        state.counters["tick_frame_ms_max"] = slowestTickFrame * 1e3;
-        state.counters["weapons_cpu_ms_avg"] = cpuSeconds / f * 1e3;
-        state.counters["tick_frame_cpu_ms_max"] = slowestTickFrameCpu * 1e3;
+        const double meterSeconds = static_cast<double>(scopes) * cost.wall, meterCpu = static_cast<double>(scopes) * cost.cpu;
+        state.counters["weapons_ms_avg"] = (seconds - meterSeconds) / f * 1e3;
+        state.counters["weapons_cpu_ms_avg"] = (cpuSeconds - meterCpu) / f * 1e3;
+        state.counters["tick_frame_ms_max"] = netSlowestTickFrame * 1e3;
+        state.counters["tick_frame_cpu_ms_max"] = netSlowestTickFrameCpu * 1e3;
+        state.counters["raw_weapons_ms_avg"] = seconds / f * 1e3;
+        state.counters["raw_weapons_cpu_ms_avg"] = cpuSeconds / f * 1e3;
+        state.counters["raw_tick_frame_ms_max"] = slowestTickFrame * 1e3;
+        state.counters["raw_tick_frame_cpu_ms_max"] = slowestTickFrameCpu * 1e3;
+        state.counters["raw_weapons_frame_ms_max"] = slowestFrame * 1e3;
+        state.counters["scopes_per_frame"] = static_cast<double>(scopes) / f;
+        state.counters["meter_us_per_scope"] = cost.wall * 1e6;
+        state.counters["meter_cpu_us_per_scope"] = cost.cpu * 1e6;
         state.counters["tick_frames"] = static_cast<double>(tickFrames);
         state.counters["damage_calls_per_frame"] = static_cast<double>(damageCalls) / f;
         state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;

@@ -11,7 +11,9 @@
 // and are taken out of the enclosing weapon scope.
 //
 // Each scope is timed twice: by the wall clock, and by the processor time the process spent in it
-// (std::clock), which leaves out the time other processes on a shared machine took the core.
+// (std::clock), which leaves out the time other processes on a shared machine took the core. The
+// processor clock (a system call, about a microsecond) is read outside the wall interval, so the
+// wall figure carries only the steady clock's own cost.
 //
 // The physics world's catch-up with what the crowd moved (every query first brings the world up to
 // date when any transform moved) is the crowd's cost: an outermost scope brings the world up to
@@ -97,8 +99,8 @@ public:
         damageSecondsAtStart_ = m->damageSeconds;
         damageCpuAtStart_ = m->damageCpuSeconds;
         damageAllocationsAtStart_ = m->damageAllocations;
-        start_ = std::chrono::steady_clock::now();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
+        start_ = std::chrono::steady_clock::now();
     }
     ~SecondaryWeaponMeterScope() {
         if (!entered_) return;
@@ -150,8 +152,8 @@ public:
         }
         meter_ = m;
         allocationsAtStart_ = meter_->AllocationCount();
-        start_ = std::chrono::steady_clock::now();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
+        start_ = std::chrono::steady_clock::now();
     }
     ~SecondaryWeaponMeterDamage() {
         if (nested_) --depth_;

@@ -12,6 +12,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "level/run/LevelManager.h"
@@ -220,6 +221,7 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     EXPECT_EQ(shown, weapons.size());
     // Every slot is on the portrait screen, none over another: the row wraps.
     game.Frames(30);
+    engine::Canvas::UpdateAll();  // the layout a drawn frame would have
     std::vector<engine::Rect> rects;
     for (const auto& slot : row->displayedSlots) {
         const engine::Rect r = slot->GetGameObject()->GetComponent<engine::RectTransform>()->ScreenRect();
