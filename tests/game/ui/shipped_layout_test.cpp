@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <functional>
 #include <memory>
 
@@ -21,7 +23,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiResources.h"
 #include "engine/data/Resources.h"
+#include "combat/health/Healthy.h"
+#include "engine/ui/panels/UIElement.h"
 #include "kit/core/ScriptableFloat.h"
+#include "kit/core/ScriptableFloatsEquationLink.h"
+#include "level/run/LevelManager.h"
+#include "rewards/awards/AwardSlot.h"
+#include "rewards/awards/AwardsSelector.h"
+#include "rewards/endscreen/LevelEndScreenNew.h"
 #include "kit/progression/ProgressManager.h"
 #include "support/LayoutAudit.h"
 #include "support/ShippedGame.h"
@@ -145,6 +154,123 @@ TEST_P(ShippedLayout, HomeScreens) {
         CloseTopmost(panel);
     }
     ExpectClean("home_again");
+}
+
+// The first arena from a fresh install: the run's display, the pause menu with its settings, the
+// card menu of a level-up, and the revive offer and end screen of a lost run.
+TEST_P(ShippedLayout, LevelScreens) {
+    Launch();
+    // The home comes first once an earlier run in this process has opened levels.
+    if (Active() == "Home") NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(RunUntil([] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 20 * 60));
+    rt().RunFrames(120);
+    ExpectClean("level_hud");
+
+    Tap("LevelRig/Gamplay_Canvas/RunHud/PauseButton");
+    ExpectClean("pause");
+    Tap("PauseMenu/Window/Settings");
+    ExpectClean("pause_settings");
+    CloseTopmost("pause_settings");
+    Tap("PauseMenu/Window/Resume");
+
+    // Enough skulls for the next level: the card menu.
+    auto* link = engine::Resources::Load<ScriptableFloatsEquationLink>("Run/InLevelLink");
+    NorvoKit::ScriptableFloat* exp = engine::Resources::Load<NorvoKit::ScriptableFloat>("Run/InLevelExp");
+    exp->Add(static_cast<float>(link->GetRequiredExp()) - exp->GetValue());
+    auto* cards = rt().GetWorld().FindObjectOfType<AwardsSelector>();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        AwardSlot* slot = cards->awardSlots.empty() ? nullptr : cards->awardSlots.back().Get();
+        return slot && slot->GetUIElement()->GetState() == engine::UIElement::State::Shown;
+    }, 10 * 60));
+    ExpectClean("cards");
+    Tap(test::UiPath(cards->awardSlots.front()->GetTransform()), 120);
+
+    // The hero falls: the revive offer, declined, then the end of the run.
+    NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
+    ASSERT_NE(hero, nullptr);
+    hero->RemoveImmunity("scriptedRun");
+    hero->TakeDamage(100000000, false, false);
+    auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
+    ASSERT_NE(end, nullptr);
+    engine::Transform* noThanks = end->GetTransform()->Find("EndScreenCanvas/Screen/NoThanks/Button");
+    ASSERT_NE(noThanks, nullptr);
+    // The decline shows a moment after the offer.
+    ASSERT_TRUE(RunUntil([&] { return noThanks->GetGameObject()->GetComponent<engine::Selectable>()->IsInteractable(); }, 20 * 60));
+    rt().RunFrames(30);
+    ExpectClean("revive");
+    Tap(test::UiPath(noThanks), 240);
+    ExpectClean("end_screen");
+}
+
+// The screens stack in one agreed order (a popup opened from another draws over it; the currency
+// bars and the info popup over everything): each screen's canvas keeps its sorting order.
+TEST(ShippedLayoutData, ScreensSortInTheirAgreedOrder) {
+    struct Case {
+        const char* file;
+        const char* canvas;  // the canvas object's path inside the file
+        int order;
+    };
+    const Case cases[] = {
+        {"resources/Level/Offers.template.json", "Offers/OffersCanvas", 12},
+        {"resources/Level/SecondaryWeapons.template.json", "SecondaryWeapons/SecondaryWeaponsCanvas", 12},
+        {"resources/Level/Awards.template.json", "Awards/AwardsCanvas", 25},
+        {"resources/Level/Perks.template.json", "Perks/PerksCanvas", 27},
+        {"resources/Live/Tournament.template.json", "Tournament/Canvas", 30},
+        {"resources/Quests/QuestSystem.template.json", "QuestSystem", 35},
+        {"resources/Level/Chests.template.json", "Chests/ChestCanvas", 36},
+        {"resources/Level/EndScreen.template.json", "EndScreen/EndScreenCanvas", 38},
+        {"resources/Level/OlderEndScreen.template.json", "OlderEndScreen/OlderCanvas", 38},
+        {"resources/Level/Awards.template.json", "Awards/AwardsCanvas/ExpUnlock", 39},
+        {"resources/Screens/PauseMenu.template.json", "PauseMenu", 40},
+        {"resources/Live/DailyRewarder.template.json", "DailyRewarder/Canvas", 42},
+        {"scenes/Home.scene.json", "ProfileCanvas", 44},
+        {"resources/Screens/SettingsPopup.template.json", "SettingsPopup", 45},
+        {"resources/Screens/DeveloperOptions.template.json", "DeveloperOptions", 46},
+        {"resources/Meta/CurrencyBars.template.json", "CurrencyBars", 48},
+        {"resources/Widgets/InfoPopup.template.json", "InfoPopup", 50},
+        // The home's developer reward buttons sit under every popup.
+        {"resources/Meta/RewardsScreen.template.json", "RewardsScreen/DeveloperButtons", 29},
+    };
+    for (const Case& c : cases) {
+        std::ifstream in(std::string(ARENA_SOURCE_DATA_DIR) + "/" + c.file);
+        ASSERT_TRUE(in) << c.file;
+        nlohmann::json file = nlohmann::json::parse(in);
+        // Walk the path by child names from the file's root (a template) or its top objects (a scene).
+        std::vector<const nlohmann::json*> level;
+        if (file.contains("root")) level.push_back(&file["root"]);
+        else for (const auto& o : file["objects"]) level.push_back(&o);
+        auto canvasOf = [](const nlohmann::json& object) -> const nlohmann::json* {
+            if (!object.contains("components")) return nullptr;
+            for (const auto& component : object["components"])
+                if (component.value("type", "") == "UI.Canvas") return &component;
+            return nullptr;
+        };
+        const nlohmann::json* node = nullptr;
+        bool underCanvas = false;  // an object above it has a canvas of its own
+        const std::string path = c.canvas;
+        for (size_t start = 0; start <= path.size();) {
+            if (node && canvasOf(*node)) underCanvas = true;
+            size_t end = path.find('/', start);
+            std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            node = nullptr;
+            for (const nlohmann::json* o : level)
+                if (o->value("name", "") == name) node = o;
+            ASSERT_NE(node, nullptr) << c.file << ": no " << path;
+            level.clear();
+            if (node->contains("children"))
+                for (const auto& child : (*node)["children"]) level.push_back(&child);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const nlohmann::json* canvas = canvasOf(*node);
+        ASSERT_NE(canvas, nullptr) << c.file << ": " << path << " has no canvas";
+        EXPECT_EQ(canvas->value("sortingOrder", 0), c.order) << c.file << ": " << path;
+        // Inside another canvas, a canvas keeps an order of its own only when it overrides.
+        if (underCanvas) {
+            EXPECT_TRUE(canvas->value("overrideSorting", false)) << c.file << ": " << path;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedLayout, ::testing::Values("English(en)", "French(fr)"),
