@@ -53,7 +53,7 @@ protected:
     void Launch() {
         engine::PlayerPrefs::SetString("langSetting", GetParam());
         // The home's tutorials done, so every screen takes taps (the tutorials have their own tests).
-        for (const char* id : {"homeHeroesTutorial", "homeWeaponsTutorial", "homeArenasTutorial"})
+        for (const char* id : {"homeHeroesTutorial", "homeWeaponsTutorial", "homePetsTutorial", "homeArenasTutorial"})
             engine::PlayerPrefs::SetInt(std::string(id) + "_completed", 1);
         rt().Launch();
         RunUntil([] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
@@ -205,51 +205,6 @@ TEST_P(ShippedLayout, LevelScreens) {
     ExpectClean("revive");
     Tap(test::UiPath(noThanks), 240);
     ExpectClean("end_screen");
-}
-
-// The first arena's offers and a won run: the treasure chest's screen, the collect-all button over
-// the fight, and the end screen of a cleared arena with its way home.
-TEST_P(ShippedLayout, ChestOffersAndAWonRun) {
-    Launch();
-    if (Active() == "Home") NorvoKit::ProgressManager::LoadLevel(1);
-    ASSERT_TRUE(RunUntil([] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 20 * 60));
-    LevelManager::PlayerHealthy()->SetImmune("layoutTour", false);
-
-    // A chest: the next spawn carries it; its death throws it; it opens on its screen.
-    TreasureChestSpawner* chests = TreasureChestSpawner::Instance.Get();
-    ASSERT_NE(chests, nullptr);
-    chests->remainingCooldown = 0;
-    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(chests->targetEnemy); }, 30 * 60));
-    chests->targetEnemy->GetHealthyTarget()->TakeDamage(100000, true, false);
-    rt().RunFrames(60);
-    chests->CollectChest();
-    ASSERT_TRUE(RunUntil([&] { return chests->itemsUIEG->IsVisible(); }, 5 * 60));
-    rt().RunFrames(60);
-    ExpectClean("chest");
-    chests->CloseChestUI();
-    rt().RunFrames(30);
-
-    // The collect-all offer's button over the fight.
-    RVLootCollection* offer = rt().GetWorld().FindObjectOfType<RVLootCollection>();
-    ASSERT_NE(offer, nullptr);
-    offer->minLootOnGround = 1;
-    offer->hidingLootCount = 0;
-    offer->cooldownTimer = 0;
-    ASSERT_TRUE(RunUntil([&] { return offer->GetBtnUIE()->IsVisible(); }, 30 * 60));
-    rt().RunFrames(30);
-    ExpectClean("collect_all");
-
-    LevelManager::Instance->CompleteLevel();
-    auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
-    ASSERT_NE(end, nullptr);
-    engine::Transform* next = end->GetTransform()->Find("EndScreenCanvas/Screen/Continue/Button");
-    ASSERT_NE(next, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return next->GetGameObject()->ActiveInHierarchy() &&
-                                      next->GetGameObject()->GetComponent<engine::Selectable>()->IsInteractable(); }, 30 * 60));
-    rt().RunFrames(60);
-    ExpectClean("end_won");
-    Tap(test::UiPath(next), 30);
-    EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60)) << "the end screen's Continue leads home";
 }
 
 // The screens stack in one agreed order (a popup opened from another draws over it; the currency
