@@ -22,7 +22,16 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+// The function that opens a scope, with its class, for the meter's breakdown.
+#define SECONDARY_WEAPON_METER_WHERE std::source_location::current().function_name()
+#else
+// A compiler whose library has no source locations (clang 14 on this library) names the
+// function without its class.
+#define SECONDARY_WEAPON_METER_WHERE __builtin_FUNCTION()
+#endif
 
 #include "engine/physics/PhysicsService.h"
 
@@ -93,7 +102,7 @@ struct SecondaryWeaponMeter {
 class SecondaryWeaponMeterScope {
 public:
     // `where` names the function that opens the scope, for the meter's breakdown.
-    explicit SecondaryWeaponMeterScope(const char* where = std::source_location::current().function_name()) {
+    explicit SecondaryWeaponMeterScope(const char* where = SECONDARY_WEAPON_METER_WHERE) {
         SecondaryWeaponMeter* m = SecondaryWeaponMeter::installed;
         if (!m) return;
         entered_ = true;
