@@ -207,6 +207,54 @@ TEST_P(ShippedLayout, LevelScreens) {
     ExpectClean("end_screen");
 }
 
+// The first arena's offers and a won run: the treasure chest's screen, the collect-all button over
+// the fight, and the end screen of a cleared arena with its way home.
+TEST_P(ShippedLayout, ChestOffersAndAWonRun) {
+    Launch();
+    if (Active() == "Home") NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(RunUntil([] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 20 * 60));
+    LevelManager::PlayerHealthy()->SetImmune("layoutTour", false);
+
+    // A chest: the next spawn carries it; its death throws it; it opens on its screen.
+    TreasureChestSpawner* chests = TreasureChestSpawner::Instance.Get();
+    ASSERT_NE(chests, nullptr);
+    // The spawner sets its first wait as the run starts: cut it short until a spawn carries the chest.
+    ASSERT_TRUE(RunUntil([&] {
+        chests->remainingCooldown = 0;
+        return static_cast<bool>(chests->targetEnemy);
+    }, 30 * 60));
+    chests->targetEnemy->GetHealthyTarget()->TakeDamage(100000, true, false);
+    rt().RunFrames(60);
+    chests->CollectChest();
+    ASSERT_TRUE(RunUntil([&] { return chests->itemsUIEG->IsVisible(); }, 5 * 60));
+    rt().RunFrames(60);
+    ExpectClean("chest");
+    chests->CloseChestUI();
+    rt().RunFrames(30);
+
+    // The collect-all offer's button over the fight.
+    RVLootCollection* offer = rt().GetWorld().FindObjectOfType<RVLootCollection>();
+    ASSERT_NE(offer, nullptr);
+    offer->minLootOnGround = 1;
+    offer->hidingLootCount = 0;
+    offer->cooldownTimer = 0;
+    ASSERT_TRUE(RunUntil([&] { return offer->GetBtnUIE()->IsVisible(); }, 30 * 60));
+    rt().RunFrames(30);
+    ExpectClean("collect_all");
+
+    LevelManager::Instance->CompleteLevel();
+    auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
+    ASSERT_NE(end, nullptr);
+    engine::Transform* next = end->GetTransform()->Find("EndScreenCanvas/Screen/Continue/Button");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return next->GetGameObject()->ActiveInHierarchy() &&
+                                      next->GetGameObject()->GetComponent<engine::Selectable>()->IsInteractable(); }, 30 * 60));
+    rt().RunFrames(60);
+    ExpectClean("end_won");
+    Tap(test::UiPath(next), 30);
+    EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60)) << "the end screen's Continue leads home";
+}
+
 // The screens stack in one agreed order (a popup opened from another draws over it; the currency
 // bars and the info popup over everything): each screen's canvas keeps its sorting order.
 TEST(ShippedLayoutData, ScreensSortInTheirAgreedOrder) {
