@@ -10,8 +10,8 @@
 // its release to the pool), so its time and allocations go to damageSeconds and damageAllocations
 // and are taken out of the enclosing weapon scope.
 //
-// Each scope is timed twice: by the wall clock, and by the processor time the process spent in it
-// (std::clock), which leaves out the time other processes on a shared machine took the core. The
+// Each scope is timed twice: by the wall clock, and by the processor time the game's thread spent
+// in it, which leaves out the time other processes on a shared machine took the core. The
 // processor clock (a system call, about a microsecond) is read outside the wall interval, so the
 // wall figure carries only the steady clock's own cost.
 //
@@ -22,7 +22,16 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <version>
+#if defined(__cpp_lib_source_location)
 #include <source_location>
+// The function that opens a scope, with its class, for the meter's breakdown.
+#define SECONDARY_WEAPON_METER_WHERE std::source_location::current().function_name()
+#else
+// A compiler whose library has no source locations (clang 14 on this library) names the
+// function without its class.
+#define SECONDARY_WEAPON_METER_WHERE __builtin_FUNCTION()
+#endif
 
 #include "engine/physics/PhysicsService.h"
 
@@ -58,7 +67,13 @@ struct SecondaryWeaponMeter {
         seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
         damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
     }
-    static double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+    // The processor time of the calling thread (the game's), in seconds: other threads of the
+    // process (the preferences store, the loaders) are left out.
+    static double CpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
     // Adds one outermost scope's figures to its function's part.
     void AddPart(const char* where, double wall, double cpu, long allocs) {
         Part* part = nullptr;
@@ -87,7 +102,7 @@ struct SecondaryWeaponMeter {
 class SecondaryWeaponMeterScope {
 public:
     // `where` names the function that opens the scope, for the meter's breakdown.
-    explicit SecondaryWeaponMeterScope(const char* where = std::source_location::current().function_name()) {
+    explicit SecondaryWeaponMeterScope(const char* where = SECONDARY_WEAPON_METER_WHERE) {
         SecondaryWeaponMeter* m = SecondaryWeaponMeter::installed;
         if (!m) return;
         entered_ = true;
