@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/input/InputEvent.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -76,19 +77,33 @@ protected:
         game.script.Schedule(f + 1, engine::InputEvent::PointerUp(c));
         rt().RunFrames(settle);
     }
-    // Taps the top-most visible "Close", "Back" or "Cancel" control: every popup has a way back a player can see.
-    void CloseTopmost(const std::string& screen) {
+    // The top-most control a player sees by that name, or null.
+    engine::GameObject* VisibleControl(std::initializer_list<const char*> names) {
+        engine::Canvas::UpdateAll();
         std::vector<engine::Graphic*> drawn = engine::Canvas::GraphicsInDrawOrder();
         for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
             engine::GameObject* o = (*it)->GetGameObject();
             auto* control = o->GetComponent<engine::Selectable>();
-            const std::string& name = o->Name();
-            if ((name != "Close" && name != "Back" && name != "Cancel") || !control || !control->IsInteractable()) continue;
+            if (!control || !control->IsInteractable()) continue;
             if ((*it)->DrawColor(engine::CanvasGroup::Effective(o->GetTransform()).alpha).a <= 0.01f) continue;
-            Tap(test::UiPath(o->GetTransform()), 60);
+            for (const char* name : names)
+                if (o->Name() == name) return o;
+        }
+        return nullptr;
+    }
+    void TapVisible(const char* name, int settle = 60) {
+        engine::GameObject* o = VisibleControl({name});
+        ASSERT_NE(o, nullptr) << "no " << name << " a player can see";
+        Tap(test::UiPath(o->GetTransform()), settle);
+    }
+    // Taps the top-most visible "Close", "Back" or "Cancel" control: every popup has a way back a player can see.
+    void CloseTopmost(const std::string& screen) {
+        engine::GameObject* o = VisibleControl({"Close", "Back", "Cancel"});
+        if (!o) {
+            ADD_FAILURE() << screen << ": no Close, Back or Cancel control a player can see";
             return;
         }
-        ADD_FAILURE() << screen << ": no Close, Back or Cancel control a player can see";
+        Tap(test::UiPath(o->GetTransform()), 60);
     }
     // Draws the screen and audits it; the picture is kept under ARENA_SCREENSHOT_DIR.
     std::vector<std::string> Look(const std::string& name, const test::LayoutAuditOptions& options = {}) {
@@ -160,6 +175,43 @@ TEST_P(ShippedLayout, HomeScreens) {
     ExpectClean("home_again");
 }
 
+// The home's second-level popups: the developer options, a hero the player cannot afford, the
+// quests' other tabs and the tournament's prizes.
+TEST_P(ShippedLayout, HomePopups) {
+    Launch();
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level")->Set(10);
+    GoHome();
+    Tap("Settings/SettingsButton");
+    if (engine::Application::IsDebugBuild()) {
+        TapVisible("DeveloperOptions");
+        ExpectClean("developer_options");
+        CloseTopmost("developer_options");
+    } else {
+        CloseTopmost("settings");
+    }
+
+    Tap("HomeCanvas/NavBar/Heroes", 90);
+    Tap("HomeCanvas/Screens/Heroes/Row/Slot1/Box/Buy");
+    ExpectClean("not_enough_medals");
+    CloseTopmost("not_enough_medals");
+    Tap("HomeCanvas/Screens/Heroes/Row/Slot3");
+    ExpectClean("gem_hero");
+    Tap("HomeCanvas/NavBar/Home", 90);
+
+    Tap("HomeCanvas/Main/QuestsButton", 90);
+    for (const char* tab : {"Achievements", "Trials"}) {
+        Tap(std::string("QuestSystem/Screen/Window/Tabs/") + tab);
+        ExpectClean(std::string("quests_") + tab);
+    }
+    CloseTopmost("quests");
+    Tap("HomeCanvas/Main/TournamentButton", 90);
+    TapVisible("Prizes1");
+    ExpectClean("tournament_prizes");
+    CloseTopmost("tournament_prizes");
+    CloseTopmost("tournament");
+    ExpectClean("home_after_popups");
+}
+
 // The first arena from a fresh install: the run's display, the pause menu with its settings, the
 // card menu of a level-up, and the revive offer and end screen of a lost run.
 TEST_P(ShippedLayout, LevelScreens) {
@@ -205,6 +257,54 @@ TEST_P(ShippedLayout, LevelScreens) {
     ExpectClean("revive");
     Tap(test::UiPath(noThanks), 240);
     ExpectClean("end_screen");
+}
+
+// The first arena's offers and a won run: the treasure chest's screen, the collect-all button over
+// the fight, and the end screen of a cleared arena with its way home.
+TEST_P(ShippedLayout, ChestOffersAndAWonRun) {
+    Launch();
+    if (Active() == "Home") NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(RunUntil([] { return Active() == "Level1" && LevelManager::PlayerHealthy(); }, 20 * 60));
+    LevelManager::PlayerHealthy()->SetImmune("layoutTour", false);
+
+    // A chest: the next spawn carries it; its death throws it; it opens on its screen.
+    TreasureChestSpawner* chests = TreasureChestSpawner::Instance.Get();
+    ASSERT_NE(chests, nullptr);
+    // The spawner sets its first wait as the run starts: cut it short until a spawn carries the chest.
+    ASSERT_TRUE(RunUntil([&] {
+        chests->remainingCooldown = 0;
+        return static_cast<bool>(chests->targetEnemy);
+    }, 30 * 60));
+    chests->targetEnemy->GetHealthyTarget()->TakeDamage(100000, true, false);
+    rt().RunFrames(60);
+    chests->CollectChest();
+    ASSERT_TRUE(RunUntil([&] { return chests->itemsUIEG->IsVisible(); }, 5 * 60));
+    rt().RunFrames(60);
+    ExpectClean("chest");
+    chests->CloseChestUI();
+    rt().RunFrames(30);
+
+    // The collect-all offer's button over the fight.
+    RVLootCollection* offer = rt().GetWorld().FindObjectOfType<RVLootCollection>();
+    ASSERT_NE(offer, nullptr);
+    offer->minLootOnGround = 1;
+    offer->hidingLootCount = 0;
+    offer->cooldownTimer = 0;
+    ASSERT_TRUE(RunUntil([&] { return offer->GetBtnUIE()->IsVisible(); }, 30 * 60));
+    rt().RunFrames(30);
+    ExpectClean("collect_all");
+
+    LevelManager::Instance->CompleteLevel();
+    auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
+    ASSERT_NE(end, nullptr);
+    engine::Transform* next = end->GetTransform()->Find("EndScreenCanvas/Screen/Continue/Button");
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return next->GetGameObject()->ActiveInHierarchy() &&
+                                      next->GetGameObject()->GetComponent<engine::Selectable>()->IsInteractable(); }, 30 * 60));
+    rt().RunFrames(60);
+    ExpectClean("end_won");
+    Tap(test::UiPath(next), 30);
+    EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60)) << "the end screen's Continue leads home";
 }
 
 // The screens stack in one agreed order (a popup opened from another draws over it; the currency
