@@ -6,30 +6,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <unistd.h>
 
 #include "engine/data/Resources.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "kit/core/ScriptableFloat.h"
 #include "live/quests/QuestsCategory.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -107,12 +96,16 @@ void BM_QuestsInABusyRun(benchmark::State& state) {
         // Allocations of the adds and the quest work they set off (the runtime frame between
         // them is left out: it is not the quests').
         for (int i = 0; i < 200; ++i) {
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             for (int k = 0; k < kKillsPerFrame; ++k) kills->Add(1);
             for (int k = 0; k < kCoinsPerFrame; ++k) coins->Add(1);
-            allocations += g_allocations.load() - before;
+            allocations += bench::Allocations() - before;
             rt.RunFrames(1);
         }
+        // The quests really counted: every kill of the timed and counted frames is on the first kill quest.
+        const long counted = PlayerPrefs::GetInt("Run_KillsA_MadeChange", 0);
+        if (counted != (frames + kWarmUpFrames + 200) * kKillsPerFrame) state.SkipWithError("the kill quest did not count every kill");
+        state.counters["kills_counted"] = static_cast<double>(counted);
         const double bareUs = Microseconds(bare) / static_cast<double>(bareFrames);
         const double busyUs = Microseconds(busy) / static_cast<double>(frames);
         state.counters["adds_with_quests_ms"] = busyUs / 1000.0;
