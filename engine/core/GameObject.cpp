@@ -18,16 +18,59 @@ bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 &
 bool IsUnit(const Vector3& s) { return s.x == 1 && s.y == 1 && s.z == 1; }
 }  // namespace
 
-Vector3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-
-Quaternion Transform::Rotation() const {
-    if (!parent_) return localRotation_;
-    return IsIdentity(localRotation_) ? parent_->Rotation() : parent_->Rotation() * localRotation_;
+Transform::~Transform() {
+    if (movedSlot_ >= 0) moved_[static_cast<size_t>(movedSlot_)] = nullptr;
 }
 
-Vector3 Transform::LossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+// Recomputes the world placement from the parent's (brought up to date first) with the same
+// arithmetic as composing through every parent: the rotation and scale from the parent's, the
+// position through the parents' TransformPoint.
+void Transform::UpdateWorld() const {
+    if (const Transform* p = parent_) {
+        if (p->worldDirty_) p->UpdateWorld();
+        worldRotation_ = IsIdentity(localRotation_) ? p->worldRotation_ : p->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(p->worldScale_, localScale_);
+        worldPosition_ = p->TransformPoint(localPosition_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldPosition_ = localPosition_;
+    }
+    worldDirty_ = false;
 }
+
+void Transform::MarkSubtree() {
+    worldDirty_ = true;
+    if (!watchers_.empty() && movedSlot_ < 0) Enqueue();
+    for (Transform* c : children_)
+        if (!c->worldDirty_) c->MarkSubtree();
+}
+
+void Transform::Enqueue() {
+    movedSlot_ = static_cast<int32_t>(moved_.size());
+    moved_.push_back(this);
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+    out.clear();
+    std::swap(out, moved_);
+    for (Transform* t : out) {
+        if (!t) continue;
+        t->movedSlot_ = -1;
+        // A marked transform must stay queued while it is watched; once out of the queue it is
+        // brought up to date (with its parents), so a later move marks and queues it again.
+        if (t->worldDirty_) t->UpdateWorld();
+    }
+    std::erase(out, nullptr);
+}
+
+void Transform::AddWatcher(Component* watcher) {
+    if (std::find(watchers_.begin(), watchers_.end(), watcher) != watchers_.end()) return;
+    watchers_.push_back(watcher);
+    if (worldDirty_ && movedSlot_ < 0) Enqueue();
+}
+
+void Transform::RemoveWatcher(Component* watcher) { std::erase(watchers_, watcher); }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
     Vector3 p = IsIdentity(localRotation_) && IsUnit(localScale_)
@@ -46,12 +89,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    ++changeStamp_;
+    Moved();
 }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = parent_ ? parent_->Rotation().Inverse() * world : world;
-    ++changeStamp_;
+    Moved();
 }
 
 Transform* Transform::Root() const {
@@ -83,7 +126,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world->RemoveRoot(go);
     }
     parent_ = parent;
-    ++changeStamp_;
+    Moved();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (world && go->inWorld_) {
@@ -233,7 +276,10 @@ GameObject::GameObject() {
 
 GameObject::~GameObject() {
     // Children are owned by the world, not by their parent; unlink so no dangling links remain.
-    for (Transform* c : transform_->children_) c->parent_ = nullptr;
+    for (Transform* c : transform_->children_) {
+        c->parent_ = nullptr;
+        c->Moved();
+    }
     if (transform_->parent_) std::erase(transform_->parent_->children_, transform_);
 }
 
@@ -243,7 +289,7 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
-    ++Transform::changeStamp_;
+    transform_->Touch();
 }
 
 void GameObject::SetActive(bool active) {
@@ -281,6 +327,12 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Component> c) {
             if (slot == old) slot = next;
         old->parent_ = nullptr;
     }
+    // The new transform reads its world placement afresh, and so does everything below it; its
+    // object's watchers follow it.
+    next->watchers_ = std::move(old->watchers_);
+    old->watchers_.clear();
+    next->worldDirty_ = false;
+    next->MarkSubtree();
     transform_ = next;
     components_[0] = std::move(c);  // the Transform is always the first component
     if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(next);

@@ -17,20 +17,40 @@ class World;
 class TypeInfo;
 
 // Placement of an object: local position, rotation and scale relative to its parent, and the
-// ordered children. World placement is composed through the parents on demand.
+// ordered children. World placement (position, rotation, scale) is kept per transform and
+// recomputed on the first read after it or one of its parents moved: a move marks the transform
+// and everything below it, stopping at parts already marked, so reading an object that did not
+// move costs no walk up its parents. Results equal composing through the parents on each read.
+//
+// Watchers: a module that mirrors scene objects (the physics service and its colliders) adds
+// itself as a watcher of a transform; from then on, each time that transform's world placement
+// may change (its own move, a parent's, a new parent) or Touch is called, it joins one queue of
+// moved transforms, once until the queue is taken. The module takes the queue (TakeMoved) before
+// it reads anything, so it re-reads only what moved.
 class Transform : public Component {
 public:
+    ~Transform() override;
+
     Vector3 LocalPosition() const { return localPosition_; }
     Quaternion LocalRotation() const { return localRotation_; }
     Vector3 LocalScale() const { return localScale_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; ++changeStamp_; }
-    void SetLocalRotation(Quaternion r) { localRotation_ = r; ++changeStamp_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; ++changeStamp_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; Moved(); }
+    void SetLocalRotation(Quaternion r) { localRotation_ = r; Moved(); }
+    void SetLocalScale(Vector3 s) { localScale_ = s; Moved(); }
 
-    Vector3 Position() const;
-    Quaternion Rotation() const;
+    Vector3 Position() const {
+        if (worldDirty_) UpdateWorld();
+        return worldPosition_;
+    }
+    Quaternion Rotation() const {
+        if (worldDirty_) UpdateWorld();
+        return worldRotation_;
+    }
     // Product of the scales up the chain (exact without rotated non-uniform parents).
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const {
+        if (worldDirty_) UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(Vector3 world);
     void SetRotation(Quaternion world);
     void SetPositionAndRotation(Vector3 p, Quaternion r) { SetPosition(p); SetRotation(r); }
@@ -61,19 +81,46 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     bool IsChildOf(const Transform* other) const;
 
-    // Grows whenever any object's placement, parent or layer changes. Modules that mirror scene
-    // objects (the physics world) compare it to skip re-reading every transform when nothing moved.
-    static uint64_t ChangeStamp() { return changeStamp_; }
+    // Watchers (see above). A watcher stays until removed; the transform of an object whose
+    // Transform is replaced (a UI rect) hands its watchers on.
+    void AddWatcher(Component* watcher);
+    void RemoveWatcher(Component* watcher);
+    const std::vector<Component*>& Watchers() const { return watchers_; }
+    // Queues a watched transform without a move: something its watchers mirror changed (the
+    // object's layer, a collider's shape).
+    void Touch() {
+        if (!watchers_.empty() && movedSlot_ < 0) Enqueue();
+    }
+    // Moves the queued transforms into `out` (replacing its contents) with their world placement
+    // brought up to date; a transform destroyed while queued is left out. Swap the same vector in
+    // each time and nothing is allocated once it has grown.
+    static void TakeMoved(std::vector<Transform*>& out);
 
 private:
     friend class GameObject;
     friend class World;
-    static inline uint64_t changeStamp_ = 0;
+    // The placement changed: this transform and everything below it read afresh.
+    void Moved() {
+        if (!worldDirty_) MarkSubtree();
+    }
+    void MarkSubtree();
+    void UpdateWorld() const;
+    void Enqueue();
+
+    static inline std::vector<Transform*> moved_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // World placement as of the last read. A marked (dirty) transform has every transform below
+    // it marked too, and each watched one among them queued.
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldDirty_ = true;
+    int32_t movedSlot_ = -1;  // place in the moved queue; -1 when not queued
+    std::vector<Component*> watchers_;
 };
 
 class GameObject : public Object {

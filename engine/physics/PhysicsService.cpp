@@ -53,11 +53,13 @@ void PhysicsService::Add(Collider* c) {
     if (c->serviceIndex_ >= 0) return;
     c->serviceIndex_ = static_cast<int>(colliders_.size());
     colliders_.push_back(c);
+    c->GetTransform()->AddWatcher(c);
     Create(c);
 }
 
 void PhysicsService::Remove(Collider* c) {
     if (c->serviceIndex_ < 0) return;
+    if (Transform* t = c->GetTransform()) t->RemoveWatcher(c);
     if (c->id_.IsValid()) world_.DestroyCollider(c->id_);
     c->id_ = {};
     size_t i = static_cast<size_t>(c->serviceIndex_);
@@ -173,14 +175,21 @@ void PhysicsService::SyncOne(Collider* c) {
 }
 
 void PhysicsService::Sync(bool force) {
-    uint64_t stamp = Transform::ChangeStamp();
-    if (!force && !dirty_ && stamp == syncedStamp_) return;
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
-        if (c->IsActiveAndEnabled()) SyncOne(c);
+    Transform::TakeMoved(moved_);
+    if (force || dirty_) {
+        for (size_t i = 0; i < colliders_.size(); ++i) {
+            Collider* c = colliders_[i];
+            if (c->IsActiveAndEnabled()) SyncOne(c);
+        }
+        dirty_ = false;
+        return;
     }
-    dirty_ = false;
-    syncedStamp_ = stamp;
+    // Only the colliders of objects that moved (or changed layer) since the last sync.
+    for (Transform* t : moved_)
+        for (Component* w : t->Watchers()) {
+            auto* c = static_cast<Collider*>(w);
+            if (c->IsActiveAndEnabled()) SyncOne(c);
+        }
 }
 
 void PhysicsService::Step() {

@@ -20,6 +20,7 @@ class Collider;
 class Component;
 class GameObject;
 class Rigidbody;
+class Transform;
 
 class PhysicsService : public RuntimeService {
 public:
@@ -43,8 +44,10 @@ public:
     // Something changed that the transform stamp does not show (a shape or trigger setter).
     void MarkDirty() { dirty_ = true; }
 
-    // Pushes changed poses, layers, triggers and shapes; with `force` even when no transform
-    // moved since the last sync. Cost: one transform read per listed collider.
+    // Pushes the poses, layers and shapes of the colliders whose objects moved or changed layer
+    // since the last sync (each collider watches its transform); after a shape or trigger setter,
+    // or with `force` (every step), re-checks every listed collider, which also picks up fields
+    // written directly. Cost: the moved colliders only, or one cached transform read per collider.
     void Sync(bool force = false);
     // One fixed step: sync, advance the bodies, write them back, dispatch the events.
     void Step();
@@ -66,8 +69,8 @@ private:
 
     PhysicsWorld world_;
     std::vector<Collider*> colliders_;  // listed by the colliders themselves, removed on destroy
-    uint64_t syncedStamp_ = ~uint64_t{0};
     bool dirty_ = true;
+    std::vector<Transform*> moved_;
     std::vector<PhysicsEvent> events_;
     std::vector<ColliderId> idScratch_;
     std::vector<RaycastHit> hitScratch_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,52 @@ TEST_F(PhysicsScene, QueriesSeeAnObjectMovedEarlierInTheSameFrame) {
     EXPECT_EQ(Physics::OverlapSphere({41.8f, 0, 0}, 0.1f, hits, 4), 1);
     coin->GetComponent<SphereCollider>()->SetRadius(0.1f);
     EXPECT_EQ(Physics::OverlapSphere({41.8f, 0, 0}, 0.1f, hits, 4), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// A collider below moved parents is found where it now is at every query: whichever level of
+// the tree moves, also again right after a query or a physics step brought the world up to date,
+// and after it was switched off while its parent moved.
+TEST_F(PhysicsScene, QueriesFollowEveryParentMoveBetweenQueries) {
+    GameObject* coin = Make("Coin", R"({"name": "Coin", "components": [{"type": "Engine.SphereCollider", "radius": 0.5}]})");
+    Transform* group = GameObject::Create("Group")->GetTransform();
+    Transform* holder = GameObject::Create("Holder")->GetTransform();
+    holder->SetParent(group, false);
+    coin->GetTransform()->SetParent(holder, false);
+    Collider* hits[4] = {};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 coinAt;
+    };
+    const Step steps[] = {
+        {"the group moves", [&] { group->SetPosition({5, 0, 0}); }, {5, 0, 0}},
+        {"the holder moves right after a query", [&] { holder->SetLocalPosition({1, 0, 0}); }, {6, 0, 0}},
+        {"the group moves again", [&] { group->SetPosition({10, 0, 0}); }, {11, 0, 0}},
+        {"a frame passes, then the group moves", [&] { rt.Frames(1); group->SetPosition({20, 0, 0}); }, {21, 0, 0}},
+        {"the holder moves twice", [&] { holder->SetLocalPosition({2, 0, 0}); holder->SetLocalPosition({3, 0, 0}); }, {23, 0, 0}},
+        {"the group moves while the coin is off",
+         [&] {
+             coin->SetActive(false);
+             group->SetPosition({30, 0, 0});
+             EXPECT_EQ(Physics::OverlapSphere({33, 0, 0}, 0.1f, hits, 4), 0);
+             coin->SetActive(true);
+         },
+         {33, 0, 0}},
+        {"the holder is put under another parent", [&] {
+             Transform* other = GameObject::Create("Other")->GetTransform();
+             other->SetPosition({-40, 0, 0});
+             holder->SetParent(other, false);
+         }, {-37, 0, 0}},
+    };
+    Vector3 before{0, 0, 0};
+    ASSERT_EQ(Physics::OverlapSphere(before, 0.1f, hits, 4), 1);
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Physics::OverlapSphere(step.coinAt, 0.1f, hits, 4), 1) << step.what;
+        EXPECT_EQ(Physics::OverlapSphere(before, 0.1f, hits, 4), 0) << step.what;
+        before = step.coinAt;
+    }
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
