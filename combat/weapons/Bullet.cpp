@@ -72,6 +72,11 @@ bool Bullet::TargetExists() const {
     return h && h->GetGameObject()->ActiveInHierarchy();
 }
 
+float Bullet::SecondsOut(float range) const {
+    if (!(speed > 0)) return 0;
+    return std::max(range, 0.0f) / speed + std::max(destroyAfter, 0.0f);
+}
+
 engine::Vector3 Bullet::DamagePointPosition() const {
     if (engine::Transform* p = targetDamagePoint.Get()) return p->Position();
     HealthyTarget* h = target.Get();
@@ -229,6 +234,11 @@ void PenetratingBullet::Update() {
     prevPosition = curPosition;
 }
 
+float PenetratingBullet::SecondsOut(float range) const {
+    const float out = Bullet::SecondsOut(range);
+    return out > 0 ? out + static_cast<float>(std::max(penetrationCount - 1, 0)) * std::max(range, 0.0f) / speed : 0;
+}
+
 float PenetratingBullet::GetPenetrationDamage(float secondaryUnitsCount, float baseDamage) {
     float last = curDamage;
     const float sum = PenetrationSum(curDamage, secondaryUnitsCount, baseDamage, &last);
@@ -264,6 +274,11 @@ void RicochetBullet::Initialize(int dmg, HealthyTarget* buylletTarget, NorvoKit:
     secondryDamage = dmg * secondryDamagePercentage / 100;
     if (target) FaceDamagePoint();
     targets.clear();
+}
+
+float RicochetBullet::SecondsOut(float range) const {
+    const float out = Bullet::SecondsOut(range);
+    return out > 0 ? out + static_cast<float>(std::max(maxTargets - 1, 0)) * 2 * std::max(detectionRadius, 0.0f) / speed : 0;
 }
 
 void RicochetBullet::FirstContact(HealthyTarget* first) {

@@ -18,6 +18,7 @@
 // Their searches use fixed collider buffers shared by every projectile of a kind, and resolve the
 // colliders to enemies through the live-enemy registry's map, never through component lookups.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,11 @@ public:
     // Whether the target still exists: its handle resolves and its object is active.
     bool TargetExists() const;
 
+    // Seconds this shot stays out of its pool, at most, when fired at a target `range` units away:
+    // the flight there, the kind's flight on to further targets, and `destroyAfter` after the last
+    // contact. 0 for a shot that never arrives (no speed). The weapons size their pools by it.
+    virtual float SecondsOut(float range) const;
+
 protected:
     // Moves toward the damage point by at most speed x frame time; true at contact.
     bool HomeOnTarget(float dt);
@@ -126,6 +132,8 @@ public:
     void Update() override;
     void Initialize(int damage, HealthyTarget* buylletTarget, NorvoKit::DynamicPool<Bullet>* myPool,
                     bool aliveByDefault, bool isPlayer, bool isCritical) override;
+    // Each further enemy may lie up to the range again beyond the one before.
+    float SecondsOut(float range) const override;
     int GetPenetrationCount() const { return penetrationCount; }
     // The damage estimate of `secondaryUnitsCount` further enemies at base damage `baseDamage`
     // (the fraction of the last one counted in part); the last term is kept in curDamage.
@@ -155,9 +163,13 @@ public:
     // Colliders considered around the first contact; further ones are not.
     static constexpr int kBufferSize = 20;
 
+    // Makes room for the further targets, so a throw adds none.
+    void Awake() override { targets.reserve(static_cast<size_t>(std::max(maxTargets - 1, 0))); }
     void Update() override;
     void Initialize(int damage, HealthyTarget* buylletTarget, NorvoKit::DynamicPool<Bullet>* myPool,
                     bool aliveByDefault, bool isPlayer, bool isCritical) override;
+    // Each jump spans at most the search's diameter (both targets lie within its radius).
+    float SecondsOut(float range) const override;
     int GetMaxTargets() const { return maxTargets; }
     float GetPenetrationDamage(float secondaryUnitsCount, float baseDamage) const {
         return static_cast<float>(secondryDamagePercentage) * baseDamage / 100.0f * secondaryUnitsCount;

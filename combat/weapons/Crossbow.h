@@ -47,4 +47,6 @@ public:
 protected:
     void Attack() override;
     void StopPendingRoutines() override;
+    // The volley's arrows, and the one resting on the bow.
+    void ReservePools() override { ReserveShots(bulletsPool, std::max(shootingTargetsCount, 1), 1); }
 };

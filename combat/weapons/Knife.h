@@ -45,6 +45,7 @@ protected:
     void OnCreated() override;
     void OnSwitchToPassive() override;
     void Attack() override;
+    void ReservePools() override { ReserveShots(knivesPool, 1); }
 
 private:
     void ListenToCues(bool listen);

@@ -43,4 +43,5 @@ protected:
     void OnCreated() override;
     void OnSwitchToPassive() override;
     void Attack() override;
+    void ReservePools() override { ReserveShots(shurikenPool, 1); }
 };

@@ -34,4 +34,5 @@ protected:
     void OnSwitchToAggressive() override;
     void OnSwitchToPassive() override;
     void Attack() override;
+    void ReservePools() override { ReserveShots(bulletsPool, 1); }
 };

@@ -1,5 +1,8 @@
 #include "combat/weapons/Weapon.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
@@ -38,6 +41,19 @@ void Weapon::OnNumberChanged(bool) {
 void Weapon::UpdateCooldown() {
     curAttackCooldown = baseAttackCooldown * ValueOr(cooldownMultiplierSF, 1) * ValueOr(boostedCooldownMultiplier, 1);
     cooldownRandomRange = 0.05f * curAttackCooldown;
+    ReservePools();
+}
+
+void Weapon::ReserveShots(BulletsPool& pool, int shotsPerAttack, int held) const {
+    if (!pool.initialized || !pool.flexibleSize || shotsPerAttack < 1) return;
+    const Bullet* shot = FirstProjectileOf<Bullet>(pool);
+    const float gap = curAttackCooldown - cooldownRandomRange;
+    const float out = shot ? shot->SecondsOut(std::sqrt(std::max(attackSqrDistance, 0.0f))) : 0;
+    if (!(gap > 0) || !(out > 0)) return;
+    const float attacks = std::ceil(out / gap);
+    const float wanted = std::min(attacks * static_cast<float>(shotsPerAttack) + static_cast<float>(std::max(held, 0)),
+                                  static_cast<float>(kMaxReservedShots));
+    ReservePoolUnits(pool, static_cast<int>(wanted));
 }
 
 void Weapon::UpdateDamage() {

@@ -11,6 +11,7 @@
 // Gun fires one pooled homing projectile at the target; GunMultiTargets fires at several of the
 // nearest enemies in range with staggered delays. Other weapons build on the same base.
 
+#include <algorithm>
 #include <vector>
 
 #include "combat/health/HealthyTarget.h"
@@ -25,6 +26,12 @@
 #include "kit/core/ScriptableFloat.h"
 #include "kit/pools/DynamicPool.h"
 #include "level/enemies/Enemy.h"
+
+// A weapon's own projectile pool.
+using BulletsPool = NorvoKit::DynamicPool<Bullet>;
+
+template <class T>
+void ReservePoolUnits(NorvoKit::DynamicPool<T>& pool, int units);
 
 class Weapon : public engine::Component {
 public:
@@ -60,6 +67,8 @@ public:
 
     // Seconds between registry checks.
     static constexpr float kTargetDetectionInterval = 0.1f;
+    // The most projectiles a pool is grown to ahead of play (ReserveShots).
+    static constexpr int kMaxReservedShots = 256;
 
     void Awake() override { OnCreated(); }
     void OnEnable() override;
@@ -93,7 +102,8 @@ public:
     int GetCurrentDamage() const { return curDamage; }
     int GetBaseDamage() const { return baseDamage; }
 
-    // Recomputes the cooldown and its jitter from the base and the two cooldown factors.
+    // Recomputes the cooldown and its jitter from the base and the two cooldown factors, then grows
+    // the weapon's projectile pools to what that cooldown keeps out (ReservePools).
     void UpdateCooldown();
     // Recomputes the damage: the booster factor (an integer factor) times base plus extra.
     void UpdateDamage();
@@ -108,6 +118,16 @@ protected:
     // The target died: look for a new one at the next frame.
     virtual void OnTargetDeath() { nextTargetDetectionTime = 0; }
     virtual void OnAttack() {}
+    // Grows the weapon's projectile pools ahead of play (ReserveShots for each); none by default.
+    virtual void ReservePools() {}
+    // Grows `pool` to the projectiles this weapon can have out at once at its current cooldown:
+    // `shotsPerAttack` for every attack within the time a shot stays out (SecondsOut at the edge
+    // of the range, over the shortest gap between attacks), plus the `held` units it keeps for
+    // itself. Growing in play copies an object tree per projectile in the middle of a frame; done
+    // here (ReservePoolUnits), it happens at equip and when a card changes the cooldown. Never
+    // beyond the pool's size limit nor kMaxReservedShots; a pool that cannot grow, or a cooldown of
+    // 0, is left as it is.
+    void ReserveShots(BulletsPool& pool, int shotsPerAttack, int held = 0) const;
     virtual void UpdateNextAttackTime();
     // Rolls the critical hit, schedules the next attack, then OnAttack.
     virtual void Attack();
@@ -125,8 +145,24 @@ private:
     std::vector<std::pair<engine::Handle<NorvoKit::ScriptableFloat>, engine::ListenerId>> numberListeners_;
 };
 
-// A weapon's own projectile pool.
-using BulletsPool = NorvoKit::DynamicPool<Bullet>;
+// Grows `pool` to `units` in all (within its size limit) ahead of play, and wakes every unit
+// waiting in it that has not woken yet: a unit waits switched off, and its components wake at its
+// first switch on, so their effects and lists would otherwise be made in the frame that first hands
+// it out. Switched on and off here, nothing of it runs (a trail starts and stops unseen; no frame
+// updates it).
+template <class T>
+void ReservePoolUnits(NorvoKit::DynamicPool<T>& pool, int units) {
+    if (!pool.initialized || !pool.flexibleSize) return;
+    if (pool.sizeLimit > 0) units = std::min(units, pool.sizeLimit);
+    if (pool.curPoolMaxSize < units) pool.ExpandPool(units - pool.curPoolMaxSize);
+    if (!pool.deactivateUnitsInPool) return;
+    for (const auto& unit : pool.pool) {
+        engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit);
+        if (!o || o->ActiveSelf() || o->Components().empty() || o->Components().front()->IsAwake()) continue;
+        o->SetActive(true);
+        o->SetActive(false);
+    }
+}
 
 // A disarmed weapon's projectiles: every one the pool made, wherever it is, and the sample.
 void DestroyPoolProjectiles(BulletsPool& pool);
@@ -166,6 +202,7 @@ public:
 protected:
     void OnCreated() override;
     void Attack() override;
+    void ReservePools() override { ReserveShots(bulletsPool, 1); }
 };
 
 class GunMultiTargets : public Gun {
@@ -181,6 +218,7 @@ public:
 protected:
     void OnCreated() override;
     void Attack() override;
+    void ReservePools() override { ReserveShots(bulletsPool, std::max(shootingTargetsCount, 1)); }
     // Right after an attack's first shot: stops every routine of the weapon, the delayed shots
     // still pending from earlier attacks among them.
     virtual void StopPendingRoutines() { StopAllRoutines(); }

@@ -1,6 +1,7 @@
 #include "combat/weapons/Wolves.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/weapons/ThrowingArms.h"
 #include "engine/core/Log.h"
@@ -71,6 +72,18 @@ void WolvesSpawner::OnWolfExploded(WolfBullet* wolf) {
     if (wolf) wolf->OnExplode.RemoveListener(this, &WolvesSpawner::OnWolfExploded);
     --curSpawnedWolves;
     if (curSpawnedWolves < wolvesToSpawn) SpawnWolf();
+}
+
+void WolvesSpawner::ReservePools() {
+    engine::GameObject* blast = wolfExplosionVFXPool.GetSampleUnit();
+    if (!blast && !wolfExplosionVFXPool.pool.empty())
+        blast = decltype(wolfExplosionVFXPool)::GetUnitSceneObject(wolfExplosionVFXPool.pool.front());
+    const engine::ParticleSystem* effect = blast ? blast->GetComponent<engine::ParticleSystem>() : nullptr;
+    const float gap = curAttackCooldown - cooldownRandomRange;
+    if (!effect || !(gap > 0)) return;
+    const float shown = std::max(effect->main.duration, 0.0f) + std::max(effect->main.startLifetime.max, 0.0f);
+    const float blasts = std::min(std::ceil(shown / gap), static_cast<float>(kMaxReservedShots));
+    ReservePoolUnits(wolfExplosionVFXPool, std::max(static_cast<int>(blasts), 1));
 }
 
 ParticleSystemEventsHandler* WolvesSpawner::RequestVFXUnit() { return wolfExplosionVFXPool.RequestUnit(nullptr, true, false).Get(); }

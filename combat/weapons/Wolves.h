@@ -149,6 +149,8 @@ protected:
     void OnCreated() override;
     void OnSwitchToPassive() override;
     void Attack() override;
+    // The blasts: at most one an attack, each shown for its effect's length.
+    void ReservePools() override;
 
 private:
     void RaiseAttacked() { OnAttacked.Invoke(); }

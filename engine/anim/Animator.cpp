@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SmallList.h"
 #include "engine/data/Registry.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/time/Time.h"
@@ -31,9 +32,10 @@ public:
 
 private:
     void AdvanceAll() {
-        // A clip event may enable, disable or destroy animators: walk a snapshot.
-        std::vector<Handle<Animator>> snapshot = animators_;
-        for (const Handle<Animator>& h : snapshot) {
+        // A clip event may enable, disable or destroy animators: walk a snapshot, kept from frame
+        // to frame so that taking it allocates nothing.
+        snapshot_.assign(animators_.begin(), animators_.end());
+        for (const Handle<Animator>& h : snapshot_) {
             Animator* a = h.Get();
             if (!a || !a->IsActiveAndEnabled()) continue;
             a->Advance(a->unscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
@@ -42,6 +44,7 @@ private:
     }
 
     std::vector<Handle<Animator>> animators_;
+    std::vector<Handle<Animator>> snapshot_;
 };
 
 AnimatorService* Service(bool create) {
@@ -86,9 +89,10 @@ void Animator::Advance(float deltaTime) {
     runtime_.Update(deltaTime);
     if (speed <= 0 || !GetGameObject()) return;
     // The look-at pass: receivers on the object set this frame's look-at request.
-    std::vector<Handle<Component>> receivers;
+    SmallList<Handle<Component>, 8> receivers;
     for (auto& c : GetGameObject()->Components())
-        if (!c->IsDestroyed() && dynamic_cast<AnimatorLookAtReceiver*>(c.get())) receivers.emplace_back(c.get());
+        if (!c->IsDestroyed() && dynamic_cast<AnimatorLookAtReceiver*>(c.get()))
+            receivers.push_back(Handle<Component>(c.get()));
     for (const Handle<Component>& h : receivers)
         if (Component* c = h.Get(); c && c->IsActiveAndEnabled())
             for (int layer = 0; layer < std::max(1, LayerCount()); ++layer)
@@ -116,8 +120,9 @@ const Animator::ResolvedEvent& Animator::Resolve(const std::string& functionName
 void Animator::Dispatch(const AnimationEvent& e) {
     GameObject* object = GetGameObject();
     if (!object) return;
-    // Resolved once per name and binding; copied, as a method may add or destroy components.
-    const std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls = Resolve(e.functionName).calls;
+    // Resolved once per name and binding; copied (on the stack for a few), as a method may add or
+    // destroy components, which resolves the names again.
+    const SmallList<std::pair<Handle<Component>, const MethodInfo*>, 8> calls(Resolve(e.functionName).calls);
     if (calls.empty()) {
         if (unanswered_.insert(e.functionName).second)
             Log::Warning(object->Name() + ": the animation event \"" + e.functionName +

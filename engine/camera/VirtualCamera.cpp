@@ -37,8 +37,21 @@ void VirtualCamera::Awake() {
     cam->AddExtension([self](CameraStage stage, CameraState& state, float dt) {
         VirtualCamera* c = self.Get();
         if (!c) return;
-        auto list = c->extensions_;  // an extension may remove itself
-        for (auto& [id, extension] : list) extension(stage, state, dt);
+        // A snapshot, as an extension may remove itself or add others; the reused one unless
+        // an extension runs this camera's stage again from inside.
+        std::vector<std::shared_ptr<CameraExtension>> nested;
+        std::vector<std::shared_ptr<CameraExtension>>& list = c->runningExtensions_ ? nested : c->running_;
+        list.clear();
+        for (const auto& [id, extension] : c->extensions_) list.push_back(extension);
+        const bool outer = !c->runningExtensions_;
+        c->runningExtensions_ = true;
+        for (const auto& extension : list) (*extension)(stage, state, dt);
+        if (outer) {
+            if (VirtualCamera* again = self.Get()) {
+                again->runningExtensions_ = false;
+                again->running_.clear();  // keeps its room
+            }
+        }
     });
     Sync();
 }
@@ -96,7 +109,7 @@ void VirtualCamera::SetNoiseGains(float amplitudeGain, float frequencyGain) {
 }
 
 int VirtualCamera::AddExtension(CameraExtension extension) {
-    extensions_.emplace_back(nextExtension_, std::move(extension));
+    extensions_.emplace_back(nextExtension_, std::make_shared<CameraExtension>(std::move(extension)));
     return nextExtension_++;
 }
 

@@ -9,6 +9,7 @@
 // extensions after each stage (FixedHeightExtension rewrites y after the body), aim, and the
 // noise stage game code adds at run time for shakes, with amplitude and frequency gains.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,7 +74,11 @@ private:
     std::optional<NoiseProfile> noise_;
     float amplitudeGain_ = 1;
     float frequencyGain_ = 1;
-    std::vector<std::pair<int, CameraExtension>> extensions_;
+    // Shared, so a run keeps an extension that removes itself alive until it returns.
+    std::vector<std::pair<int, std::shared_ptr<CameraExtension>>> extensions_;
+    // The snapshot each stage walks, reused from frame to frame (none made while one is walked).
+    std::vector<std::shared_ptr<CameraExtension>> running_;
+    bool runningExtensions_ = false;
     int nextExtension_ = 1;
 };
 

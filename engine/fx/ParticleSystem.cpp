@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SmallList.h"
 #include "engine/data/Registry.h"
 #include "engine/fx/FxService.h"
 #include "engine/physics/Collider.h"
@@ -117,19 +118,25 @@ ParticleEmitter::Contact ParticleSystem::Probe(Vector3 position, float radius) c
 void ParticleSystem::Deliver() {
     if (!stoppedPending_ && triggerPending_ == 0 && collisionsPending_.empty()) return;
     bool stop = stoppedPending_, trigger = triggerPending_ > 0;
-    std::vector<uint64_t> collisions;
+    // The pending hits move to a list of their own (a listener may make more); the two lists trade
+    // places each time, so both keep their room. A delivery from inside a listener uses a new one.
+    std::vector<uint64_t> nested;
+    std::vector<uint64_t>& collisions = delivering_ ? nested : collisionsDelivering_;
+    collisions.clear();
     collisions.swap(collisionsPending_);
     stoppedPending_ = false;
     triggerPending_ = 0;
 
     Handle<ParticleSystem> self(this);
-    std::vector<Handle<Component>> listeners;
+    SmallList<Handle<Component>, 8> listeners;
     for (auto& c : GetGameObject()->Components())
-        if (!c->IsDestroyed() && dynamic_cast<ParticleSystemListener*>(c.get())) listeners.emplace_back(c.get());
+        if (!c->IsDestroyed() && dynamic_cast<ParticleSystemListener*>(c.get())) listeners.push_back(Handle<Component>(c.get()));
     auto each = [&](auto&& call) {
         for (const Handle<Component>& h : listeners)
             if (Component* c = h.Get()) call(*dynamic_cast<ParticleSystemListener*>(c));
     };
+    const bool outer = !delivering_;
+    delivering_ = true;
     if (trigger) {
         each([](ParticleSystemListener& l) { l.OnParticleTrigger(); });
         if (self) triggered.Invoke();
@@ -144,6 +151,7 @@ void ParticleSystem::Deliver() {
         each([](ParticleSystemListener& l) { l.OnParticleSystemStopped(); });
         if (self) stopped.Invoke();
     }
+    if (outer) delivering_ = false;
 }
 
 }  // namespace engine

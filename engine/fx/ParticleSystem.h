@@ -89,6 +89,8 @@ private:
     bool stoppedPending_ = false;
     int triggerPending_ = 0;
     std::vector<uint64_t> collisionsPending_;
+    std::vector<uint64_t> collisionsDelivering_;  // the hits being delivered; trades places with the pending ones
+    bool delivering_ = false;
 };
 
 }  // namespace engine

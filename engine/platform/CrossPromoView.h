@@ -30,7 +30,8 @@ public:
     virtual bool IsStarted() const = 0;
     virtual void Show(float xPercent, float yPercent, float wPercent, float hPercent, float rotationDegrees) = 0;
     virtual void Hide() = 0;
-    virtual CrossPromoViewState View() const = 0;
+    // What to draw, read each frame by the window: valid until the view's next call.
+    virtual const CrossPromoViewState& View() const = 0;
 };
 
 }  // namespace engine

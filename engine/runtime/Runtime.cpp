@@ -60,13 +60,10 @@ void Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
 
 void Runtime::RunHooks(FramePhase phase) {
     // By index over the hooks present at the start: a hook may add hooks (a service made on first
-    // use), which would move the list under a range loop.
+    // use), which a range loop would not survive; the deque leaves the running hook in place.
     auto& hooks = hooks_[static_cast<int>(phase)];
     const size_t count = hooks.size();
-    for (size_t i = 0; i < count; ++i) {
-        std::function<void()> hook = hooks[i];
-        hook();
-    }
+    for (size_t i = 0; i < count; ++i) hooks[i]();
 }
 
 bool Runtime::Launch(const std::string& firstSceneFile) {

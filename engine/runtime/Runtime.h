@@ -8,6 +8,7 @@
 // same run every time.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,7 +97,8 @@ private:
     Input input_;
     void RunHooks(FramePhase phase);
 
-    std::vector<std::function<void()>> hooks_[4];
+    // A deque: hooks added while the phase runs leave the running ones where they are.
+    std::deque<std::function<void()>> hooks_[4];
     std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeService>>> services_;
     double fixedAccumulator_ = 0;
     int64_t framesRun_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
@@ -161,4 +162,29 @@ TEST_F(CameraScene, ANoiseSettingsAssetGivesACameraItsShakeFromTheStart) {
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->profile.position[0].size(), 1u);
     EXPECT_FLOAT_EQ(copy->profile.position[0][0].frequency, 9);
+}
+
+TEST_F(CameraScene, AnExtensionMayRemoveItselfAndAddAnotherWhileTheStagesRun) {
+    close->SetActive(true);
+    auto* vcam = close->GetComponent<VirtualCamera>();
+    std::vector<std::string> ran;
+    int once = 0;
+    // A big capture: the function is held on the heap, so running it after its removal would read
+    // freed memory.
+    const std::string tag(64, 'x');
+    once = vcam->AddExtension([&, tag](CameraStage stage, CameraState& state, float) {
+        if (stage != CameraStage::Body) return;
+        ran.push_back("once" + tag.substr(0, 0));
+        vcam->RemoveExtension(once);
+        state.position.y = 20;  // still its own call: it finishes after removing itself
+        vcam->AddExtension([&](CameraStage s, CameraState&, float) {
+            if (s == CameraStage::Body) ran.push_back("later");
+        });
+    });
+    rt.Frames(1);
+    EXPECT_EQ(ran, std::vector<std::string>{"once"}) << "an extension added during the stage waits for the next one";
+    EXPECT_NEAR(MainPosition().y, 20, 1e-3f);
+    rt.Frames(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"once", "later"}));
+    EXPECT_NEAR(MainPosition().y, 8, 1e-3f);
 }

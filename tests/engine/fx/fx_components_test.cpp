@@ -151,6 +151,12 @@ TEST_F(FxScene, ParticlesFollowTheirObjectAndReportZonesAndHits) {
     ASSERT_EQ(collided.size(), 1u);
     EXPECT_EQ(collided[0]->Name(), "Crate");
     EXPECT_EQ(ps->ParticleCount(), 3) << "the two that hit die; the three in the zone live on";
+
+    // A later frame's hits are told too, once each.
+    ps->Emit(2);
+    rt.Frames(1);
+    ASSERT_EQ(collided.size(), 2u);
+    EXPECT_EQ(watcher->hits.size(), 2u);
 }
 
 TEST_F(FxScene, DrawWorldDrawsLinesTrailsParticlesAndMaterialOverlays) {

@@ -1,5 +1,7 @@
+#include <string>
 #include <vector>
 
+#include "combat/weapons/Crossbow.h"
 #include "combat/weapons/Weapon.h"
 #include "tests/game/combat/weapons/WeaponsFixture.h"
 
@@ -232,3 +234,62 @@ TEST_F(Weapons, AMultiTargetAttackSkipsItsCurrentTargetWhenTheRegistryListsItAga
 }
 
 }  // namespace
+
+TEST_F(Weapons, AShotIsOutForItsFlightAcrossTheRangeWhatItsKindDoesAfterAndItsLinger) {
+    struct Case {
+        const char* kind;
+        std::string fields;
+        float seconds;
+    };
+    // Range 10 at 20 units a second: 0.5 s there, 3 s after the last contact.
+    for (const Case& c : {Case{"Bullet", "", 3.5f}, Case{"AOEBullet", "", 3.5f},
+                          Case{"PenetratingBullet", R"(, "penetrationCount": 3)", 4.5f},  // the range twice more
+                          Case{"RicochetBullet", R"(, "maxTargets": 5, "detectionRadius": 2.5)", 4.5f},  // 4 jumps of 5
+                          Case{"Bullet", R"(, "speed": 0)", 0}}) {
+        SCOPED_TRACE(std::string(c.kind) + c.fields);
+        Bullet* shot = MakeProjectile(c.kind, c.fields);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_NEAR(shot->SecondsOut(10), c.seconds, 1e-4f);
+    }
+}
+
+TEST_F(Weapons, ThePoolHoldsAtEquipTheShotsItsCooldownKeepsOutWokenAndGrowsWhenACardShortensIt) {
+    struct Case {
+        const char* kind;
+        std::string fields;
+        int units;
+        int limit = 0;
+        bool woken = true;
+    };
+    // A shot is out 3.5 s; attacks come at least 95 % of the cooldown apart.
+    for (const Case& c : {Case{"Gun", R"("baseAttackCooldown": 0.5)", 8},  // ceil(3.5 / 0.475)
+                          Case{"Gun", R"("baseAttackCooldown": 0.1)", 37},
+                          Case{"GunMultiTargets", R"("baseAttackCooldown": 0.5, "shootingTargetsCount": 3)", 24},
+                          Case{"Crossbow", R"("baseAttackCooldown": 0.5, "shootingTargetsCount": 2)", 17},  // and the resting arrow
+                          Case{"Gun", R"("baseAttackCooldown": 0.01)", Weapon::kMaxReservedShots},
+                          Case{"Gun", R"("baseAttackCooldown": 0)", 1, 0, false},  // no bound: it grows as it shoots
+                          Case{"Gun", R"("baseAttackCooldown": 0.5)", 5, 5}}) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.fields + " limit " + std::to_string(c.limit));
+        Gun* gun = MakeWeapon(c.kind, c.fields);
+        ASSERT_NE(gun, nullptr);
+        gun->bulletsPool.sizeLimit = c.limit;
+        gun->Activate();
+        gun->OnEquip(true);
+        EXPECT_EQ(gun->bulletsPool.curPoolMaxSize, c.units);
+        EXPECT_EQ(gun->bulletsPool.GetAllPoolUnits().size(), static_cast<size_t>(c.units));
+        for (const auto& unit : gun->bulletsPool.pool) {
+            ASSERT_NE(unit.Get(), nullptr);
+            EXPECT_EQ(unit->IsAwake(), c.woken) << "woken ahead, not in the frame of its first shot";
+            EXPECT_FALSE(unit->GetGameObject()->ActiveSelf()) << "and back off in the pool";
+        }
+        engine::World::Current()->Destroy(gun->GetGameObject());
+        rt.Frames(1);
+    }
+
+    Gun* gun = Armed("Gun", R"("baseAttackCooldown": 0.5)" + Numbers(0, 1, 0, 1));
+    EXPECT_EQ(gun->bulletsPool.curPoolMaxSize, 8);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Test/Cooldown")->Set(0.5f);
+    EXPECT_EQ(gun->bulletsPool.curPoolMaxSize, 15) << "ceil(3.5 / 0.2375)";
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Test/Cooldown")->Set(1);
+    EXPECT_EQ(gun->bulletsPool.curPoolMaxSize, 15) << "a pool never gives units back";
+}
