@@ -15,13 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -40,20 +38,7 @@
 #include "level/enemies/projectiles/EnemyBullet.h"
 #include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 #include "level/run/LevelManager.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -204,11 +189,11 @@ void BM_EnemyAIFight(benchmark::State& state) {
     long frames = 0, steadyFrames = 0, steadyAllocations = 0, steadyAllocatingFrames = 0, changes = 0;
     for (auto _ : state) {
         const uint64_t before = Signature(fight.ais);
-        const long allocationsBefore = g_allocations.load();
+        const long allocationsBefore = bench::Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         fight.Think();
         const auto t1 = std::chrono::steady_clock::now();
-        const long allocated = g_allocations.load() - allocationsBefore;
+        const long allocated = bench::Allocations() - allocationsBefore;
         if (Signature(fight.ais) == before) {
             ++steadyFrames;
             steadyAllocations += allocated;
@@ -344,11 +329,11 @@ void BM_EnemyProjectilesAndTelegraphs(benchmark::State& state) {
     long frames = 0, allocations = 0;
     double inFlight = 0;  // after each frame's step, averaged
     for (auto _ : state) {
-        const long allocationsBefore = g_allocations.load();
+        const long allocationsBefore = bench::Allocations();
         const auto t0 = std::chrono::steady_clock::now();
         barrage.Frame();
         const auto t1 = std::chrono::steady_clock::now();
-        allocations += g_allocations.load() - allocationsBefore;
+        allocations += bench::Allocations() - allocationsBefore;
         for (const Volley& v : kVolleys) inFlight += double(barrage.pools->GetBulletPool(v.id)->takenUnits.size());
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ms += Milliseconds(t1 - t0);
@@ -357,9 +342,9 @@ void BM_EnemyProjectilesAndTelegraphs(benchmark::State& state) {
     state.counters["projectiles_in_flight"] = inFlight / double(frames);
     // Frames with nothing requested or released by the caller: flights, contact tests, lobs, rises
     // and telegraph motions only (some projectiles still land or expire in them).
-    const long quietBefore = g_allocations.load();
+    const long quietBefore = bench::Allocations();
     for (int i = 0; i < 10; ++i) barrage.rt.Frame(kDt);
-    state.counters["allocs_per_frame_without_requests"] = double(g_allocations.load() - quietBefore) / 10.0;
+    state.counters["allocs_per_frame_without_requests"] = double(bench::Allocations() - quietBefore) / 10.0;
     state.counters["ms_per_frame"] = ms / double(frames);
     state.counters["objects_created"] =
         static_cast<double>(Object::LiveCount() > objectsBefore ? Object::LiveCount() - objectsBefore : 0);

@@ -13,13 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <new>
 #include <unistd.h>
 
 #include "combat/health/Healthy.h"
@@ -34,37 +32,13 @@
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "bench/support/ShippedArena.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
+#include "bench/support/ShippedRuntime.h"
 
 using namespace engine;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
-
-std::filesystem::path FreshSave(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("arena-gameplay-bench-") + name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-RuntimeOptions Options(const std::filesystem::path& save) {
-    RuntimeOptions o;
-    o.dataDir = ARENA_SOURCE_DATA_DIR;
-    o.saveDir = save.string();
-    o.seed = 1;
-    return o;
-}
 
 std::string Active() { return SceneManager::GetActiveScene().name; }
 
@@ -76,11 +50,10 @@ std::string Active() { return SceneManager::GetActiveScene().name; }
 static void BM_LaunchToFirstArena(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const auto save = FreshSave("launch");
-        Screen::Reset();
-        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
         {
-            Runtime rt(Options(save));
+            const bench::ScratchFolder save("gameplay-launch");
+            bench::ResetProcessState();
+            Runtime rt(bench::ShippedOptions(save.Path()));
             SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
             state.ResumeTiming();
             const bool opened =
@@ -89,7 +62,6 @@ static void BM_LaunchToFirstArena(benchmark::State& state) {
             if (!opened) state.SkipWithError("the first arena did not open");
             state.counters["frames"] = static_cast<double>(rt.FramesRun());
         }
-        std::filesystem::remove_all(save);
         state.ResumeTiming();
     }
 }
@@ -97,11 +69,10 @@ BENCHMARK(BM_LaunchToFirstArena)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_GameplayFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const auto save = FreshSave("frame");
+    const bench::ScratchFolder save("gameplay-frame");
     {
-        Screen::Reset();
-        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
-        Runtime rt(Options(save));
+        bench::ResetProcessState();
+        Runtime rt(bench::ShippedOptions(save.Path()));
         // The crowd's step is timed between two hooks around the navigation service's own.
         WallClock::time_point crowdStart;
         double crowdSeconds = 0;
@@ -137,13 +108,13 @@ static void BM_GameplayFrame(benchmark::State& state) {
                 NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             }
             alive += static_cast<long>(waves->spawnedPools.size());
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             timingCrowd = true;
             state.ResumeTiming();
             rt.RunFrames(1);
             state.PauseTiming();
             timingCrowd = false;
-            allocations += g_allocations.load() - before;
+            allocations += bench::Allocations() - before;
             slowest = std::min(slowest, Time::TimeScale());
             ++frames;
             state.ResumeTiming();
@@ -157,7 +128,6 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["paused_frames"] = static_cast<double>(pausedFrames);
     }
     Screen::Reset();
-    std::filesystem::remove_all(save);
 }
 BENCHMARK(BM_GameplayFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(600);
 

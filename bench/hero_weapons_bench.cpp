@@ -9,11 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,25 +22,13 @@
 #include "engine/data/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/Screen.h"
-#include "kit/core/TimeMachine.h"
 #include "level/dps/DpsTestBench.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/enemies/Enemy.h"
 #include "level/run/LevelManager.h"
 #include "bench/support/ShippedArena.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
+#include "bench/support/ShippedRuntime.h"
 
 using namespace engine;
 
@@ -96,9 +82,9 @@ void Measure(benchmark::State& state, Runtime& rt, Weapon* weapon, bool armed) {
     constexpr long kSettledFrame = 240;  // 6 s in: 2 s of warm-up and 4 more
     long frames = 0, allocations = 0, settledFrames = 0, settledAllocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::Allocations();
         rt.RunFrames(1);
-        const long made = g_allocations.load(std::memory_order_relaxed) - before;
+        const long made = bench::Allocations() - before;
         allocations += made;
         if (++frames > kSettledFrame) {
             ++settledFrames;
@@ -113,21 +99,11 @@ void Measure(benchmark::State& state, Runtime& rt, Weapon* weapon, bool armed) {
 }
 
 void RunWeapon(benchmark::State& state, int hero, int rank, bool armed) {
-    const auto save = std::filesystem::temp_directory_path() / ("arena-hero-weapons-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
-    {
-        Screen::Reset();
-        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
-        RuntimeOptions o;
-        o.dataDir = ARENA_SOURCE_DATA_DIR;
-        o.saveDir = save.string();
-        o.seed = 1;
-        Runtime rt(o);
-        if (Weapon* weapon = OpenScene(rt, hero, rank)) Measure(state, rt, weapon, armed);
-        else state.SkipWithError("the weapon test scene did not open");
-    }
-    std::filesystem::remove_all(save);
+    const bench::ScratchFolder save("hero-weapons");
+    bench::ResetProcessState();
+    Runtime rt(bench::ShippedOptions(save.Path()));
+    if (Weapon* weapon = OpenScene(rt, hero, rank)) Measure(state, rt, weapon, armed);
+    else state.SkipWithError("the weapon test scene did not open");
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <unistd.h>
 
 #include "combat/health/HealthyTarget.h"
@@ -21,17 +19,7 @@
 #include "level/enemies/EnemiesTracker.h"
 #include "level/modes/EndlessHandler.h"
 #include "level/modes/TimedEnemiesManager.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -109,14 +97,14 @@ static void BM_TimedLateRunFrame(benchmark::State& state) {
             Enemy* victim = firstLive();
             live += timed->totalLiveEnemies;
             ++frames;
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             state.ResumeTiming();
             if (victim) victim->GetHealthyTarget()->TakeDamage(1000, true, false);
-            const long beforeUpdate = g_allocations.load();
+            const long beforeUpdate = bench::Allocations();
             timed->Update();
             state.PauseTiming();
-            updateAllocations += g_allocations.load() - beforeUpdate;
-            allocations += g_allocations.load() - before;
+            updateAllocations += bench::Allocations() - beforeUpdate;
+            allocations += bench::Allocations() - before;
             rt.RunFrames(1);
             state.ResumeTiming();
         }
@@ -141,9 +129,9 @@ static void BM_EndlessCompose200(benchmark::State& state) {
         endless->AdjustSpawnParams();  // capacity reached once
         long allocations = 0, runs = 0;
         for (auto _ : state) {
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             endless->AdjustSpawnParams();
-            allocations += g_allocations.load() - before;
+            allocations += bench::Allocations() - before;
             ++runs;
         }
         state.counters["groups"] = static_cast<double>(endless->spawnedEnemies.size());

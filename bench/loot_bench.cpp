@@ -7,13 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -26,17 +24,7 @@
 #include "level/run/LevelManager.h"
 #include "rewards/loot/DroppedLootHandler.h"
 #include "rewards/loot/LootCollector.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -131,11 +119,11 @@ void BM_MagnetOnABusyFloor(benchmark::State& state) {
         long frames = 0, scanAllocations = 0, inFlight = 0;
         for (auto _ : state) {
             feed();
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             auto t0 = std::chrono::steady_clock::now();
             scan();
             auto t1 = std::chrono::steady_clock::now();
-            scanAllocations += g_allocations.load() - before;
+            scanAllocations += bench::Allocations() - before;
             rt.Frame(1 / 60.0);
             auto t2 = std::chrono::steady_clock::now();
             scanUs += Microseconds(t1 - t0);

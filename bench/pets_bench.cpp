@@ -9,13 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,18 +28,7 @@
 #include "meta/pets/Pet.h"
 #include "meta/pets/PetsMeter.h"
 #include "rewards/loot/DroppedLootHandler.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -180,7 +167,7 @@ void BM_PetsInABusyArena(benchmark::State& state) {
             }
         };
         PetsMeter meter;
-        meter.allocationCounter = &Allocations;
+        meter.allocationCounter = &bench::Allocations;
         int frame = 0;
         double motorSeconds = 0, scanSeconds = 0, flightSeconds = 0;
         float stepClock = 0;

@@ -6,12 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -19,17 +17,7 @@
 #include "engine/runtime/Runtime.h"
 #include "kit/core/ScriptableFloat.h"
 #include "live/quests/QuestsCategory.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace engine;
 
@@ -107,10 +95,10 @@ void BM_QuestsInABusyRun(benchmark::State& state) {
         // Allocations of the adds and the quest work they set off (the runtime frame between
         // them is left out: it is not the quests').
         for (int i = 0; i < 200; ++i) {
-            const long before = g_allocations.load();
+            const long before = bench::Allocations();
             for (int k = 0; k < kKillsPerFrame; ++k) kills->Add(1);
             for (int k = 0; k < kCoinsPerFrame; ++k) coins->Add(1);
-            allocations += g_allocations.load() - before;
+            allocations += bench::Allocations() - before;
             rt.RunFrames(1);
         }
         const double bareUs = Microseconds(bare) / static_cast<double>(bareFrames);

@@ -13,12 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -39,18 +37,8 @@
 #include "secondary/drones/DroneSpawner.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
-}  // namespace
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
+#include "bench/support/ShippedRuntime.h"
 
 using namespace engine;
 
@@ -60,19 +48,12 @@ constexpr int kDrones = 10;
 
 void BM_SecondaryWeapons(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const auto save = std::filesystem::temp_directory_path() / ("arena-secondary-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(save);
-    std::filesystem::create_directories(save);
+    const bench::ScratchFolder save("secondary");
     SecondaryWeaponMeter meter;
-    meter.allocationCounter = &Allocations;
+    meter.allocationCounter = &bench::Allocations;
     {
-        Screen::Reset();
-        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
-        RuntimeOptions o;
-        o.dataDir = ARENA_SOURCE_DATA_DIR;
-        o.saveDir = save.string();
-        o.seed = 1;
-        Runtime rt(o);
+        bench::ResetProcessState();
+        Runtime rt(bench::ShippedOptions(save.Path()));
         if (!bench::OpenFightArena(rt, n, "secondaryBench")) {
             state.SkipWithError("the first arena did not open");
             return;
@@ -155,8 +136,7 @@ void BM_SecondaryWeapons(benchmark::State& state) {
         DroneSpawner* spawner = rt.GetWorld().FindObjectOfType<DroneSpawner>();
         state.counters["drones"] = spawner ? static_cast<double>(spawner->activeDrones.size()) : 0.0;
     }
-    Screen::Reset();
-    std::filesystem::remove_all(save);
+    engine::Screen::Reset();
 }
 BENCHMARK(BM_SecondaryWeapons)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1200);
 

@@ -4,29 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "kit/tween/QTweener.h"
-
-// Counts every allocation of the process, to show a frame of tweens makes none.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/support/Allocations.h"
 
 using namespace NorvoKit::QTweeners;
 
@@ -38,9 +23,9 @@ constexpr int kTweens = 10000;
 // library allocates a little between its own iterations).
 long AllocationsOverFrames(engine::Runtime& rt) {
     rt.RunFrames(3);
-    const long before = g_allocations.load();
+    const long before = bench::Allocations();
     for (int i = 0; i < 1000; ++i) rt.Frame(1.0 / 60.0);
-    return g_allocations.load() - before;
+    return bench::Allocations() - before;
 }
 
 void BM_FloatTweensFrame(benchmark::State& state) {
@@ -84,13 +69,13 @@ void BM_LentTweenReplay(benchmark::State& state) {
     QTweener::Initialize();
     engine::Transform* box = engine::GameObject::Create("Box")->GetTransform();
     for (int i = 0; i < 16; ++i) QTweener::Scale(nullptr, box, {2, 2, 2}, 0)->SetOnCompleted([] {});
-    const long before = g_allocations.load();
+    const long before = bench::Allocations();
     long runs = 0;
     for (auto _ : state) {
         QTweener::Scale(nullptr, box, {2, 2, 2}, 0)->SetOnCompleted([] {});
         ++runs;
     }
-    state.counters["allocs_per_run"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(runs);
+    state.counters["allocs_per_run"] = static_cast<double>(bench::Allocations() - before) / static_cast<double>(runs);
 }
 BENCHMARK(BM_LentTweenReplay);
 

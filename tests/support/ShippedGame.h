@@ -4,6 +4,8 @@
 // player's taps would be. The build list is loaded; Launch runs the launch stages.
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "engine/input/ScriptedInput.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -11,10 +13,33 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
 #include "kit/core/TimeMachine.h"
+#include "kit/progression/ProgressManager.h"
 #include "services/clock/UtcTimeText.h"
 #include "support/TestRuntime.h"
 
 namespace test {
+
+// Runs frames until `done` holds, at most `limit` frames; whether it holds.
+inline bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
+    return done();
+}
+
+inline std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }
+
+// Launches the game and waits for its first scene after the splash: the first arena on a fresh
+// install, the home once an earlier run in this process has opened levels (loaded progress assets
+// outlive a runtime). With `latestLevel` set the arenas up to it are unlocked first. Then opens the
+// home and lets it settle for five frames; whether the home is open.
+inline bool LaunchToHome(engine::Runtime& rt, int latestLevel = 0) {
+    rt.Launch();
+    RunUntil(rt, [] { return ActiveScene() == "Level1" || ActiveScene() == "Home"; }, 20 * 60);
+    if (latestLevel > 0) NorvoKit::ProgressManager::LatestLevelNumber(latestLevel);
+    if (ActiveScene() != "Home") NorvoKit::ProgressManager::GoToHome();
+    if (!RunUntil(rt, [] { return ActiveScene() == "Home"; }, 20 * 60)) return false;
+    rt.RunFrames(5);
+    return true;
+}
 
 class ShippedGame {
 public:

@@ -31,10 +31,7 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 std::string Active() { return engine::SceneManager::GetActiveScene().name; }
 
 template <class Director>
@@ -90,12 +87,7 @@ void Fight(engine::Runtime& rt, Enemy* boss, HeroWatch& watch, float seconds, co
 // Launches the shipped game and opens the home with the arenas up to `latest` unlocked (the first
 // scene after the splash is the first arena on a fresh install).
 HomeScreen* OpenHome(engine::Runtime& rt, int latest) {
-    rt.Launch();
-    RunUntil(rt, [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-    NorvoKit::ProgressManager::LatestLevelNumber(latest);
-    if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-    RunUntil(rt, [] { return Active() == "Home"; }, 20 * 60);
-    return rt.GetWorld().FindObjectOfType<HomeScreen>();
+    return test::LaunchToHome(rt, latest) ? rt.GetWorld().FindObjectOfType<HomeScreen>() : nullptr;
 }
 
 struct WaveArena {

@@ -22,10 +22,7 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 
 // What is still out: projectiles, telegraphs, projectile effects, thrown bomb copies.
 std::string PoolsOut() {

@@ -32,20 +32,13 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 std::string Active() { return engine::SceneManager::GetActiveScene().name; }
 
 class ShippedHomeScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt().Launch();
-        RunUntil(rt(), [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-        if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-        ASSERT_TRUE(RunUntil(rt(), [] { return Active() == "Home"; }, 20 * 60));
-        rt().RunFrames(5);
+        ASSERT_TRUE(test::LaunchToHome(rt()));
         home = rt().GetWorld().FindObjectOfType<HomeScreen>();
         chain = rt().GetWorld().FindObjectOfType<NorvoKit::HighlighterCellChain>();
         ASSERT_NE(home, nullptr);

@@ -21,10 +21,7 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 
 void Shot(engine::Runtime& rt, const test::TempDir& dir, const char* name) {
     std::string reason, error;

@@ -34,11 +34,7 @@ std::string Active() { return engine::SceneManager::GetActiveScene().name; }
 class ShippedQuests : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt().Launch();
-        RunUntil([] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-        if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-        ASSERT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60));
-        rt().RunFrames(5);
+        ASSERT_TRUE(test::LaunchToHome(rt()));
         manager = QuestsManager::Instance.Get();
         ASSERT_NE(manager, nullptr);
         panel = manager->GetGameObject()->GetComponent<UI::QuestsPanel>();

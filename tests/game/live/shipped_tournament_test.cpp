@@ -30,20 +30,12 @@ using S = TournamentStates;
 const std::string kCanvas = "GlobalManagers/Tournament/Canvas";
 const std::string kWindow = kCanvas + "/Window";
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
-std::string Active() { return engine::SceneManager::GetActiveScene().name; }
+using test::RunUntil;
 
 class ShippedTournament : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt().Launch();
-        RunUntil(rt(), [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-        if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-        ASSERT_TRUE(RunUntil(rt(), [] { return Active() == "Home"; }, 20 * 60));
-        rt().RunFrames(5);
+        ASSERT_TRUE(test::LaunchToHome(rt()));
         handler = TournamentHandler::Instance.Get();
         ASSERT_NE(handler, nullptr);
         panel = handler->GetGameObject()->GetComponent<TournamentPanel>();

@@ -24,20 +24,12 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
-std::string Active() { return engine::SceneManager::GetActiveScene().name; }
+using test::RunUntil;
 
 class ShippedHomeEconomy : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt().Launch();
-        RunUntil(rt(), [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-        if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-        ASSERT_TRUE(RunUntil(rt(), [] { return Active() == "Home"; }, 20 * 60));
-        rt().RunFrames(5);
+        ASSERT_TRUE(test::LaunchToHome(rt()));
         chain = rt().GetWorld().FindObjectOfType<NorvoKit::HighlighterCellChain>();
         ASSERT_NE(chain, nullptr);
     }

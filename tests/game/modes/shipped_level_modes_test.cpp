@@ -25,22 +25,14 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 std::string Active() { return engine::SceneManager::GetActiveScene().name; }
 
 // Launches the shipped game, lets it reach its first scene after the splash (the first arena on a
 // fresh install; the home once an earlier run in this process has opened levels, since loaded
 // progress assets outlive a runtime), then opens the home with every arena unlocked up to `latest`.
 HomeScreen* OpenHome(engine::Runtime& rt, int latest) {
-    rt.Launch();
-    RunUntil(rt, [] { return Active() == "Level1" || Active() == "Home"; }, 20 * 60);
-    NorvoKit::ProgressManager::LatestLevelNumber(latest);
-    if (Active() != "Home") NorvoKit::ProgressManager::GoToHome();
-    RunUntil(rt, [] { return Active() == "Home"; }, 20 * 60);
-    return rt.GetWorld().FindObjectOfType<HomeScreen>();
+    return test::LaunchToHome(rt, latest) ? rt.GetWorld().FindObjectOfType<HomeScreen>() : nullptr;
 }
 
 // The hero takes no hits: the scripted run decides who dies.

@@ -40,11 +40,7 @@ int KillLiveUnits() {
     return static_cast<int>(live.size());
 }
 
-// Runs frames until `done` holds, at most `limit` frames.
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 
 }  // namespace
 

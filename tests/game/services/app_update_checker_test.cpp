@@ -11,6 +11,7 @@
 #include "kit/ui/widgets/InfoPopup.h"
 #include "services/review/AppUpdateChecker.h"
 #include "tests/game/run/LevelFixture.h"
+#include "tests/game/services/ConfirmPopupFixture.h"
 
 namespace {
 
@@ -33,20 +34,7 @@ TEST(AppUpdateVersions, VersionsCompareAsDotSeparatedWholeNumbers) {
         EXPECT_FALSE(AppUpdateChecker::ParseVersion(bad)) << "'" << bad << "'";
 }
 
-constexpr const char* kPopup = R"({"name": "Popup", "components": [
-  {"type": "UI.RectTransform"}, {"type": "UI.Canvas", "sortingOrder": 50},
-  {"type": "UI.UIElementGroup", "startVisible": false},
-  {"type": "InfoPopup", "uieg": "Popup", "title": "Popup/Window/Title", "description": "Popup/Window/Text",
-   "confirmBtn": "Popup/Window/Confirm", "cancelBtn": "Popup/Window/Cancel"}],
-  "children": [{"name": "Window", "components": [{"type": "UI.RectTransform"}, {"type": "UI.CanvasGroup"},
-    {"type": "UI.UIElement", "startVisible": false, "useUnscaledTime": true}],
-    "children": [
-      {"name": "Title", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]},
-      {"name": "Text", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]},
-      {"name": "Confirm", "components": [{"type": "UI.RectTransform"}, {"type": "NorvoKit.UI.QButton",
-        "onClick": [{"target": "Popup", "component": "UI.UIElementGroup", "method": "Hide"}]}]},
-      {"name": "Cancel", "components": [{"type": "UI.RectTransform"}, {"type": "NorvoKit.UI.QButton",
-        "onClick": [{"target": "Popup", "component": "UI.UIElementGroup", "method": "Hide"}]}]}]}]})";
+constexpr const char* kPopup = gametest::kConfirmPopup;
 
 constexpr const char* kChecker = R"({"name": "Checker", "components": [{"type": "AppUpdateChecker",
   "storeHost": "store.example", "storeId": "1234",

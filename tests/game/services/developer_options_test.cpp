@@ -10,24 +10,11 @@
 #include "kit/ui/widgets/InfoPopup.h"
 #include "services/settings/DeveloperOptionsPopup.h"
 #include "tests/game/run/LevelFixture.h"
+#include "tests/game/services/ConfirmPopupFixture.h"
 
 namespace {
 
-// The scene's confirm dialog: its buttons hide the panel, as the shipped one's do.
-constexpr const char* kPopup = R"({"name": "Popup", "components": [
-  {"type": "UI.RectTransform"}, {"type": "UI.Canvas", "sortingOrder": 50},
-  {"type": "UI.UIElementGroup", "startVisible": false},
-  {"type": "InfoPopup", "uieg": "Popup", "title": "Popup/Window/Title", "description": "Popup/Window/Text",
-   "confirmBtn": "Popup/Window/Confirm", "cancelBtn": "Popup/Window/Cancel"}],
-  "children": [{"name": "Window", "components": [{"type": "UI.RectTransform"}, {"type": "UI.CanvasGroup"},
-    {"type": "UI.UIElement", "startVisible": false, "useUnscaledTime": true}],
-    "children": [
-      {"name": "Title", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]},
-      {"name": "Text", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Text"}]},
-      {"name": "Confirm", "components": [{"type": "UI.RectTransform"}, {"type": "NorvoKit.UI.QButton",
-        "onClick": [{"target": "Popup", "component": "UI.UIElementGroup", "method": "Hide"}]}]},
-      {"name": "Cancel", "components": [{"type": "UI.RectTransform"}, {"type": "NorvoKit.UI.QButton",
-        "onClick": [{"target": "Popup", "component": "UI.UIElementGroup", "method": "Hide"}]}]}]}]})";
+constexpr const char* kPopup = gametest::kConfirmPopup;
 
 constexpr const char* kCanvas = R"({"name": "Gamplay_Canvas", "tag": "MainCanvas", "components": [
   {"type": "UI.RectTransform"}, {"type": "UI.Canvas"}], "children": [

@@ -24,10 +24,7 @@
 
 namespace {
 
-bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit && !done(); ++i) rt.RunFrames(1);
-    return done();
-}
+using test::RunUntil;
 
 // The back end's records of one event, parameters by name.
 std::vector<nlohmann::json> Records(const std::string& event) {
