@@ -18,7 +18,9 @@ cmake --build "$root/build/release" -j "${JOBS:-4}" --target arena-heroes > /dev
 bin="$root/build/release/app/arena-heroes"
 frames="$(python3 -c "print(int(float('$hours') * 3600 * 60))")"
 save="$(mktemp -d)"
-trap 'rm -rf "$save"' EXIT
+# The save folder (with the game's log) is kept when the session stopped on a problem.
+stopped=0
+trap '[ "$stopped" = 1 ] && echo "soak: the save folder and its log are kept in $save" || rm -rf "$save"' EXIT
 echo "soak: $hours h of game time ($frames frames), arena $arena $mode, seed $seed, save $save"
 
 # The game writes one line per run to standard output; after each the resident memory is read.
@@ -40,7 +42,10 @@ while IFS= read -r line <&3; do
       awk -v f="$total" -v n="$runs" -v r="$rss" -v what="$(sed -n 's/^bot: \([^,]*\),.*/\1/p' <<< "$line")" \
         'BEGIN { printf "soak: %6.1f min of game, run %d (%s), resident %.1f MB\n", f / 3600, n, what, r / 1024 }'
       ;;
-    arena-heroes:*) echo "$line" ;;
+    arena-heroes:*)
+      echo "$line"
+      case "$line" in *"the bot stopped"*) stopped=1 ;; esac
+      ;;
   esac
 done
 if ((${#samples[@]} < 4)); then

@@ -77,6 +77,8 @@ constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim",
 // After a run ends: a tap on the screen (which skips the end screen's presentations) this often
 // when nothing can be pressed.
 constexpr int kSkipTapInterval = 30;
+// Presses in a row of one answer that does nothing before the bot gives it up for the run.
+constexpr int kAnswerRepeats = 6;
 // Frames between two looks at which secondary weapons take part in the run.
 constexpr int kSecondaryScanInterval = 30;
 // The secondary weapons' roster: a weapon's place in it orders the record's list.
@@ -150,6 +152,11 @@ void Bot::Think() {
     }
     // A press in progress: its pointer must go down and up undisturbed.
     if (frame_ < pressingUntil_) return;
+    // An answer whose control went away did its work: the count of presses in a row starts again.
+    if (engine::Selectable* last = lastAnswer_.Get(); !last || !last->GetGameObject()->ActiveInHierarchy()) {
+        lastAnswer_ = {};
+        answerRepeats_ = 0;
+    }
     // The daily reward opens by itself on a new day, over the home or a level: a player claims it.
     if (DailyRewarder* daily = DailyRewarder::Instance.Get(); daily && daily->IsVisible()) {
         if (fingerDown_) ReleaseStick();
@@ -262,6 +269,9 @@ void Bot::EnterLevel() {
     modeChecked_ = false;
     offeredCards_.clear();
     secondaryUsed_.clear();
+    lastAnswer_ = {};
+    answerRepeats_ = 0;
+    givenUp_.clear();
     // A fresh install's first level (from the splash) fixes the arena asked when none was given.
     if (askedArena_ == 0) {
         askedArena_ = options_.arena > 0 ? options_.arena : run_.arena;
@@ -360,7 +370,7 @@ void Bot::ThinkLevel() {
     if (frame_ >= waitUntil_ && (frame_ - runStartFrame_) % kOfferScanInterval == 0)
         if (engine::Selectable* answer = FindControl(kOfferControls)) {
             engine::Log::Info("Bot: answers an offer with " + answer->GetGameObject()->Name());
-            Press(answer);
+            Answer(answer);
             return;
         }
     NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
@@ -440,7 +450,7 @@ void Bot::ThinkLeaving() {
                                                 "Home", "HomeButton", "NoThanks", "Ok", "OK", "Close",
                                                 // the end screen's closing partition names its control so
                                                 "Button"})) {
-        Press(next);
+        Answer(next);
         return;
     }
     if ((frame_ - endedAtFrame_) % kSkipTapInterval == 0) {
@@ -510,11 +520,32 @@ void Bot::Press(engine::Selectable* control) {
 
 engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const {
     std::vector<engine::Selectable*> controls = runtime_.GetWorld().FindObjectsOfType<engine::Selectable>();
+    auto givenUp = [&](const engine::Selectable* c) {
+        return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.Get() == c; });
+    };
     for (const char* name : names)
         for (engine::Selectable* c : controls)
-            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name)
+            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
+                !givenUp(c))
                 return c;
     return nullptr;
+}
+
+void Bot::Answer(engine::Selectable* control) {
+    if (lastAnswer_.Get() == control) {
+        if (++answerRepeats_ >= kAnswerRepeats) {
+            engine::Log::Warning("Bot: " + control->GetGameObject()->Name() + " was pressed " + std::to_string(answerRepeats_) +
+                                 " times to no effect; another answer is tried");
+            givenUp_.emplace_back(control);
+            lastAnswer_ = {};
+            answerRepeats_ = 0;
+            return;
+        }
+    } else {
+        lastAnswer_ = engine::Handle<engine::Selectable>(control);
+        answerRepeats_ = 1;
+    }
+    Press(control);
 }
 
 void Bot::ReleaseStick() {

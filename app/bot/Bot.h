@@ -94,8 +94,13 @@ private:
     // Presses a control through the event system (pointer down and up on its centre), letting go
     // of the joystick first; nothing more is pressed for a few frames after.
     void Press(engine::Selectable* control);
-    // The first active, interactable control whose object has one of `names`, in that order.
+    // The first active, interactable control whose object has one of `names`, in that order,
+    // leaving out the controls the bot gave up on in this run.
     engine::Selectable* FindControl(std::initializer_list<const char*> names) const;
+    // Presses a control that answers an offer or leads out of the end screen; one pressed again
+    // and again to no effect (an ad that never comes) is given up for the rest of the run, so the
+    // next answer (a Close, a No thanks) is tried.
+    void Answer(engine::Selectable* control);
     void Steer();
     void ReleaseStick();
     engine::Vector3 ChooseDirection();
@@ -154,6 +159,10 @@ private:
     int lastRunState_ = 0;
     int64_t endedAtFrame_ = 0;
     std::vector<std::string> offeredCards_;
+    // Answers pressed in a row on one control, and the controls given up in this run.
+    engine::Handle<engine::Selectable> lastAnswer_;
+    int answerRepeats_ = 0;
+    std::vector<engine::Handle<engine::Selectable>> givenUp_;
     // Secondary weapons seen taking part in the run, by their place in the roster.
     std::map<int, std::string> secondaryUsed_;
     engine::Handle<AwardsManager> awardsManager_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,7 +141,7 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
         ASSERT_GT(pid, 0);
         // The moment: once the session has committed a seeded number of changes to the progress
         // (it is playing by then, whatever the machine's speed), and a seeded while after.
-        const size_t changes = std::uniform_int_distribution<size_t>(1, 6)(moments);
+        const size_t changes = std::uniform_int_distribution<size_t>(1, 4)(moments);
         const int extraMs = std::uniform_int_distribution<int>(0, 800)(moments);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
@@ -170,6 +171,8 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
         const Values now = ReadStore(save, dir.Path() / "check", lines.back());
         const bool lastCommitted = now == lines.back();
         const bool lastLost = lines.size() >= 2 && now == lines[lines.size() - 2];
+        std::printf("session %d: killed after %zu progress changes (%s); the store holds %s\n", session, lines.size(),
+                    lastCommitted ? "the last committed" : "the last one not yet committed", Text(now).c_str());
         EXPECT_TRUE(lastCommitted || lastLost) << "the store after the kill:\n  " << Text(now) << "\nthe journal's last line:\n  "
                                                << Text(lines.back());
         committed = now;

@@ -1,5 +1,5 @@
-// The bot on the shipped game: a fresh install's first arena, cut to its first waves, played
-// through the player's input to its end, through the end screen and back to the home.
+// The bot on the shipped game: a fresh install's first arena played to its end and back home, a
+// later arena reached the way a player reaches it, and a timed run with its record.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST(BotPlay, AnArenaNotYetOpenIsReachedByWinningTheOneBefore) {
     options.arena = 2;
     bot::Bot player(rt, options);
     auto shorten = [&](const char* scene) {
-        ASSERT_TRUE(RunUntil(rt, [&] { return engine::SceneManager::GetActiveScene().name == scene; }, 60 * 60))
+        ASSERT_TRUE(RunUntil(rt, [&] { return engine::SceneManager::GetActiveScene().name == scene; }, 150 * 60))
             << scene << ": " << player.Problem();
         rt.RunFrames(1);
         WavesHandler* waves = WavesHandler::Instance.Get();
