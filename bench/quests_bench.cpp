@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/data/Resources.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/Runtime.h"
 #include "kit/core/ScriptableFloat.h"
 #include "live/quests/QuestsCategory.h"
@@ -101,6 +102,10 @@ void BM_QuestsInABusyRun(benchmark::State& state) {
             allocations += bench::Allocations() - before;
             rt.RunFrames(1);
         }
+        // The quests really counted: every kill of the timed and counted frames is on the first kill quest.
+        const long counted = PlayerPrefs::GetInt("Run_KillsA_MadeChange", 0);
+        if (counted != (frames + kWarmUpFrames + 200) * kKillsPerFrame) state.SkipWithError("the kill quest did not count every kill");
+        state.counters["kills_counted"] = static_cast<double>(counted);
         const double bareUs = Microseconds(bare) / static_cast<double>(bareFrames);
         const double busyUs = Microseconds(busy) / static_cast<double>(frames);
         state.counters["adds_with_quests_ms"] = busyUs / 1000.0;

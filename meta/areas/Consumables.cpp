@@ -11,7 +11,7 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Screen.h"
-#include "kit/audio/SFXPlayer.h"
+#include "meta/presentation/BurstIconAnimation.h"
 #include "meta/presentation/ConsumableAnimationHandler.h"
 #include "meta/presentation/UiPlacement.h"
 
@@ -19,13 +19,6 @@ namespace QCasualGameKit {
 
 namespace {
 double Now() { return engine::Time::TimeAsDouble(); }
-float Ease(double start, float duration, const NorvoKit::EasingType& easing) {
-    const float t = std::clamp(static_cast<float>((Now() - start) / duration), 0.0f, 1.0f);
-    return NorvoKit::MotionEquations::GetEaseFloat(t, easing);
-}
-void PlaySound(const NorvoKit::SFXClip& clip) {
-    if (clip.Clip().IsSet()) NorvoKit::SFXPlayer::Play(clip);
-}
 void SetScale(engine::RectTransform* rt, engine::Vector3 s) {
     if (rt) rt->SetLocalScale(s);
 }
@@ -159,30 +152,27 @@ engine::Routine ConsumableIncreaseAnimation::Playing(ConsumableIncreaseAnimation
     if (n == 0) countDelay = spread = 0;
     const float total = countDelay + spread;
 
-    bool hasTarget = false;
-    engine::Vector3 target;
+    std::optional<engine::Vector3> target;
     if (a.MoveToBar)
         if (ConsumableBar* bar = consumable->Bar.Get())
-            if (engine::RectTransform* icon = bar->IconRectTransform()) {
-                target = presentation::PivotWorld(icon);
-                hasTarget = true;
-            }
+            if (engine::RectTransform* icon = bar->IconRectTransform()) target = presentation::PivotWorld(icon);
 
     int lastSounded = -9999;
     for (size_t i = 0; i < units.size(); ++i) {
         const int ii = static_cast<int>(i);
-        UnitRun run;
+        presentation::BurstIconRun run;
         run.unit = units[i];
         run.spawnDelay = a.ShowingUnitsInterval * ii;
         run.hideDelay = a.UnitsHideStartBehaviour == HideStartBehaviour::AfterSelfShow
                             ? a.HidingUnitsDelay
                             : a.HidingUnitsDelay + a.ShowingUnitsInterval * (n - 1 - ii) + a.HidingUnitsInterval * ii;
-        run.hasTarget = hasTarget;
         run.target = target;
         run.mark = i == 0 ? 0 : (ii == n - 1 ? 1 : -1);
         run.sound = ii - lastSounded > a.SingleUnitSoundSkips;
         if (run.sound) lastSounded = ii;
-        if (host) runningUnitRoutines.push_back(host->StartRoutine(UnitAnimation(a, run)));
+        if (host)
+            runningUnitRoutines.push_back(
+                host->StartRoutine(presentation::AnimateBurstIcon(a, run, presentation::BurstClock::Game, &unitJustHitBar)));
     }
     if (!isBarPulseAnimationPlaying && host) {
         StopBarAnimationAndResetIt();
@@ -202,51 +192,6 @@ engine::Routine ConsumableIncreaseAnimation::Playing(ConsumableIncreaseAnimation
         if (u.Get()) consumable->AnimationUnitsPool.ReleaseUnit(u, true);
     }
     if (ticket == animationsPlayed) isUnitAnimationPlaying = false;
-}
-
-engine::Routine ConsumableIncreaseAnimation::UnitAnimation(ConsumableIncreaseAnimationData a, UnitRun run) {
-    if (run.spawnDelay > 0.0001f) co_await engine::WaitForSeconds(run.spawnDelay);
-    if (run.sound) PlaySound(a.SingleUnitShowAC);
-    if (run.mark == 0) PlaySound(a.GroupShowAC);
-    if (a.ShowingSignleUnitDuration > 0.0001f) {
-        const double start = Now();
-        while (Now() < start + a.ShowingSignleUnitDuration) {
-            SetScale(run.unit.Get(), a.ShowingUnitsScale * Ease(start, a.ShowingSignleUnitDuration, a.ShowEasingType));
-            co_await engine::NextFrame{};
-        }
-    }
-    SetScale(run.unit.Get(), {1, 1, 1});
-    if (run.hideDelay > 0.0001f) co_await engine::WaitForSeconds(run.hideDelay);
-    if (run.hasTarget) {
-        if (run.sound) PlaySound(a.SingleUnitMoveAC);
-        if (run.mark == 0) PlaySound(a.GroupMoveAC);
-        engine::RectTransform* rt = run.unit.Get();
-        const engine::Vector3 from = rt ? presentation::PivotWorld(rt) : engine::Vector3{};
-        if (a.HidingUnitsMovementDuration > 0.0001f) {
-            const double start = Now();
-            while (Now() < start + a.HidingUnitsMovementDuration) {
-                const float e = Ease(start, a.HidingUnitsMovementDuration, a.MoveEasingType);
-                if ((rt = run.unit.Get())) {
-                    const engine::Vector3 p = Lerp3(from, run.target, e);
-                    presentation::PlaceAtWorld(rt, {p.x, p.y});
-                    rt->SetLocalScale(Lerp3(a.ShowingUnitsScale, a.ReachBarUnitsScale, e));
-                }
-                co_await engine::NextFrame{};
-            }
-        }
-        if ((rt = run.unit.Get())) presentation::PlaceAtWorld(rt, {run.target.x, run.target.y});
-        UnitHitBar();
-    }
-    if (run.sound) PlaySound(a.SingleUnitHideAC);
-    if (run.mark == 0) PlaySound(a.GroupHideAC);
-    if (a.HidingSignleUnitDuration > 0.0001f) {
-        const double start = Now();
-        while (Now() < start + a.HidingSignleUnitDuration) {
-            SetScale(run.unit.Get(), Lerp3({1, 1, 1}, {0, 0, 0}, Ease(start, a.HidingSignleUnitDuration, a.HideEasingType)));
-            co_await engine::NextFrame{};
-        }
-    }
-    SetScale(run.unit.Get(), {0, 0, 0});
 }
 
 engine::Routine ConsumableIncreaseAnimation::BarPulse(ConsumableIncreaseAnimationData a, Consumable* consumable, int iconCount) {

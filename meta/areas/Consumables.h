@@ -93,18 +93,8 @@ public:
     float GetShowingUnitsRadius(const ConsumableIncreaseAnimationData& data, bool forceRefresh);
 
 private:
-    struct UnitRun {
-        engine::Handle<engine::RectTransform> unit;
-        float spawnDelay = 0;
-        float hideDelay = 0;
-        bool hasTarget = false;
-        engine::Vector3 target;
-        int mark = -1;  // 0 first, 1 last, -1 others
-        bool sound = false;
-    };
     engine::Routine Playing(ConsumableIncreaseAnimationData data, Consumable* consumable, float addedUnits,
                             std::vector<engine::Handle<engine::RectTransform>> held);
-    engine::Routine UnitAnimation(ConsumableIncreaseAnimationData data, UnitRun run);
     engine::Routine BarPulse(ConsumableIncreaseAnimationData data, Consumable* consumable, int iconCount);
     engine::Routine BarCount(Consumable* consumable, float delay, float duration, engine::RoutineHandle previous);
     engine::RandomStream random_{0xc0115u};

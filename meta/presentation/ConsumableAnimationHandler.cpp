@@ -9,8 +9,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Screen.h"
-#include "kit/audio/SFXPlayer.h"
 #include "kit/progression/ProgressManager.h"
+#include "meta/presentation/BurstIconAnimation.h"
 #include "meta/presentation/DynamicCurrencyBarFetcher.h"
 #include "meta/presentation/UiPlacement.h"
 
@@ -18,13 +18,6 @@ engine::Handle<ConsumableAnimationHandler> ConsumableAnimationHandler::Instance;
 
 namespace {
 double Now() { return engine::Time::RealtimeAsDouble(); }
-float Ease(double start, float duration, const NorvoKit::EasingType& easing) {
-    const float t = std::clamp(static_cast<float>((Now() - start) / duration), 0.0f, 1.0f);
-    return NorvoKit::MotionEquations::GetEaseFloat(t, easing);
-}
-void PlaySound(const NorvoKit::SFXClip& clip) {
-    if (clip.Clip().IsSet()) NorvoKit::SFXPlayer::Play(clip);
-}
 engine::Vector3 Lerp3(engine::Vector3 a, engine::Vector3 b, float t) { return engine::Vector3::LerpUnclamped(a, b, t); }
 uint64_t UnitKey(engine::RectTransform* rt) {
     const engine::ObjectId id = rt->GetGameObject()->Id();
@@ -180,7 +173,7 @@ engine::Routine ConsumableAnimationHandler::Playing(ConsumableAnimationData* dat
     int lastSounded = -9999;
     for (size_t i = 0; i < units.size(); ++i) {
         const int ii = static_cast<int>(i);
-        UnitRun run;
+        presentation::BurstIconRun run;
         run.unit = units[i];
         run.spawnDelay = a.ShowingUnitsInterval * ii;
         run.hideDelay = a.UnitsHideStartBehaviour == QCasualGameKit::HideStartBehaviour::AfterSelfShow
@@ -195,7 +188,11 @@ engine::Routine ConsumableAnimationHandler::Playing(ConsumableAnimationData* dat
         const uint64_t key = UnitKey(rt);
         if (data->runningUnitRoutinesDic.count(key)) continue;
         data->runningUnitRoutinesDic[key] = {};
-        data->runningUnitRoutinesDic[key] = StartRoutine(UnitAnimation(data, run));
+        data->runningUnitRoutinesDic[key] = StartRoutine(presentation::AnimateBurstIcon(
+            &data->animationData, run, presentation::BurstClock::Real, &data->unitJustHitBar,
+            [data](engine::RectTransform* unit) {
+                if (unit) data->runningUnitRoutinesDic.erase(UnitKey(unit));
+            }));
     }
 
     StopBarAnimationAndResetIt(*data);
@@ -212,54 +209,6 @@ engine::Routine ConsumableAnimationHandler::Playing(ConsumableAnimationData* dat
     }
     if (ticket == data->animationsPlayed) data->isUnitAnimationPlaying = false;
     if (onFinished) onFinished();
-}
-
-engine::Routine ConsumableAnimationHandler::UnitAnimation(ConsumableAnimationData* data, UnitRun run) {
-    const QCasualGameKit::ConsumableIncreaseAnimationData& a = data->animationData;
-    if (run.spawnDelay > 0.0001f) co_await engine::WaitForSecondsRealtime(run.spawnDelay);
-    if (run.sound) PlaySound(a.SingleUnitShowAC);
-    if (run.mark == 0) PlaySound(a.GroupShowAC);
-    if (a.ShowingSignleUnitDuration > 0.0001f) {
-        const double start = Now();
-        while (Now() < start + a.ShowingSignleUnitDuration) {
-            SetScale(run.unit.Get(), a.ShowingUnitsScale * Ease(start, a.ShowingSignleUnitDuration, a.ShowEasingType));
-            co_await engine::NextFrame{};
-        }
-    }
-    SetScale(run.unit.Get(), {1, 1, 1});
-    if (run.hideDelay > 0.0001f) co_await engine::WaitForSecondsRealtime(run.hideDelay);
-    if (run.target) {
-        if (run.sound) PlaySound(a.SingleUnitMoveAC);
-        if (run.mark == 0) PlaySound(a.GroupMoveAC);
-        engine::RectTransform* rt = run.unit.Get();
-        const engine::Vector3 from = rt ? presentation::PivotWorld(rt) : engine::Vector3{};
-        if (a.HidingUnitsMovementDuration > 0.0001f) {
-            const double start = Now();
-            while (Now() < start + a.HidingUnitsMovementDuration) {
-                const float e = Ease(start, a.HidingUnitsMovementDuration, a.MoveEasingType);
-                if ((rt = run.unit.Get())) {
-                    const engine::Vector3 p = Lerp3(from, *run.target, e);
-                    presentation::PlaceAtWorld(rt, {p.x, p.y});
-                    rt->SetLocalScale(Lerp3(a.ShowingUnitsScale, a.ReachBarUnitsScale, e));
-                }
-                co_await engine::NextFrame{};
-            }
-        }
-        if ((rt = run.unit.Get())) presentation::PlaceAtWorld(rt, {run.target->x, run.target->y});
-        UnitHitBar(*data);
-    }
-    if (run.sound) PlaySound(a.SingleUnitHideAC);
-    if (run.mark == 0) PlaySound(a.GroupHideAC);
-    if (a.HidingSignleUnitDuration > 0.0001f) {
-        const double start = Now();
-        while (Now() < start + a.HidingSignleUnitDuration) {
-            const float e = Ease(start, a.HidingSignleUnitDuration, a.HideEasingType);
-            SetScale(run.unit.Get(), Lerp3({1, 1, 1}, {0, 0, 0}, e));
-            co_await engine::NextFrame{};
-        }
-    }
-    SetScale(run.unit.Get(), {0, 0, 0});
-    if (engine::RectTransform* rt = run.unit.Get()) data->runningUnitRoutinesDic.erase(UnitKey(rt));
 }
 
 engine::Routine ConsumableAnimationHandler::BarPulse(ConsumableAnimationData* data, int iconCount) {

@@ -86,19 +86,9 @@ private:
     void StopMainRoutine(ConsumableAnimationData& data);
     void StopUnitAnimations(ConsumableAnimationData& data);
     void StopBarAnimationAndResetIt(ConsumableAnimationData& data);
-    void UnitHitBar(ConsumableAnimationData& data) { data.unitJustHitBar = true; }
     void OnSceneLoaded(engine::Scene scene);
     engine::Routine Playing(ConsumableAnimationData* data, float addedUnits, std::optional<engine::Vector2> spawnPos,
                             std::function<void()> onFinished);
-    struct UnitRun {
-        engine::Handle<engine::RectTransform> unit;
-        float spawnDelay = 0;
-        float hideDelay = 0;
-        std::optional<engine::Vector3> target;
-        int mark = -1;  // 0 first, 1 last, -1 others
-        bool sound = false;
-    };
-    engine::Routine UnitAnimation(ConsumableAnimationData* data, UnitRun run);
     engine::Routine BarPulse(ConsumableAnimationData* data, int iconCount);
     engine::Routine BarCount(ConsumableAnimationData* data, float delay, float duration);
     engine::RandomStream random_{0x5eedf1u};

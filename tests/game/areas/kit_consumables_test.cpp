@@ -1,8 +1,9 @@
 // The older kit's consumables: the cap and what the burst is told, a refused deduction with its
 // panel, unknown ids, the starting value, the burst's icons taken over by a second addition, and
-// a later manager taking over the shared handle.
+// a later manager taking over the shared handle, and the burst following game time.
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "kit/core/TimeMachine.h"
 #include "meta/areas/Consumables.h"
 #include "tests/game/meta/MetaFixture.h"
 
@@ -18,6 +19,11 @@ protected:
         rt.WriteResource("Test/Coins.asset.json", R"({"type": "QCasualGameKit.ConsumableData", "ID": "coins", "StartingValue": 40,
             "IsCapped": true, "MaximumAmount": 100})");
         rt.WriteResource("Test/Stars.asset.json", R"({"type": "QCasualGameKit.ConsumableData", "ID": "stars"})");
+    }
+    // Leaves no pause and no stored units behind for tests run later in the same process.
+    ~KitConsumablesTest() override {
+        NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+        PlayerPrefs::DeleteAll();
     }
     // A manager on a canvas with a coins bar, an icon pool and an out-of-units panel.
     ConsumablesManager* Manager(bool reuse) {
@@ -117,6 +123,24 @@ TEST_F(KitConsumablesTest, ALaterManagerTakesOverTheSharedHandle) {
     engine::World::Current()->Destroy(second->GetGameObject());
     rt.Frames(1);
     EXPECT_EQ(ConsumablesManager::Instance.Get(), nullptr) << "a handle: gone with its manager";
+}
+
+TEST_F(KitConsumablesTest, TheBurstRunsOnGameTimeAndHoldsWhileTheGameIsStopped) {
+    ConsumablesManager* m = Manager(false);
+    m->SetConsumableUnits("coins", 0, false);
+    NorvoKit::TimeMachine::SetTimeScale("test", 0);
+    m->AddUnits("coins", 3, nullptr, false, false);
+    rt.Frames(6);  // half of an icon's 0.2 s pop-in, had it run
+    ASSERT_EQ(Flying(m), 3u);
+    for (const auto& icon : m->Find("coins")->AnimationUnitsPool.GetAllTakenUnits())
+        EXPECT_EQ(icon->LocalScale().x, 0) << "no icon pops in while the game is stopped";
+    rt.Frames(60);
+    EXPECT_EQ(Flying(m), 3u);
+    EXPECT_EQ(BarText(m), "0");
+    NorvoKit::TimeMachine::RemoveTimeScaleControl("test");
+    rt.Frames(90);
+    EXPECT_EQ(Flying(m), 0u);
+    EXPECT_EQ(BarText(m), "3");
 }
 
 }  // namespace

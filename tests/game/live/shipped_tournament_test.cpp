@@ -1,8 +1,9 @@
 // The shipped tournament headless: the home button locked below level 3 and following the state
 // once unlocked, the screen ready with its join panel, the join popup, an ongoing race with the
-// player's kills on the podium, a win claimed twice through the test ad, and a loss moved on to
-// the next tournament; with the ad fill off the double claim gives nothing and the single one
-// still works. ARENA_SCREENSHOT_DIR keeps the pictures.
+// player's kills on the podium, a win claimed twice through the test ad (the double claim covered
+// while the ad is requested), and a loss moved on to the next tournament; with the ad fill off the
+// double claim gives nothing and the single one still works. ARENA_SCREENSHOT_DIR keeps the
+// pictures.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "live/tournaments/TournamentPanel.h"
 #include "live/tournaments/TournamentPanelBtn.h"
 #include "meta/items/Currency.h"
+#include "services/ads/OrlumAdsManager.h"
 #include "support/ShippedGame.h"
 
 namespace {
@@ -35,6 +37,9 @@ using test::RunUntil;
 class ShippedTournament : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The home's tutorials, done: a tutorial started by the level set below would darken the screen.
+        for (const char* id : {"homeHeroesTutorial", "homeWeaponsTutorial", "homeArenasTutorial"})
+            engine::PlayerPrefs::SetInt(std::string(id) + "_completed", 1);
         ASSERT_TRUE(test::LaunchToHome(rt()));
         handler = TournamentHandler::Instance.Get();
         ASSERT_NE(handler, nullptr);
@@ -191,10 +196,26 @@ TEST_F(ShippedTournament, JoinRaceWinAndClaimTwiceThroughTheTestAd) {
     EXPECT_EQ(panel->rewardSlots.size(), 3u);
     Shot("tournament_claim.png");
 
+    // The double claim's loading cover follows the ad service's rewarded request, whoever made it.
+    OrlumAdsManager* ads = OrlumAdsManager::Instance.Get();
+    ASSERT_NE(ads, nullptr);
+    auto* loading = At<engine::UIElement>(kCanvas + "/Claim/Box/ClaimTwice/Loading");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->IsVisible());
+    ads->AttemptingToDisplayRV(true);
+    rt().RunFrames(10);
+    EXPECT_EQ(loading->GetState(), engine::UIElement::State::Shown);
+    EXPECT_EQ(TextAt(kCanvas + "/Claim/Box/ClaimTwice/Loading/T"), "Loading...");
+    Shot("tournament_claim_loading.png");
+    ads->AttemptingToDisplayRV(false);
+    EXPECT_FALSE(loading->IsVisible());
+
     const float before = coins->GetValue();
     const float prize = handler->GetTournamentData().GetPrizesForRank(1)->at(0).Value;
     Press(kCanvas + "/Claim/Box/ClaimTwice");
+    EXPECT_TRUE(loading->IsVisible()) << "covered while the ad is requested";
     ASSERT_TRUE(RunUntil(rt(), [&] { return panel->IsGranting(); }, 20 * 60)) << "the test ad closes itself";
+    EXPECT_FALSE(loading->IsVisible()) << "uncovered once the ad showed";
     Press(kCanvas + "/Claim/Box/ClaimOnce");  // behind the touch blocker: nothing more
     EXPECT_FLOAT_EQ(coins->GetValue(), before + 2 * prize);
     EXPECT_EQ(handler->GetState(), S::Ready) << "the next tournament";

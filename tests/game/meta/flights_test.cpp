@@ -92,7 +92,12 @@ TEST_F(FlightsTest, ABurstFliesOnRealTimeCountsTheBarUpAndEndsAfterItsTotalTime)
     rt.Frames(88);  // 1.47 s
     EXPECT_EQ(finished, 0);
     EXPECT_GT(Bar()->GetDisplayedValue(), 100) << "counting up";
+    // Each icon pops in for 0.75 s and flies 0.5 s, icon i starting 0.07 i s after the first: the
+    // first three have landed (by 1.39 s) and the last is on its way (until 1.53 s).
+    EXPECT_LE(Data(coins)->runningUnitRoutinesDic.size(), 2u) << "icons land on real time";
+    EXPECT_GE(Data(coins)->runningUnitRoutinesDic.size(), 1u);
     rt.Frames(8);
+    EXPECT_TRUE(Data(coins)->runningUnitRoutinesDic.empty());
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(Data(coins)->heldVisualUnits.empty());
     EXPECT_FALSE(Data(coins)->isUnitAnimationPlaying);

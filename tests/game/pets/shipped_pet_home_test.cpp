@@ -8,10 +8,16 @@
 #include <cstdlib>
 
 #include "engine/core/World.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/data/Resources.h"
 #include "engine/render/Presenter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiResources.h"
+#include "engine/anim/Animator.h"
+#include "kit/tutorial/TutorialCycle.h"
+#include "meta/home/HomeScreenCharacter.h"
+#include "meta/pets/HomePetMoves.h"
 #include "kit/ui/widgets/InfoPopup.h"
 #include "kit/ui/widgets/game/HighlighterCellChain.h"
 #include "meta/pets/Pet.h"
@@ -36,6 +42,16 @@ protected:
         presenter->Draw(game.Rt().GetWorld());
         std::string error;
         EXPECT_TRUE(presenter->SaveScreenshot((env ? std::string(env) : shots.Path().string()) + "/" + name + ".png", error)) << error;
+    }
+    // A tap on the button at `path` through the event system (blocked by whatever covers it), then
+    // `frames` frames.
+    void Press(const std::string& path, int frames = 60) {
+        engine::ScheduleButtonPress(game.script, game.Rt().FramesRun() + 1, path, 2);
+        game.Frames(frames);
+    }
+    static QCasualGameKit::TutorialCycle* Cycle(const std::string& path) {
+        engine::GameObject* o = engine::World::Current()->Find(path);
+        return o ? o->GetComponent<QCasualGameKit::TutorialCycle>() : nullptr;
     }
     static NorvoKit::ScriptableFloat* Number(const std::string& path) { return engine::Resources::Load<NorvoKit::ScriptableFloat>(path); }
     test::ShippedGame game;
@@ -98,6 +114,118 @@ TEST_F(ShippedPetHome, TheFirstPetIsBoughtEquippedShownAtHomeAndFetchesInARun) {
     game.Frames(10);
     EXPECT_NE(engine::World::Current()->FindObjectOfType<PetLootCollector>(), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// A save that reaches player level 5 (its weapon tutorial done on an earlier visit): the home
+// opens on the pets tutorial, whose steps are each pressed through the dark backdrop as a player
+// would: the pets cell, the shop, Buy, back to the slots, the slot holding the new pet. The next
+// visit starts no pets tutorial.
+TEST_F(ShippedPetHome, APlayerReachingThePetsCellIsWalkedThroughTheFirstPetOnce) {
+    Number("Player/Player Level")->Set(5);
+    engine::PlayerPrefs::SetInt("homeWeaponsTutorial_completed", 1);
+    ASSERT_TRUE(game.Rt().Launch("scenes/Home.scene.json"));
+    game.Frames(2);
+    QCasualGameKit::TutorialCycle* cycle = Cycle("Tutorials/Pets");
+    ASSERT_NE(cycle, nullptr);
+    // A step is pressed once it shows (its hand and highlight come after its input blocker).
+    int shown = -1;
+    cycle->OnStepExecuted.AddListener([&](int step) { shown = step; });
+    const auto untilShown = [&](int step) {
+        for (int i = 0; i < 300 && shown != step; ++i) game.Frames(1);
+        return shown == step;
+    };
+    ASSERT_TRUE(untilShown(0)) << "the pets tutorial runs";
+    EXPECT_LT(Cycle("Tutorials/Heroes")->curStepIndex, 0);
+    EXPECT_LT(Cycle("Tutorials/Arenas")->curStepIndex, 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("levelEndPetsTutorial_completed", 0), 1) << "not offered again at a level's end";
+    auto* shop = engine::World::Current()->FindObjectOfType<PetScreen>();
+    auto* selector = engine::World::Current()->FindObjectOfType<PetSelector>();
+    ASSERT_TRUE(shop && selector);
+    PetData* first = shop->Pet(0);
+    Number("Currencies/Gems")->Set(first->GetPrice().amount);
+    game.Frames(20);
+    Shot("pets_tutorial_cell");
+
+    const std::string pets = "HomeCanvas/Screens/Pets";
+    const struct {
+        std::string press;
+        int stepAfter;
+    } walk[] = {{"HomeCanvas/NavBar/Pets", 1}, {pets + "/Selector/ShopButton", 2}, {pets + "/Shop/Panel/Buy", 3}, {pets + "/Shop/Back", 4}};
+    for (const auto& w : walk) {
+        Press(w.press, 2);
+        EXPECT_TRUE(untilShown(w.stepAfter)) << "after pressing " << w.press;
+        if (w.stepAfter == 3) {
+            EXPECT_TRUE(first->IsUnlocked()) << "the tutorial's Buy bought the first pet";
+            EXPECT_EQ(Number("Currencies/Gems")->GetValue(), 0);
+        }
+    }
+    EXPECT_TRUE(selector->screenUIEG->IsVisible());
+    EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0) << "the new pet fills the open slot";
+    game.Frames(20);
+    Shot("pets_tutorial_slot");
+    Press(pets + "/Selector/Slots/A0", 10);
+    EXPECT_TRUE(cycle->IsCompleted());
+    EXPECT_TRUE(selector->petsSelectorUIEG->IsVisible()) << "the slot's tap opened the list";
+    Press(pets + "/List/Panel/Done");
+    EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0);
+
+    engine::SceneManager::LoadScene(1);
+    game.Frames(40);
+    QCasualGameKit::TutorialCycle* again = Cycle("Tutorials/Pets");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, cycle);
+    EXPECT_LT(again->curStepIndex, 0) << "once only";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// Every shipped home model flourishes in the home: a hop lifts its body and a turn rotates it,
+// each back at rest when its clip ends; being shown pops it from small, and a pop cut into a hop
+// still settles on the resting pose.
+TEST_F(ShippedPetHome, EveryHomeModelHopsTurnsAndPopsAndComesBackToRest) {
+    ASSERT_TRUE(game.Rt().Launch("scenes/Home.scene.json"));
+    game.Frames(5);
+    log.Clear();
+    for (const auto& h : engine::Resources::Load<PetsContainer>("Pets/Roster")->GetPets()) {
+        SCOPED_TRACE(h->Name());
+        engine::GameObject* model = engine::Instantiate(h->GetPetSelectionGO());
+        ASSERT_NE(model, nullptr);
+        auto* home = model->GetComponent<HomeScreenPet>();
+        auto* moves = model->GetComponent<HomePetMoves>();
+        ASSERT_TRUE(home && moves && home->animator.Get());
+        EXPECT_EQ(home->specialMovesCount, 2) << "a hop and a turn";
+        engine::Transform* body = moves->body.Get();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(body, model->GetTransform());
+        game.Frames(2);
+        home->nextSpecialMoveTime = 1e9f;  // the test plays the flourishes itself
+        const engine::Vector3 rest = body->LocalPosition();
+        const auto flourish = [&](int index) {
+            home->animator->SetInteger("SpecialMoveIndex", index);
+            home->animator->SetTrigger("SpecialMove");
+            game.Frames(15);
+        };
+        flourish(0);
+        EXPECT_GT(body->LocalPosition().y, rest.y + 0.1f) << "mid-hop";
+        game.Frames(40);
+        EXPECT_NEAR(body->LocalPosition().y, rest.y, 1e-4f);
+        flourish(1);
+        EXPECT_LT(std::abs(body->LocalRotation().w), 0.99f) << "mid-turn";
+        game.Frames(60);
+        EXPECT_NEAR(std::abs(body->LocalRotation().w), 1.0f, 1e-4f);
+        home->PlaySpawnAnimation();
+        game.Frames(3);
+        EXPECT_LT(body->LocalScale().x, 0.9f) << "the pop starts small";
+        game.Frames(40);
+        EXPECT_NEAR(body->LocalScale().x, 1.0f, 1e-4f);
+        flourish(0);
+        home->PlaySpawnAnimation();
+        game.Frames(60);
+        EXPECT_NEAR(body->LocalPosition().y, rest.y, 1e-4f) << "the pop took over from the hop";
+        EXPECT_NEAR(body->LocalScale().x, 1.0f, 1e-4f);
+        engine::World::Current()->Destroy(model);
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0) << "every clip event finds its move";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The settings popup in the shipped game: opened from the level's pause menu (over it, both
 // pauses held) and from the home screen, its switches acting on the running game, and the language
-// list switching the game to French and back; ARENA_SCREENSHOT_DIR keeps the pictures.
+// list switching the game to French and back; in developer builds the developer options (the ad
+// test button's loading cover, the update check). ARENA_SCREENSHOT_DIR keeps the pictures.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "kit/ui/widgets/InfoPopup.h"
 #include "level/hud/PauseMenu.h"
 #include "level/run/LevelManager.h"
+#include "services/ads/OrlumAdsManager.h"
 #include "services/settings/DeveloperOptionsPopup.h"
 #include "services/settings/LanguageSelectPopup.h"
 #include "services/settings/SettingsPopup.h"
@@ -134,6 +136,18 @@ TEST(ShippedSettings, ThePopupOpensFromThePauseMenuAndTheHomeAndSwitchesTheLangu
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(options->IsOpen());
     Shot(rt, shots, "developer_options.png");
+    // The ad test button is covered while a rewarded ad is being requested.
+    OrlumAdsManager* ads = OrlumAdsManager::Instance.Get();
+    ASSERT_NE(ads, nullptr);
+    engine::GameObject* cover = rt.GetWorld().Find("DeveloperOptions/Window/AdTest/Loading");
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->GetComponent<engine::UIElement>()->IsVisible());
+    ads->AttemptingToDisplayRV(true);
+    rt.RunFrames(10);
+    EXPECT_TRUE(cover->GetComponent<engine::UIElement>()->IsVisible());
+    Shot(rt, shots, "developer_options_ad_loading.png");
+    ads->AttemptingToDisplayRV(false);
+    EXPECT_FALSE(cover->GetComponent<engine::UIElement>()->IsVisible());
     Press(rt, "DeveloperOptions/Window/UpdateCheck");
     ASSERT_TRUE(RunUntil(rt, [] { return InfoPopup::Instance() && InfoPopup::Instance()->uieg->IsVisible(); }, 5 * 60));
     rt.RunFrames(30);

@@ -3,7 +3,8 @@
 // frame of a completion, skips against the partition's settings, Close, and a second level event
 // restarting the showing. Then the summary partitions that need no shipped data: the banner per
 // run state, the revive offer (spent at its test, declined, accepted, a tap ignored), the survived
-// time's count-up and the best time's key, tie and absence without a timed director.
+// time's count-up and the best time's key, tie and absence without a timed director, and the
+// review prompt's two reasons to show (a long survival, the flame thrower robot in the run).
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,14 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "kit/progression/ProgressManager.h"
+#include "kit/core/Timer.h"
+#include "level/modes/TimedEnemiesManager.h"
+#include "rewards/endscreen/ClosingPartitions.h"
 #include "rewards/endscreen/LevelEndScreenNew.h"
 #include "rewards/endscreen/RevivePartition.h"
 #include "rewards/endscreen/StatePartitions.h"
 #include "rewards/endscreen/TimePartitions.h"
+#include "secondary/area/FlameThrower.h"
 #include "tests/game/run/LevelFixture.h"
 
 namespace estest {
@@ -290,5 +295,41 @@ TEST_F(SummaryPartitions, WithoutATimedDirectorNeitherTimeShows) {
     EXPECT_EQ(engine::PlayerPrefs::GetFloat("BEST_TIME_LV_1"), 42) << "nothing compared, nothing written";
     EXPECT_EQ(BestTimePartition::BestTimeKey(7), "BEST_TIME_LV_7");
 }
+
+struct ReviewCase {
+    const char* name;
+    bool flameThrower;     // the scene has the robot
+    bool flameUsed;        // and it took part in this run
+    float survived;        // seconds on the timed director's clock; < 0: no timed director
+    bool shows;
+};
+class ReviewPromptByRun : public SummaryPartitions, public ::testing::WithParamInterface<ReviewCase> {};
+
+TEST_P(ReviewPromptByRun, ShowsAfterTheSurvivalTimeOrAnyRunTheFlameThrowerTookPartIn) {
+    const ReviewCase& c = GetParam();
+    std::string extra;
+    if (c.flameThrower) extra += R"(,{"name": "Flame", "components": [{"type": "FlameThrower"}]})";
+    if (c.survived >= 0)
+        extra += R"(,{"name": "Clock", "components": [{"type": "NorvoKit.Timer"}]},
+                    {"name": "Timed", "components": [{"type": "TimedEnemiesManager", "timer": "Screen/Clock"}]})";
+    Open(R"({"name": "Review", "components": [{"type": "ReviewPromptPartition", "showAfterSurvivalTime": 300}]})" + extra,
+         R"("Screen/Review")");
+    if (FlameThrower* flame = Find<FlameThrower>()) flame->usedThisRound = c.flameUsed;
+    if (c.survived >= 0) TimedEnemiesManager::Instance->GetTimer()->SetTime(c.survived);
+    Hub()->CompleteLevel();
+    const bool shown = !Screen()->displayedPartitions.empty() && Screen()->displayedPartitions.front().Get() == Find<ReviewPromptPartition>();
+    EXPECT_EQ(shown, c.shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReviewPromptByRun,
+    ::testing::Values(ReviewCase{"NoRobotNoClock", false, false, -1, false},
+                      ReviewCase{"RobotUnusedNoClock", true, false, -1, false},
+                      ReviewCase{"RobotUsedNoClock", true, true, -1, true},
+                      ReviewCase{"RobotUsedShortRun", true, true, 12, true},
+                      ReviewCase{"JustShortOfTheTime", false, false, 299.5f, false},
+                      ReviewCase{"TheTimeItself", false, false, 300, true},
+                      ReviewCase{"RobotUnusedLongRun", true, false, 420, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the test ad, lost again with no offer and continued home; a loss whose offer is declined, which
 // concludes the run; a win and a quit announced on the banner. Set ARENA_SCREENSHOT_DIR to keep
 // the pictures. A timed level survived to its end shows its time, turns the run's kills into a
-// player level-up, plays the next hero's intro and fills the medal bar.
+// player level-up, plays the next hero's intro and fills the medal bar. An endless loss with the
+// second hero affordable ends on the older screen's next-hero tutorial.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include "engine/ui/panels/UIElement.h"
 #include "kit/ui/widgets/QButton.h"
 #include "kit/progression/ProgressManager.h"
+#include "kit/tutorial/GuideBox.h"
+#include "kit/tutorial/TutorialCycle.h"
+#include "engine/ui/Canvas.h"
 #include "level/modes/TimedEnemiesManager.h"
 #include "level/run/LevelManager.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -277,6 +281,45 @@ TEST_F(ShippedEndScreen, AnEndlessRunLostEndsOnTheOlderScreenWhoseDeclinedRevive
     LevelManager::OnLevelConcluded.RemoveListener(id);
     older->homeBTN->Press();
     EXPECT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// An endless run lost with the medals for the second hero and no hero tutorial seen yet: the
+// older screen ends on the next-hero tutorial, which lifts the hero's Go button over the dimmed
+// screen, leaves out the home button, and is done once Go takes the player to that hero at home.
+TEST_F(ShippedEndScreen, TheOlderScreensHeroTutorialLeadsToTheAffordableSecondHeroAtHome) {
+    EnterLevel();
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Stats/GameMode")->Set(1);
+    engine::Resources::Load<NorvoKit::ScriptableFloat>("Currencies/HeroMedals")->Set(150);
+    NorvoKit::ProgressManager::LoadLevel(1);
+    ASSERT_TRUE(Until([] { return Active() == "Level1" && engine::World::Current()->FindObjectOfType<LevelEndScreen>(); }, 20 * 60));
+    game.Frames(60);
+    LevelEndScreen* older = engine::World::Current()->FindObjectOfType<LevelEndScreen>();
+    QCasualGameKit::TutorialCycle* cycle = older->nextCharacterTutorialCycle.Get();
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_EQ(cycle->GetCycleID(), "levelEndHeroesTutorial") << "the id the home's hero tutorial closes";
+    EXPECT_FALSE(cycle->IsCompleted());
+    KillHero();
+    ASSERT_TRUE(Until([&] { return older->skipReviveUIE->GetState() == engine::UIElement::State::Shown; }, 15 * 60));
+    older->skipReviveBTN->Press();
+    ASSERT_TRUE(Until([&] { return cycle->curStepIndex == 0; }, 30 * 60)) << "the tutorial runs at the end of the showing";
+    game.Frames(60);
+    EXPECT_TRUE(older->nextCharacterUnlockedUIE->IsVisible()) << "the hero is ready";
+    EXPECT_FALSE(older->homeButtonUIE->IsVisible()) << "the tutorial's way out is the hero";
+    auto* guide = QCasualGameKit::GuideBox::Instance.Get();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->boxUIE->IsVisible());
+    EXPECT_EQ(guide->guideTXT->text, "A new hero is ready for you! Tap Go to meet it.");
+    const auto* lifted = older->unlockNewCharacterBTN->GetGameObject()->GetComponent<engine::Canvas>();
+    ASSERT_NE(lifted, nullptr) << "the Go button is lifted over the backdrop";
+    EXPECT_GT(lifted->sortingOrder, older->GetGameObject()->GetComponentInChildren<engine::Canvas>()->sortingOrder)
+        << "above the end screen itself";
+    Shot("end_older_hero_tutorial.png");
+
+    older->unlockNewCharacterBTN->Press();
+    EXPECT_EQ(engine::Resources::Load<NorvoKit::ScriptableFloat>("Hero/Roster/DirectedCharacter")->GetValue(), 1);
+    ASSERT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("levelEndHeroesTutorial_completed", 0), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
