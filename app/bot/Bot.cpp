@@ -21,8 +21,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/panels/UIElement.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/progression/ProgressManager.h"
+#include "kit/tutorial/Highlighter.h"
 #include "kit/ui/input/Joystick.h"
 #include "level/arenas/ArenaManager.h"
 #include "level/enemies/Enemy.h"
@@ -188,6 +190,22 @@ void Bot::ThinkHome() {
     if (frame_ < waitUntil_) return;
     auto* home = runtime_.GetWorld().FindObjectOfType<HomeScreen>();
     if (!home) return;
+    // A tutorial over the home (after an unlock, a new feature): a player presses what it points
+    // at; its backdrop takes every other press.
+    if (QCasualGameKit::Highlighter* guide = QCasualGameKit::Highlighter::Instance.Get()) {
+        const engine::UIElement* backdrop = guide->bgUIE.Get();
+        if (backdrop && backdrop->GetGameObject()->ActiveInHierarchy() && backdrop->IsVisible()) {
+            for (const engine::Handle<engine::GameObject>& shown : guide->highlightedUIObjects) {
+                const engine::GameObject* object = shown.Get();
+                engine::Selectable* control = object ? object->GetComponentInChildren<engine::Selectable>() : nullptr;
+                if (control && control->GetGameObject()->ActiveInHierarchy() && control->IsInteractable()) {
+                    engine::Log::Info("Bot: follows the tutorial to " + control->GetGameObject()->Name());
+                    Press(control);
+                    return;
+                }
+            }
+        }
+    }
     if (askedArena_ == 0) {
         askedArena_ = options_.arena > 0 ? options_.arena : home->curLevelIndex + 1;
         wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
@@ -195,6 +213,15 @@ void Bot::ThinkHome() {
     // The home's controls appear once it has opened (a screen or a transition may cover them for a
     // while); one missing for ten seconds stops the session.
     auto missing = [&](const std::string& what) {
+        // Another of the home's screens is up (a tutorial led there): the navigation bar's home
+        // cell brings the arena selector back.
+        const engine::UIElementGroup* view = home->homeUIEG.Get();
+        if (view && !view->IsVisible())
+            if (engine::Selectable* back = FindControl({"Home"})) {
+                engine::Log::Info("Bot: goes back to the arena selector");
+                Press(back);
+                return;
+            }
         if (++homeWaits_ > kHomeWaitFrames) Stop("the home shows no " + what);
     };
     // The arena to play: the one asked once the save has opened it; else, on the way there, the
