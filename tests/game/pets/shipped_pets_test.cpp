@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.h"
@@ -84,6 +85,33 @@ TEST_F(ShippedPets, TheRosterHoldsFourPricedPetsTwoEggsAndThreeSlots) {
     EXPECT_FALSE(slots->MainPetSlots()[1].IsUnlocked());
     EXPECT_TRUE(slots->PurchasablePetSlots()[0].IsPurchasable());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// The pets cell opens at a player level; the gems the player-level rewards have granted by then
+// (before any loot or quest) pay for the first pet, so the pets tutorial's Buy is never refused
+// on a save that spent no gems.
+TEST_F(ShippedPets, TheFirstPetIsPaidByThePlayerLevelRewardsUpToThePetsCell) {
+    const int cellLevel = static_cast<int>(ReadData("resources/Meta/Unlocks/PetsCell.asset.json")["defaultValue"].get<float>());
+    ASSERT_GT(cellLevel, 1);
+    float gems = 0;
+    bool found = false;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        for (const auto& c : node.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "LevelUpScreen") {
+                found = true;
+                for (const auto& level : c["specificLevelRewards"])
+                    if (level["Level"].get<int>() <= cellLevel)
+                        for (const auto& r : level["Rewards"])
+                            if (r["Reward"].value("type", "") == "Currencies/Gems") gems += r["Reward"]["amount"].get<float>();
+            }
+        for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
+    };
+    walk(ReadData("resources/Level/EndScreen.template.json")["root"]);
+    ASSERT_TRUE(found) << "the end screen's level-up rewards";
+    const nlohmann::json first = ReadData("resources/Pets/Goldie/Goldie.asset.json");
+    ASSERT_EQ(ReadData("resources/Pets/Roster.asset.json")["pets"][0], "Pets/Goldie/Goldie");
+    EXPECT_EQ(first["price"]["type"], "Currencies/Gems");
+    EXPECT_LE(first["price"]["amount"].get<float>(), gems) << "gems granted by level " << cellLevel;
 }
 
 TEST_F(ShippedPets, EveryLevelSpawnsTheOwnedPetsOnOpenFloorNearTheCentre) {
