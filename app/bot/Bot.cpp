@@ -81,9 +81,6 @@ constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim",
 constexpr int kSkipTapInterval = 30;
 // Presses in a row of one answer that does nothing before the bot gives it up for the run.
 constexpr int kAnswerRepeats = 6;
-// Frames between two looks for a scene component the bot reads every frame while it is missing
-// (the main camera is looked for again this often in any case: another may have taken over).
-constexpr int kLookAgainFrames = 30;
 // Frames between two looks at which secondary weapons take part in the run.
 constexpr int kSecondaryScanInterval = 30;
 // The secondary weapons' roster: a weapon's place in it orders the record's list.
@@ -149,7 +146,7 @@ void Bot::Think() {
     const std::string& scene = active.name;
     const bool inLevel = ArenaOfScene(scene) > 0 && LevelManager::Instance.Get() != nullptr;
     // A full-screen ad: a player waits for it to close (a tap on it would be a click on the ad).
-    if (auto* ad = Cached(adPanel_, adPanelLook_); ad && ad->panel.Get() &&
+    if (auto* ad = runtime_.GetWorld().FindObjectOfType<engine::TestAdPanel>(); ad && ad->panel.Get() &&
                                                                                 ad->panel->ActiveInHierarchy()) {
         if (fingerDown_) ReleaseStick();
         if (inLevel && phase_ == Phase::Level) run_.gameSeconds += engine::Time::DeltaTime();
@@ -374,7 +371,7 @@ void Bot::ThinkLevel() {
     lastRunState_ = state;
 
     // A card offer: the first card, always.
-    if (auto* menu = Cached(cardMenu_, cardMenuLook_); menu && menu->IsVisible()) {
+    if (auto* menu = runtime_.GetWorld().FindObjectOfType<AwardsSelector>(); menu && menu->IsVisible()) {
         if (fingerDown_) ReleaseStick();
         if (frame_ < waitUntil_ || menu->awardSlots.empty()) return;
         AwardSlot* slot = menu->awardSlots.front().Get();
@@ -615,13 +612,7 @@ void Bot::Steer() {
     // The stick's directions are the camera's, flattened on the ground (as the hero's motor reads
     // them): up on the screen is the camera's forward.
     engine::Vector3 forward = engine::Vector3::Forward();
-    engine::Camera* cam = camera_.Get();
-    if (!cam || !cam->Enabled() || frame_ - cameraLook_ >= kLookAgainFrames) {
-        cam = engine::Camera::Main();
-        camera_ = engine::Handle<engine::Camera>(cam);
-        cameraLook_ = frame_;
-    }
-    if (cam) {
+    if (engine::Camera* cam = engine::Camera::Main()) {
         forward = Flat(cam->GetTransform()->Forward());
         if (forward.SqrMagnitude() < 1e-12f) forward = Flat(cam->GetTransform()->Up());
     }
@@ -714,15 +705,6 @@ engine::Vector3 Bot::WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 targ
         if (d.Magnitude() > kCornerReached) return d.Normalized();
     }
     return straight;
-}
-
-template <class T>
-T* Bot::Cached(engine::Handle<T>& handle, int64_t& lastLook) {
-    if (T* found = handle.Get()) return found;
-    if (frame_ - lastLook < kLookAgainFrames && frame_ >= lastLook) return nullptr;
-    lastLook = frame_;
-    handle = engine::Handle<T>(runtime_.GetWorld().FindObjectOfType<T>());
-    return handle.Get();
 }
 
 std::map<std::string, int> Bot::Currencies() const {

@@ -31,14 +31,11 @@
 #include "engine/nav/NavPath.h"
 
 namespace engine {
-class Camera;
 class GameObject;
-class TestAdPanel;
 class Runtime;
 class Selectable;
 }  // namespace engine
 class AwardsManager;
-class AwardsSelector;
 class Loot;
 
 namespace bot {
@@ -114,10 +111,6 @@ private:
     // or zero at the target.
     engine::Vector3 WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 target);
     std::map<std::string, int> Currencies() const;
-    // A component of the scene, looked for again only every so many frames while it is missing:
-    // each look walks every object of the scene, and the bot looks every frame.
-    template <class T>
-    T* Cached(engine::Handle<T>& handle, int64_t& lastLook);
     float SavedNumber(const char* path) const;
 
     engine::Runtime& runtime_;
@@ -157,12 +150,6 @@ private:
     bool hunting_ = false;
     int64_t fingerDownFrame_ = 0;
     engine::Handle<Loot> lootTarget_;
-    engine::Handle<engine::TestAdPanel> adPanel_;
-    int64_t adPanelLook_ = -1000;
-    engine::Handle<AwardsSelector> cardMenu_;
-    int64_t cardMenuLook_ = -1000;
-    engine::Handle<engine::Camera> camera_;
-    int64_t cameraLook_ = -1000;
     struct Route {
         engine::NavPath path;
         engine::Vector3 target;
