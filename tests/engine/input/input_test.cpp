@@ -175,6 +175,7 @@ TEST(ScriptedInputTest, LateFramesCatchUpInOrderAndActionsRun) {
 // A script fed a step a frame for a long session (the bot's stick) drops the steps it applied,
 // and steps scheduled ahead across that drop still apply at their frames.
 TEST(ScriptedInputTest, ALongFedScriptKeepsApplyingAfterItsAppliedStepsAreDropped) {
+    using namespace engine;
     ScriptedInput script;
     Input input;
     script.Schedule(5000, InputEvent::PointerDown({7, 8}));
