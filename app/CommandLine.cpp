@@ -12,6 +12,7 @@ std::string Usage() {
     return "usage: arena-heroes [--headless] [--frames N] [--seed S] [--save-dir DIR] [--data-dir DIR] [--screenshot FILE] [--scene NAME]\n"
            "       arena-heroes --headless --bot [--runs N] [--arena K] [--mode waves|endless|timed] --seed S\n"
            "                    (a bot plays N runs; one summary line each, also appended to bot-runs.jsonl in the save folder)\n"
+           "                    [--progress-journal FILE]   (a line per frame that changes the progress, before its commit)\n"
            "       arena-heroes --check-data [--data-dir DIR]   (checks every data file, prints each problem)\n"
            "       [--schema [TYPE]] [--consent accept|decline|open] [--ad-fill on|off] [--remote-config ok|fail|timeout]\n"
            "       [--analytics available|disabled|invalid|missing|permission|update-required|updating|other]\n";
@@ -102,6 +103,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
                 error = "--mode takes waves, endless or timed";
                 return false;
             }
+        } else if (a == "--progress-journal") {
+            if (!value(out.progressJournal)) return false;
         } else if (a == "--save-dir") {
             if (!value(out.saveDir)) return false;
         } else if (a == "--data-dir") {

@@ -24,6 +24,9 @@ struct CommandLine {
     int runs = 1;
     int arena = 0;          // numbered from 1; 0 plays the arena the home has selected
     std::string mode = "waves";  // waves | endless | timed
+    // --progress-journal FILE: one line per frame that changes the progress (currencies, arenas
+    // opened, hero levels), written before the frame's commit (the crash test reads it).
+    std::string progressJournal;
     // The outside services' stand-ins, for headless runs (checked by engine::ApplyPlatformSwitches).
     std::string consent;       // --consent accept|decline|open
     std::string adFill;        // --ad-fill on|off

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/bot/Bot.h"
+#include "app/bot/ProgressJournal.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
@@ -176,6 +177,15 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    std::unique_ptr<bot::ProgressJournal> journal;
+    if (!cl.progressJournal.empty()) {
+        journal = std::make_unique<bot::ProgressJournal>(runtime, cl.progressJournal);
+        if (!journal->IsOpen()) {
+            std::fprintf(stderr, "arena-heroes: the progress journal %s could not be opened\n", cl.progressJournal.c_str());
+            engine::PlayerPrefs::Close();
+            return 1;
+        }
+    }
     std::unique_ptr<bot::Bot> player;
     if (cl.bot) {
         bot::BotOptions options;

@@ -12,6 +12,9 @@
 #   DATA=DIR                      play this data folder (default the repository's data/): a copy
 #                                 keeps a long pass apart from edits made while it runs
 #   BUILD_TYPE=Release            the build's type (default RelWithDebInfo)
+#   LAST=0                        arena 1 only (no sessions on the way to the last arena)
+# After its arena 1 session each seed goes on, on the same save, to the last arena the way a player
+# gets there (winning the arenas before it, or paying their keys) and plays it once.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -36,4 +39,22 @@ echo "balance: $seeds sessions of $runs runs of arena 1 on fresh saves, $jobs at
 seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
   '"$0" --headless --bot --runs "$3" --arena 1 --seed {} --data-dir "$2" --save-dir "$1/{}" --frames "$4" > "$1/{}.out" 2>&1 || true' \
   "$bin" "$out" "$data" "$runs" "$((216000 * runs))"
-python3 "$root/scripts/balance_table.py" "$out" "$seeds" "$data"
+# What the arena 1 sessions recorded: the arena 1 checks read these only.
+for seed in $(seq 1 "$seeds"); do
+  for f in bot-runs analytics; do
+    if [ -f "$out/$seed/$f.jsonl" ]; then cp "$out/$seed/$f.jsonl" "$out/$seed/first-$f.jsonl"; fi
+  done
+done
+# The last arena: the build list's last level scene (the splash and the home come first), and the
+# mode its level plays.
+last=0
+if [ "${LAST:-1}" != 0 ]; then
+  last="$(python3 -c "import json, sys; print(len(json.load(open(sys.argv[1]))['scenes']) - 2)" "$data/build.json")"
+  last_mode=waves
+  if grep -q '"TimedEnemiesManager"' "$data/scenes/Level$last.scene.json"; then last_mode=timed; fi
+  echo "balance: the same saves go on to the last arena ($last, $last_mode)"
+  seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
+    '"$0" --headless --bot --seed {} --arena "$3" --mode "$4" --data-dir "$2" --save-dir "$1/{}" > "$1/{}.last.out" 2>&1 || true' \
+    "$bin" "$out" "$data" "$last" "$last_mode"
+fi
+python3 "$root/scripts/balance_table.py" "$out" "$seeds" "$data" "$last"

@@ -3,13 +3,15 @@
 
 Each seed's session starts on a fresh save: its first run is the starting hero at level 1 with no
 upgrades (the wins and the run length are measured on it); later runs of the session are the same
-player's next runs, which count for the kinds of loot and cards seen."""
+player's next runs, which count for the kinds of loot and cards seen. With a last arena given, the
+same save then went on to it in a second session, whose runs the last-arena check reads."""
 import glob
 import json
 import os
 import sys
 
 out, seeds, data = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+last = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 
 
 def asset_name(path):
@@ -30,13 +32,19 @@ for seed in range(1, seeds + 1):
         with open(os.path.join(out, f"{seed}.out")) as f:
             print("  " + "".join(f.readlines()[-3:]).strip().replace("\n", "\n  "))
         continue
+    # The arena 1 session's records, kept before the save went on to the last arena.
+    first_path = os.path.join(out, str(seed), "first-bot-runs.jsonl")
+    session = sum(1 for _ in open(first_path)) if os.path.exists(first_path) else None
     with open(path) as f:
         for index, line in enumerate(f):
             run = json.loads(line)
             run["seed"] = seed
             run["first"] = index == 0
+            run["session"] = session is None or index < session
             runs.append(run)
-    events = os.path.join(out, str(seed), "analytics.jsonl")
+    events = os.path.join(out, str(seed), "first-analytics.jsonl")
+    if not os.path.exists(events):
+        events = os.path.join(out, str(seed), "analytics.jsonl")
     if os.path.exists(events):
         with open(events) as f:
             for line in f:
@@ -61,11 +69,12 @@ for p in glob.glob(os.path.join(data, "resources/Loot Data/*.asset.json")):
         dropped.add(target.split("/", 1)[1])
 loot_kinds = sorted(c for c in currencies if c in dropped)
 not_loot = sorted(c for c in currencies if c not in dropped)
-loot_seen = sorted({k for r in runs for k, v in r["loot"].items() if v > 0 and k in loot_kinds})
+session_runs = [r for r in runs if r["session"]]
+loot_seen = sorted({k for r in session_runs for k, v in r["loot"].items() if v > 0 and k in loot_kinds})
 
 cards = sorted(asset_name(p) for p in glob.glob(os.path.join(data, "resources/Awards/Cards/*.asset.json")))
-cards_seen = sorted(({c for r in runs for c in r["cards"]} | upgrades) & set(cards))
-runs_per_seed = max((sum(1 for r in runs if r["seed"] == s) for s in range(1, seeds + 1)), default=0)
+cards_seen = sorted(({c for r in session_runs for c in r["cards"]} | upgrades) & set(cards))
+runs_per_seed = max((sum(1 for r in session_runs if r["seed"] == s) for s in range(1, seeds + 1)), default=0)
 
 
 def row(check, value, held):
@@ -81,7 +90,25 @@ if minutes:
     row("an arena 1 run lasts 3-5 minutes of game time",
         f"{min(minutes):.1f}-{max(minutes):.1f} min, mean {sum(minutes) / len(minutes):.1f} (won first runs)",
         "yes" if 3 <= min(minutes) and max(minutes) <= 5 else "no")
-row("the last arena won in none", "not played: it is not reachable from a fresh save", "not measured")
+# The last arena: the runs of it, and how far the other seeds' way to it went.
+last_runs = [r for r in runs if last and not r["session"] and r["arena"] == last]
+if not last:
+    row("the last arena won in none", "not played (LAST=0)", "not measured")
+else:
+    last_wins = sum(1 for r in last_runs if r["outcome"] == "won")
+    reached = sorted({r["seed"] for r in last_runs})
+    furthest = {}
+    for r in runs:
+        furthest[r["seed"]] = max(furthest.get(r["seed"], 0), r["arena"] + (1 if r["outcome"] == "won" else 0))
+    stuck = {}
+    for seed in range(1, seeds + 1):
+        if seed not in reached:
+            where = min(furthest.get(seed, 1), last)
+            stuck[where] = stuck.get(where, 0) + 1
+    way = "; the way stopped at " + ", ".join(f"arena {a} ({n} seeds)" for a, n in sorted(stuck.items())) if stuck else ""
+    row(f"the last arena ({last}) won in none",
+        f"{last_wins} wins of {len(last_runs)} runs, reached by {len(reached)} of {seeds} seeds{way}",
+        ("yes" if last_wins == 0 else "no") + ("" if reached else " (never reached)"))
 row(f"every loot kind seen ({runs_per_seed} runs a seed)",
     f"{len(loot_seen)} of {len(loot_kinds)}: {', '.join(loot_seen) or 'none'}",
     "yes" if set(loot_kinds) <= set(loot_seen) else "no (missing " + ", ".join(sorted(set(loot_kinds) - set(loot_seen))) + ")")
@@ -95,3 +122,12 @@ for r in runs:
     outcomes[key] = outcomes.get(key, 0) + 1
 print()
 print("runs: " + ", ".join(f"{k} {v}" for k, v in sorted(outcomes.items())))
+if last:
+    for seed in range(1, seeds + 1):
+        path = os.path.join(out, f"{seed}.last.out")
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            stopped = [l.strip() for l in f if "the bot stopped:" in l]
+        if stopped:
+            print(f"seed {seed}, on to arena {last}: {stopped[-1].replace('arena-heroes: the bot stopped: ', '')}")

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "combat/hero/ItemData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -20,8 +21,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/panels/UIElement.h"
 #include "kit/core/ScriptableFloat.h"
+#include "kit/progression/ProgressManager.h"
+#include "kit/tutorial/Highlighter.h"
 #include "kit/ui/input/Joystick.h"
+#include "level/arenas/ArenaManager.h"
 #include "level/enemies/Enemy.h"
 #include "level/enemies/EnemiesTracker.h"
 #include "level/modes/EndlessHandler.h"
@@ -33,6 +38,9 @@
 #include "rewards/awards/AwardsManager.h"
 #include "rewards/awards/AwardsSelector.h"
 #include "rewards/loot/Loot.h"
+#include "secondary/drones/DroneSpawner.h"
+#include "secondary/framework/SecondaryWeapon.h"
+#include "secondary/framework/SecondaryWeaponData.h"
 
 namespace bot {
 
@@ -71,12 +79,24 @@ constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim",
 // After a run ends: a tap on the screen (which skips the end screen's presentations) this often
 // when nothing can be pressed.
 constexpr int kSkipTapInterval = 30;
+// Presses in a row of one answer that does nothing before the bot gives it up for the run.
+constexpr int kAnswerRepeats = 6;
+// Frames between two looks at which secondary weapons take part in the run.
+constexpr int kSecondaryScanInterval = 30;
+// The secondary weapons' roster: a weapon's place in it orders the record's list.
+constexpr const char* kSecondaryRoster = "Secondary/Roster";
 
 double WallNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 engine::Vector3 Flat(engine::Vector3 v) { return {v.x, 0, v.z}; }
+
+// The folder of a resource path: "Secondary/Drones/RunLevel" is in "Secondary/Drones".
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 // The arena a level scene plays: "Level4" is arena 4.
 int ArenaOfScene(const std::string& scene) {
@@ -134,6 +154,11 @@ void Bot::Think() {
     }
     // A press in progress: its pointer must go down and up undisturbed.
     if (frame_ < pressingUntil_) return;
+    // An answer whose control went away did its work: the count of presses in a row starts again.
+    if (engine::Selectable* last = lastAnswer_.Get(); !last || !last->GetGameObject()->ActiveInHierarchy()) {
+        lastAnswer_ = {};
+        answerRepeats_ = 0;
+    }
     // The daily reward opens by itself on a new day, over the home or a level: a player claims it.
     if (DailyRewarder* daily = DailyRewarder::Instance.Get(); daily && daily->IsVisible()) {
         if (fingerDown_) ReleaseStick();
@@ -165,32 +190,89 @@ void Bot::ThinkHome() {
     if (frame_ < waitUntil_) return;
     auto* home = runtime_.GetWorld().FindObjectOfType<HomeScreen>();
     if (!home) return;
+    // A tutorial over the home (after an unlock, a new feature): a player presses what it points
+    // at; its backdrop takes every other press.
+    if (QCasualGameKit::Highlighter* guide = QCasualGameKit::Highlighter::Instance.Get()) {
+        const engine::UIElement* backdrop = guide->bgUIE.Get();
+        if (backdrop && backdrop->GetGameObject()->ActiveInHierarchy() && backdrop->IsVisible()) {
+            for (const engine::Handle<engine::GameObject>& shown : guide->highlightedUIObjects) {
+                const engine::GameObject* object = shown.Get();
+                engine::Selectable* control = object ? object->GetComponentInChildren<engine::Selectable>() : nullptr;
+                if (control && control->GetGameObject()->ActiveInHierarchy() && control->IsInteractable()) {
+                    engine::Log::Info("Bot: follows the tutorial to " + control->GetGameObject()->Name());
+                    Press(control);
+                    return;
+                }
+            }
+        }
+    }
+    if (askedArena_ == 0) {
+        askedArena_ = options_.arena > 0 ? options_.arena : home->curLevelIndex + 1;
+        wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
+    }
     // The home's controls appear once it has opened (a screen or a transition may cover them for a
     // while); one missing for ten seconds stops the session.
     auto missing = [&](const std::string& what) {
+        // Another of the home's screens is up (a tutorial led there): the navigation bar's home
+        // cell brings the arena selector back.
+        const engine::UIElementGroup* view = home->homeUIEG.Get();
+        if (view && !view->IsVisible())
+            if (engine::Selectable* back = FindControl({"Home"})) {
+                engine::Log::Info("Bot: goes back to the arena selector");
+                Press(back);
+                return;
+            }
         if (++homeWaits_ > kHomeWaitFrames) Stop("the home shows no " + what);
     };
-    const int target = options_.arena > 0 ? options_.arena - 1 : home->curLevelIndex;
+    // The arena to play: the one asked once the save has opened it; else, on the way there, the
+    // next arena when its keys are at hand, or the latest open one, whose win opens the next.
+    const int latest = NorvoKit::ProgressManager::LatestLevelNumber();
+    int arena = askedArena_;
+    bool unlock = false;
+    if (arena > latest) {
+        if (ArenaManager::IsArenaUnlockable(latest + 1) && home->IsLevelRequirementFulfilled(latest + 1)) {
+            arena = latest + 1;
+            unlock = true;
+        } else {
+            arena = std::max(latest, 1);
+        }
+    }
+    const int target = arena - 1;
     if (home->curLevelIndex != target) {
         engine::Selectable* arrow = FindControl({home->curLevelIndex < target ? "Next" : "Previous"});
-        if (!arrow) return missing("way to reach arena " + std::to_string(target + 1));
+        if (!arrow) return missing("way to reach arena " + std::to_string(arena));
         homeWaits_ = 0;
         Press(arrow);
         return;
     }
+    if (unlock) {
+        engine::Selectable* button = FindControl({"Unlock"});
+        if (!button) return missing("Unlock button for arena " + std::to_string(arena));
+        homeWaits_ = 0;
+        if (++playPresses_ > 5) return Stop("pressing Unlock on arena " + std::to_string(arena) + " does not open it");
+        engine::Log::Info("Bot: unlocks arena " + std::to_string(arena) + " with its keys");
+        Press(button);
+        waitUntil_ = frame_ + 60;
+        return;
+    }
     if (!home->IsSelectedLevelUnlocked())
-        return Stop("arena " + std::to_string(target + 1) + " is locked on this save");
-    engine::Selectable* play = FindControl({options_.mode == Mode::Endless ? "NightmarePlay" : "Play"});
-    if (!play) return missing(std::string(options_.mode == Mode::Endless ? "endless" : "Play") + " button for arena " +
-                              std::to_string(target + 1));
+        return Stop("arena " + std::to_string(arena) + " is locked on this save");
+    // The arena asked plays the mode asked; an arena on the way plays what its Play button starts.
+    const bool endless = arena == askedArena_ && options_.mode == Mode::Endless;
+    engine::Selectable* play = FindControl({endless ? "NightmarePlay" : "Play"});
+    if (!play) return missing(std::string(endless ? "endless" : "Play") + " button for arena " + std::to_string(arena));
     homeWaits_ = 0;
     // A press that did not start the level (a locked mode, a screen in the way) is tried a few times.
     if (++playPresses_ > 5)
-        return Stop("pressing Play on arena " + std::to_string(target + 1) + " does not start the " +
-                    ModeName(options_.mode) + " mode");
+        return Stop("pressing Play on arena " + std::to_string(arena) + " does not start the " +
+                    (arena == askedArena_ ? ModeName(options_.mode) : "level"));
+    if (arena != askedArena_)
+        engine::Log::Info("Bot: plays arena " + std::to_string(arena) + " on the way to arena " + std::to_string(askedArena_));
     Press(play);
     waitUntil_ = frame_ + 120;
 }
+
+bool Bot::RunIsAsked() const { return run_.arena == askedArena_ && run_.mode == ModeName(options_.mode); }
 
 void Bot::EnterLevel() {
     fromHome_ = phase_ == Phase::Home;
@@ -213,6 +295,15 @@ void Bot::EnterLevel() {
     lastRunState_ = static_cast<int>(RunState::Active);
     modeChecked_ = false;
     offeredCards_.clear();
+    secondaryUsed_.clear();
+    lastAnswer_ = {};
+    answerRepeats_ = 0;
+    givenUp_.clear();
+    // A fresh install's first level (from the splash) fixes the arena asked when none was given.
+    if (askedArena_ == 0) {
+        askedArena_ = options_.arena > 0 ? options_.arena : run_.arena;
+        wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
+    }
     if (AwardsManager* old = awardsManager_.Get()) old->OnAwardsPicked.RemoveListener(awardsListener_);
     awardsManager_ = engine::Handle<AwardsManager>(runtime_.GetWorld().FindObjectOfType<AwardsManager>());
     if (AwardsManager* m = awardsManager_.Get())
@@ -238,10 +329,10 @@ void Bot::ThinkLevel() {
         if (timed && timed->GetGameObject()->ActiveInHierarchy()) run_.mode = "timed";
         else if (endless && endless->GetGameObject()->ActiveInHierarchy()) run_.mode = "endless";
         else run_.mode = "waves";
-        // A run the bot started itself must play the mode asked for.
+        // A run of the arena asked that the bot started itself must play the mode asked for.
         if (!modeChecked_) {
             modeChecked_ = true;
-            if (fromHome_ && run_.mode != ModeName(options_.mode))
+            if (fromHome_ && run_.arena == askedArena_ && run_.mode != ModeName(options_.mode))
                 return Stop("arena " + std::to_string(run_.arena) + " plays " + run_.mode + ", not " +
                             ModeName(options_.mode));
         }
@@ -276,6 +367,7 @@ void Bot::ThinkLevel() {
     if (state == static_cast<int>(RunState::Active) && lastRunState_ == static_cast<int>(RunState::Lost)) ++run_.revives;
     if (state != static_cast<int>(RunState::Active) && lastRunState_ == static_cast<int>(RunState::Active))
         endedAtFrame_ = frame_;
+    if ((frame_ - runStartFrame_) % kSecondaryScanInterval == 0 || state != lastRunState_) NoteSecondaryWeapons();
     lastRunState_ = state;
 
     // A card offer: the first card, always.
@@ -305,7 +397,7 @@ void Bot::ThinkLevel() {
     if (frame_ >= waitUntil_ && (frame_ - runStartFrame_) % kOfferScanInterval == 0)
         if (engine::Selectable* answer = FindControl(kOfferControls)) {
             engine::Log::Info("Bot: answers an offer with " + answer->GetGameObject()->Name());
-            Press(answer);
+            Answer(answer);
             return;
         }
     NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
@@ -315,6 +407,42 @@ void Bot::ThinkLevel() {
     }
     if ((frame_ - runStartFrame_) % kLootScanInterval == 0) FindLoot();
     Steer();
+}
+
+void Bot::NoteSecondaryWeapons() {
+    auto* roster = engine::Resources::Load<SecondaryWeaponsContainer>(kSecondaryRoster);
+    // The place of a weapon in the roster; past its end (a weapon the roster does not list) keeps
+    // the weapons apart by name.
+    auto place = [&](const engine::Asset* data) {
+        if (roster && data)
+            for (size_t i = 0; i < roster->weapons.size(); ++i)
+                if (roster->weapons[i].Get() == data) return static_cast<int>(i);
+        return roster ? static_cast<int>(roster->weapons.size()) : 0;
+    };
+    auto note = [&](int at, const std::string& name) {
+        while (secondaryUsed_.count(at) && secondaryUsed_[at] != name) ++at;
+        secondaryUsed_[at] = name;
+    };
+    // A weapon takes part from its first unlock in the run (its card); the weapon keeps the mark.
+    for (SecondaryWeapon* weapon : runtime_.GetWorld().FindObjectsOfType<SecondaryWeapon>()) {
+        if (!weapon->IsUsedThisRound()) continue;
+        SecondaryWeaponData* data = weapon->GetWeaponData();
+        const ItemData* item = data ? data->GetItemData() : nullptr;
+        note(place(data), item && !item->itemName.empty() ? item->itemName : weapon->GetGameObject()->Name());
+    }
+    // The drones take part once one has come out of the hatch; their roster entry sits beside the
+    // saved number that counts them.
+    for (DroneSpawner* spawner : runtime_.GetWorld().FindObjectsOfType<DroneSpawner>()) {
+        if (spawner->activeDrones.empty()) continue;
+        const NorvoKit::ScriptableFloat* count = spawner->drones.Get();
+        const std::string folder = count ? FolderOf(count->Path()) : std::string();
+        const SecondaryWeaponData* data = nullptr;
+        if (roster && !folder.empty())
+            for (const engine::Handle<SecondaryWeaponData>& w : roster->weapons)
+                if (w.Get() && FolderOf(w->Path()) == folder) data = w.Get();
+        const ItemData* item = data ? data->GetItemData() : nullptr;
+        note(place(data), item && !item->itemName.empty() ? item->itemName : spawner->GetGameObject()->Name());
+    }
 }
 
 void Bot::FindLoot() {
@@ -349,7 +477,7 @@ void Bot::ThinkLeaving() {
                                                 "Home", "HomeButton", "NoThanks", "Ok", "OK", "Close",
                                                 // the end screen's closing partition names its control so
                                                 "Button"})) {
-        Press(next);
+        Answer(next);
         return;
     }
     if ((frame_ - endedAtFrame_) % kSkipTapInterval == 0) {
@@ -372,11 +500,26 @@ void Bot::FinishRun(const std::string& outcome) {
     for (const auto& [name, amount] : now) run_.loot[name] = amount - currenciesAtStart_[name];
     run_.frames = frame_ - runStartFrame_;
     run_.wallSeconds = WallNow() - runStartWall_;
+    run_.secondaryWeapons.clear();
+    for (const auto& [at, name] : secondaryUsed_) run_.secondaryWeapons.push_back(name);
     records_.push_back(run_);
     engine::Log::Info("Bot: " + run_.SummaryLine());
     if (onRunRecorded) onRunRecorded(records_.back());
     phase_ = Phase::Home;
-    if (static_cast<int>(records_.size()) >= options_.runs) finished_ = true;
+    if (RunIsAsked()) {
+        wayRuns_ = 0;
+        if (++askedRuns_ >= options_.runs) finished_ = true;
+        return;
+    }
+    // A run on the way: the session goes on while the way opens arenas (a win, or keys paid).
+    const int latest = NorvoKit::ProgressManager::LatestLevelNumber();
+    if (latest != wayLatest_) {
+        wayLatest_ = latest;
+        wayRuns_ = 0;
+    } else if (++wayRuns_ >= options_.wayTries) {
+        Stop("the way to arena " + std::to_string(askedArena_) + " stops at arena " + std::to_string(run_.arena) + ": " +
+             std::to_string(wayRuns_) + " runs on the way opened no arena");
+    }
 }
 
 void Bot::Stop(const std::string& problem) {
@@ -404,11 +547,32 @@ void Bot::Press(engine::Selectable* control) {
 
 engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const {
     std::vector<engine::Selectable*> controls = runtime_.GetWorld().FindObjectsOfType<engine::Selectable>();
+    auto givenUp = [&](const engine::Selectable* c) {
+        return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.Get() == c; });
+    };
     for (const char* name : names)
         for (engine::Selectable* c : controls)
-            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name)
+            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
+                !givenUp(c))
                 return c;
     return nullptr;
+}
+
+void Bot::Answer(engine::Selectable* control) {
+    if (lastAnswer_.Get() == control) {
+        if (++answerRepeats_ >= kAnswerRepeats) {
+            engine::Log::Warning("Bot: " + control->GetGameObject()->Name() + " was pressed " + std::to_string(answerRepeats_) +
+                                 " times to no effect; another answer is tried");
+            givenUp_.emplace_back(control);
+            lastAnswer_ = {};
+            answerRepeats_ = 0;
+            return;
+        }
+    } else {
+        lastAnswer_ = engine::Handle<engine::Selectable>(control);
+        answerRepeats_ = 1;
+    }
+    Press(control);
 }
 
 void Bot::ReleaseStick() {

@@ -9,7 +9,13 @@
 // the first arena straight from the splash, as it does for a player), keeps the hero away from
 // enemies while walking over loot, takes the first card of every card offer, watches the revive
 // offer's ad when one is offered, goes through the end screen and, back at the home, writes the
-// run's record. It plays the number of runs asked, then reports itself finished.
+// run's record. It plays the number of runs asked of the arena and mode asked, then reports itself
+// finished.
+//
+// An arena the save has not opened yet is reached the way a player reaches it: the bot plays the
+// latest arena it may play until it wins it (a win opens the next one), or pays the arena keys it
+// has gathered for the next arena when they suffice, and so on up to the arena asked. Those runs
+// on the way are recorded too; a way that makes no progress in a few runs stops the session.
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +52,8 @@ struct BotOptions {
     // A run that has not ended after this many frames is recorded "unfinished" and the session
     // stops: the bot is stuck somewhere a player would not be.
     int64_t maxFramesPerRun = 60LL * 60 * 30;
+    // Runs in a row on the way to the arena asked that open nothing before the session stops.
+    int wayTries = 5;
 };
 
 class Bot {
@@ -73,13 +81,26 @@ private:
     void FindLoot();
     void EnterLevel();
     void FinishRun(const std::string& outcome);
+    // The arena asked (numbered from 1), fixed at the session's first look at a level or the home.
+    int AskedArena() const { return askedArena_; }
+    // True when the run in progress is one of the runs asked (the arena and mode asked), not one on
+    // the way there.
+    bool RunIsAsked() const;
+    // Notes which secondary weapons have taken part in the run so far, from the weapons' own
+    // state in the level.
+    void NoteSecondaryWeapons();
     void Stop(const std::string& problem);
 
     // Presses a control through the event system (pointer down and up on its centre), letting go
     // of the joystick first; nothing more is pressed for a few frames after.
     void Press(engine::Selectable* control);
-    // The first active, interactable control whose object has one of `names`, in that order.
+    // The first active, interactable control whose object has one of `names`, in that order,
+    // leaving out the controls the bot gave up on in this run.
     engine::Selectable* FindControl(std::initializer_list<const char*> names) const;
+    // Presses a control that answers an offer or leads out of the end screen; one pressed again
+    // and again to no effect (an ad that never comes) is given up for the rest of the run, so the
+    // next answer (a Close, a No thanks) is tried.
+    void Answer(engine::Selectable* control);
     void Steer();
     void ReleaseStick();
     engine::Vector3 ChooseDirection();
@@ -99,6 +120,10 @@ private:
     bool finished_ = false;
     std::string problem_;
     std::vector<RunRecord> records_;
+    int askedArena_ = 0;
+    int askedRuns_ = 0;      // runs of the arena and mode asked recorded so far
+    int wayRuns_ = 0;        // runs in a row on the way that opened no arena
+    int wayLatest_ = 0;      // the latest open arena when those runs began
 
     int64_t frame_ = 0;
     int64_t waitUntil_ = 0;  // no press before this frame
@@ -134,6 +159,12 @@ private:
     int lastRunState_ = 0;
     int64_t endedAtFrame_ = 0;
     std::vector<std::string> offeredCards_;
+    // Answers pressed in a row on one control, and the controls given up in this run.
+    engine::Handle<engine::Selectable> lastAnswer_;
+    int answerRepeats_ = 0;
+    std::vector<engine::Handle<engine::Selectable>> givenUp_;
+    // Secondary weapons seen taking part in the run, by their place in the roster.
+    std::map<int, std::string> secondaryUsed_;
     engine::Handle<AwardsManager> awardsManager_;
     engine::ListenerId awardsListener_ = 0;
 };

@@ -65,6 +65,12 @@ void ScriptedInput::ApplyFrame(int64_t frame, Input& input) {
             input.Apply(step.event);
         }
     }
+    // Applied steps are dropped once they pile up: a script fed for hours (the bot schedules a
+    // stick move every frame) must not keep every step it ever played.
+    if (next_ >= kDropAppliedAt) {
+        steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(next_));
+        next_ = 0;
+    }
 }
 
 int64_t ScriptedInput::LastFrame() const {

@@ -54,6 +54,8 @@ private:
     };
     void Insert(Step step);
 
+    // Applied steps kept before they are dropped in one go.
+    static constexpr size_t kDropAppliedAt = 1024;
     std::vector<Step> steps_;  // sorted by (frame, order); steps before next_ were applied
     size_t next_ = 0;
     uint64_t order_ = 0;

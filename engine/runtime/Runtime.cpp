@@ -119,6 +119,7 @@ void Runtime::Frame(double realDelta) {
     routines_->ResumeEndOfFrame();
     world_->FlushDestroyed();
     SceneManager::ProcessPending();
+    RunHooks(FramePhase::BeforeCommit);
     PlayerPrefs::CommitFrame();
     RunHooks(FramePhase::EndOfFrame);
     ++framesRun_;

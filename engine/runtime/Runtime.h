@@ -32,7 +32,9 @@ struct RuntimeOptions {
     double headlessFrameDelta = 1.0 / 60.0;
 };
 
-enum class FramePhase { Input, PhysicsStep, AfterUpdate, EndOfFrame };
+// Where a frame hook runs. BeforeCommit sees the frame's writes to the preferences store complete
+// and not yet committed (what a crash right after it would keep or lose as one).
+enum class FramePhase { Input, PhysicsStep, AfterUpdate, BeforeCommit, EndOfFrame, Count };
 
 // A module's state for one run (the physics world, the level's navigation mesh). The runtime
 // owns it and destroys it after the world of scene objects, so components may reach it until the
@@ -98,7 +100,7 @@ private:
     void RunHooks(FramePhase phase);
 
     // A deque: hooks added while the phase runs leave the running ones where they are.
-    std::deque<std::function<void()>> hooks_[4];
+    std::deque<std::function<void()>> hooks_[static_cast<int>(FramePhase::Count)];
     std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeService>>> services_;
     double fixedAccumulator_ = 0;
     int64_t framesRun_ = 0;

@@ -46,7 +46,18 @@ void ArenaManager::SelectArena(int index) {
 }
 
 void ArenaManager::UnlockNextArena() {
-    NorvoKit::ProgressManager::UnlockNextLevel();
+    // The progression's unlock also closes the opened level and marks the new one as opened last,
+    // as fits the home's Unlock. An arena opened during a run (its arena quest completed by a
+    // kill) must leave the run's level open: its loss or win still reports to the progression, and
+    // winning an arena already passed does not open one more.
+    using PM = NorvoKit::ProgressManager;
+    const int opened = PM::OpenedLevelNumber();
+    const int lastOpened = PM::LastOpenedLevelNumber();
+    PM::UnlockNextLevel();
+    if (opened >= 0) {
+        PM::OpenedLevelNumber(opened);
+        PM::LastOpenedLevelNumber(lastOpened);
+    }
     if (NorvoKit::Quests::EventTrigger* trigger = newArenaUnlockET.Get()) trigger->TriggerEvent();
     if (NorvoKit::ScriptableFloat* unlocked = unlockedArenasSF.Get()) unlocked->Add(1);
     if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get())

@@ -407,11 +407,13 @@ engine::Routine DailyRewarder::Claiming() {
             target->Set(target->GetValue(), false);  // no presentation: the bars show the new value at once
     }
     reward.OnReward.Invoke();
+    // The day is spent in the frame that grants it: the store commits the currencies and the
+    // spent day together, so a game killed while the marker plays cannot grant the day twice.
+    isRewardAvailable = false;
+    PlayerPrefs::SetInt(prefsIsRewardAvailable, 0);
     const float markerTime = slot ? slot->SetCollectionMarker(true) : 0.0f;
     co_await engine::WaitForSecondsRealtime(markerTime + 1.0f);
     timer = timerDuration;
-    isRewardAvailable = false;
-    PlayerPrefs::SetInt(prefsIsRewardAvailable, 0);
     Hide();
     shownSecond_ = -1;
     UpdateBtnState(timer);

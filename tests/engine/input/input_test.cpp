@@ -171,3 +171,26 @@ TEST(ScriptedInputTest, LateFramesCatchUpInOrderAndActionsRun) {
 
 }  // namespace
 }  // namespace engine
+
+// A script fed a step a frame for a long session (the bot's stick) drops the steps it applied,
+// and steps scheduled ahead across that drop still apply at their frames.
+TEST(ScriptedInputTest, ALongFedScriptKeepsApplyingAfterItsAppliedStepsAreDropped) {
+    using namespace engine;
+    ScriptedInput script;
+    Input input;
+    script.Schedule(5000, InputEvent::PointerDown({7, 8}));
+    int moves = 0;
+    for (int64_t frame = 0; frame < 5000; ++frame) {
+        script.Schedule(frame, InputEvent::PointerMove({static_cast<float>(frame % 500), 1}));
+        input.BeginFrame();
+        script.ApplyFrame(frame, input);
+        if (input.PointerPosition() == Vector2{static_cast<float>(frame % 500), 1}) ++moves;
+    }
+    EXPECT_EQ(moves, 5000);
+    EXPECT_FALSE(script.IsFinished());
+    input.BeginFrame();
+    script.ApplyFrame(5000, input);
+    EXPECT_TRUE(input.GetPointerDown());
+    EXPECT_EQ(input.PointerPosition(), (Vector2{7, 8}));
+    EXPECT_TRUE(script.IsFinished());
+}

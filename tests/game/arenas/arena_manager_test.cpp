@@ -1,6 +1,8 @@
 // The arena counters: synced with progression at creation, the first locked arena, unlocking the
 // next one, and played minutes on real time, whole minutes per enabled stretch only.
 
+#include <gmock/gmock.h>
+
 #include "engine/core/World.h"
 #include "kit/core/TimeMachine.h"
 #include "level/arenas/ArenaManager.h"
@@ -55,6 +57,29 @@ TEST_F(ArenaTest, SyncsWithProgressionAndUnlocksTheFirstLockedArena) {
 
     Arenas()->SelectArena(2);
     EXPECT_EQ(Num("Selected")->GetValue(), 2);
+}
+
+// An arena quest completed by a kill opens the next arena in the middle of a run: the run's level
+// stays open, so its loss still reaches the lose screen and its win opens nothing more.
+TEST_F(ArenaTest, AnArenaOpenedDuringARunLeavesTheRunsLevelOpen) {
+    using P = NorvoKit::ProgressManager;
+    P::LatestLevelNumber(2);
+    OpenHome();
+    P::OpenedLevelNumber(1);  // arena 1 being played, as its Play button leaves the numbers
+    P::LastOpenedLevelNumber(1);
+    events.clear();
+    Arenas()->UnlockNextArena();
+    EXPECT_THAT(SavedNumbers(), testing::ElementsAre(3, 1, 1));
+    P::FailCurrentLevel();
+    EXPECT_THAT(events, testing::ElementsAre("unlocked", "failed")) << "the run's loss reaches the progression";
+
+    P::OpenedLevelNumber(1);
+    P::CompleteCurrentLevel();
+    EXPECT_EQ(P::LatestLevelNumber(), 3) << "winning arena 1 again opens nothing";
+
+    // From the home (no level open) the unlock keeps the progression's own rule.
+    Arenas()->UnlockNextArena();
+    EXPECT_THAT(SavedNumbers(), testing::ElementsAre(4, -1, 4));
 }
 
 TEST_F(ArenaTest, CountsWholeMinutesOfRealTimePerEnabledStretch) {

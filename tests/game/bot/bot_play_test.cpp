@@ -1,13 +1,20 @@
-// The bot on the shipped game: a fresh install's first arena, cut to its first waves, played
-// through the player's input to its end, through the end screen and back to the home.
+// The bot on the shipped game: a fresh install's first arena played to its end and back home, a
+// later arena reached the way a player reaches it, and a timed run with its record.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "app/bot/Bot.h"
+#include "engine/data/Resources.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
+#include "kit/core/ScriptableFloat.h"
+#include "kit/progression/ProgressManager.h"
+#include "level/modes/TimedEnemiesManager.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "support/ShippedGame.h"
@@ -50,4 +57,74 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
     EXPECT_GT(run.kills, 0);
     EXPECT_GT(run.loot.at("Coins"), 0) << "the hero walked over the coins";
     EXPECT_GE(run.heroLevel, 2);
+}
+
+// A save that has won arenas 1-3 and holds the keys of arena 4: asked for arena 4 in the timed
+// mode, the bot pays the keys on the home's Unlock, plays the timed level (cut to 20 s of its
+// clock) to its end and back home. The run's record lists the secondary weapon that took part
+// (raised here as its card would).
+TEST(BotPlay, ALaterArenaIsUnlockedWithItsKeysAndItsTimedRunRecorded) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    engine::PlayerPrefs::SetInt(NorvoKit::ProgressManager::kLatestLevelKey, 3);
+    engine::PlayerPrefs::SetInt(NorvoKit::ProgressManager::kLastOpenedLevelKey, 3);
+    engine::PlayerPrefs::SetInt(NorvoKit::ProgressManager::kOpenedLevelKey, -1);
+    engine::PlayerPrefs::SetFloat("ArenaKeys_VALUE", 4);
+    rt.Launch();
+    bot::BotOptions options;
+    options.arena = 4;
+    options.mode = bot::Mode::Timed;
+    bot::Bot player(rt, options);
+    ASSERT_TRUE(RunUntil(rt, [] { return engine::SceneManager::GetActiveScene().name == "Level4"; }, 60 * 60)) << player.Problem();
+    EXPECT_EQ(NorvoKit::ProgressManager::LatestLevelNumber(), 4) << "the keys opened arena 4";
+    rt.RunFrames(1);
+    TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+    ASSERT_NE(timed, nullptr);
+    timed->timeLimit = 20;
+    auto* fanBlades = engine::Resources::Load<NorvoKit::ScriptableFloat>("Secondary/FanBlades/RunLevel");
+    ASSERT_NE(fanBlades, nullptr);
+    fanBlades->Set(1);
+
+    ASSERT_TRUE(RunUntil(rt, [&] { return !player.Records().empty() || player.Finished(); }, 60 * 90)) << "the run ends and leads home";
+    ASSERT_FALSE(player.Records().empty()) << player.Problem();
+    EXPECT_TRUE(player.Problem().empty()) << player.Problem();
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Home");
+    const bot::RunRecord& run = player.Records().front();
+    EXPECT_EQ(run.arena, 4);
+    EXPECT_EQ(run.mode, "timed");
+    EXPECT_TRUE(run.outcome == "won" || run.outcome == "lost") << run.outcome;
+    EXPECT_EQ(run.secondaryWeapons, std::vector<std::string>{"FanBlades"});
+}
+
+// A fresh save asked for arena 2: the bot wins arena 1 first (the way a player opens arena 2),
+// then plays arena 2; both runs are recorded, only the second is the one asked. Both levels are
+// cut to their first two waves.
+TEST(BotPlay, AnArenaNotYetOpenIsReachedByWinningTheOneBefore) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    bot::BotOptions options;
+    options.arena = 2;
+    bot::Bot player(rt, options);
+    auto shorten = [&](const char* scene) {
+        ASSERT_TRUE(RunUntil(rt, [&] { return engine::SceneManager::GetActiveScene().name == scene; }, 150 * 60))
+            << scene << ": " << player.Problem();
+        rt.RunFrames(1);
+        WavesHandler* waves = WavesHandler::Instance.Get();
+        ASSERT_NE(waves, nullptr);
+        waves->spawnWaves.resize(2);
+        waves->wavesCount = 2;
+    };
+    shorten("Level1");
+    shorten("Level2");
+    ASSERT_EQ(player.Records().size(), 1u);
+    EXPECT_EQ(player.Records()[0].arena, 1);
+    EXPECT_EQ(player.Records()[0].outcome, "won");
+    EXPECT_FALSE(player.Finished()) << "the way's run is not one of the runs asked";
+    ASSERT_TRUE(RunUntil(rt, [&] { return player.Finished(); }, 60 * 120)) << player.Problem();
+    EXPECT_TRUE(player.Problem().empty()) << player.Problem();
+    ASSERT_EQ(player.Records().size(), 2u);
+    EXPECT_EQ(player.Records()[1].arena, 2);
+    EXPECT_EQ(player.Records()[1].mode, "waves");
 }

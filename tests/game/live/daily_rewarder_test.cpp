@@ -289,6 +289,22 @@ TEST_F(DailyTest, ClaimsCountAndTheReminderWaitsForUnmutedNotifications) {
     EXPECT_FLOAT_EQ(Value("Total"), 2);
 }
 
+// The game killed while the claimed day's marker plays: the relaunch finds the day spent with its
+// reward, and shows nothing to claim again.
+TEST_F(DailyTest, AClaimIsSpentInTheFrameThatGrantsIt) {
+    Make();
+    Check(0);
+    R()->Claim();
+    rt.Frames(1);
+    ASSERT_TRUE(R()->IsClaiming()) << "the marker still plays";
+    EXPECT_FLOAT_EQ(Value("Coins"), 100);
+    EXPECT_EQ(PlayerPrefs::GetInt("DRew_IsRewardAvailable", -1), 0);
+    Restart();
+    Check(1);
+    EXPECT_FALSE(Shown());
+    EXPECT_FLOAT_EQ(Value("Coins"), 100);
+}
+
 TEST_F(DailyTest, TheButtonCountsDownChangingOnlyWithItsSecond) {
     Make();
     Check(0);
