@@ -30,7 +30,8 @@ public:
     virtual bool IsStarted() const = 0;
     virtual void Show(float xPercent, float yPercent, float wPercent, float hPercent, float rotationDegrees) = 0;
     virtual void Hide() = 0;
-    virtual CrossPromoViewState View() const = 0;
+    // The state as it stands (read every frame by the overlay, so a reference: no copy of the title).
+    virtual const CrossPromoViewState& View() const = 0;
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ public:
     bool IsStarted() const override { return view_.started; }
     void Show(float xPercent, float yPercent, float wPercent, float hPercent, float rotationDegrees) override;
     void Hide() override;
-    CrossPromoViewState View() const override { return view_; }
+    const CrossPromoViewState& View() const override { return view_; }
 
 private:
     std::unique_ptr<CrossPromoSettings> settings_;

@@ -127,7 +127,8 @@ void BannerStrip::Update() {
 
 void CrossPromoBox::Update() {
     CrossPromoView* view = CrossPromoView::Installed();
-    CrossPromoViewState state = view ? view->View() : CrossPromoViewState{};
+    static const CrossPromoViewState kNone{};
+    const CrossPromoViewState& state = view ? view->View() : kNone;
     SetShown(panel, state.visible);
     if (!state.visible) return;
     if (auto* rect = dynamic_cast<RectTransform*>(panel.Get() ? panel.Get()->GetTransform() : nullptr)) {
