@@ -22,6 +22,10 @@ void HealthyTarget::Awake() {
     materials.clear();
     for (const auto& r : renderers)
         if (r) materials.push_back(r);
+    // Room for the overlay colours hits and freezes set (the flash, the freeze tint), so a
+    // character's first flash or tint in a fight allocates nothing.
+    for (const auto& m : materials)
+        if (engine::MaterialColors* mc = m.Get()) mc->materials.ReserveProperties(4);
     if (NorvoKit::ScriptableFloat* sf = healthMultiplierSF.Get()) {
         const float value = sf->GetValue();
         if (value > 1) curMaxHealth *= static_cast<int>(value);

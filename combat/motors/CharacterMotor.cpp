@@ -22,6 +22,17 @@ CharacterMotor::~CharacterMotor() {
     if (pushBackTween) pushBackTween->Stop();
 }
 
+void CharacterMotor::Awake() {
+    // The knock-back's host and room for its run, its listener and its easing are made with the
+    // character (a pooled enemy is knocked back in the physics steps before its start step), so a
+    // character's first knock-back in a fight allocates nothing.
+    QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
+    if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
+    host->Reserve(2);
+    pushBackTween->OnUpdated().Reserve(2);  // the move's own writer and the motor's listener
+    pushBackTween->easingType = pushBackEasing;  // the curve's storage, reused by every knock-back
+}
+
 void CharacterMotor::Start() {
     navMeshAreaMask = pushInsideOnly ? innerNavMeshAreaMask : bothNavMeshAreaMask;
     ResetMovementSpeedMultiplier();
@@ -147,6 +158,7 @@ bool NavCharacterMotor::AgentEnabled() const {
 }
 
 void NavCharacterMotor::Awake() {
+    CharacterMotor::Awake();
     agent = engine::Handle<engine::NavMeshAgent>(GetComponent<engine::NavMeshAgent>());
     if (engine::NavMeshAgent* a = agent.Get()) {
         a->updateRotation = false;

@@ -66,6 +66,8 @@ public:
     CharacterMotor();
     ~CharacterMotor() override;
 
+    // Subclasses that override it call it first.
+    void Awake() override;
     void Start() override;
     virtual void ApplyInput(engine::Vector3 value) { inputDirection = value; }
     void SetLookType(LookType lType);

@@ -71,6 +71,10 @@ void RendererColors::SetColor(int propertyId, Color color, int index) {
     props.emplace_back(propertyId, color);
 }
 
+void RendererColors::ReserveProperties(size_t count) {
+    for (Material& m : materials_) m.properties.reserve(count);
+}
+
 Color RendererColors::GetColor(int propertyId, int index, Color fallback) const {
     for (const auto& [id, c] : GetMaterial(index).properties)
         if (id == propertyId) return c;

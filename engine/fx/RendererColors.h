@@ -61,6 +61,9 @@ public:
         return GetColor(PropertyToId(property), index, fallback);
     }
     bool HasColor(int propertyId, int index = 0) const;
+    // Makes room for `count` colour properties on every material, so setting them the first time
+    // allocates nothing (a copy of the renderer keeps only the room its properties take).
+    void ReserveProperties(size_t count);
 
 private:
     friend struct FieldCodec<RendererColors, void>;

@@ -1,5 +1,6 @@
 #include "engine/platform/PlatformOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -132,9 +133,11 @@ void CrossPromoBox::Update() {
     SetShown(panel, state.visible);
     if (!state.visible) return;
     if (auto* rect = dynamic_cast<RectTransform*>(panel.Get() ? panel.Get()->GetTransform() : nullptr)) {
-        // Percentages of the screen from its top left, as the view's callers give them.
-        const float x = state.xPercent / 100, y = state.yPercent / 100;
-        const float w = state.wPercent / 100, h = state.hPercent / 100;
+        // Percentages of the screen from its top left, as the view's callers give them. A view
+        // that would reach past an edge is pushed back inside, as a device keeps an ad's view on
+        // its screen (the end screen asks for 85% down and 20% high).
+        const float w = std::clamp(state.wPercent / 100, 0.0f, 1.0f), h = std::clamp(state.hPercent / 100, 0.0f, 1.0f);
+        const float x = std::clamp(state.xPercent / 100, 0.0f, 1 - w), y = std::clamp(state.yPercent / 100, 0.0f, 1 - h);
         rect->anchorMin = {x, 1 - y - h};
         rect->anchorMax = {x + w, 1 - y};
         rect->sizeDelta = {0, 0};

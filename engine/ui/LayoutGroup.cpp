@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -36,6 +37,13 @@ ENGINE_REGISTER(LayoutGroup) {
 
 ENGINE_REGISTER(HorizontalLayoutGroup) { type.Name("UI.HorizontalLayoutGroup").Base<LayoutGroup>(); }
 ENGINE_REGISTER(VerticalLayoutGroup) { type.Name("UI.VerticalLayoutGroup").Base<LayoutGroup>(); }
+ENGINE_REGISTER(GridLayoutGroup) {
+    type.Name("UI.GridLayoutGroup")
+        .Base<LayoutGroup>()
+        .Field("cellSize", &GridLayoutGroup::cellSize, "every child's size, canvas units")
+        .Field("constraintCount", &GridLayoutGroup::constraintCount,
+               "columns at most; 0: as many as fit the group's width");
+}
 
 ENGINE_REGISTER(LayoutElement) {
     type.Name("UI.LayoutElement")
@@ -182,6 +190,58 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) const {
         if (control) SetChildAlongAxis(child, axis, pos, childSize);
         else SetChildAlongAxis(child, axis, pos + (childSize - Axis(child->sizeDelta, axis)) * alignment, -1);
         pos += childSize + spacing;
+    }
+}
+
+int GridLayoutGroup::Columns(int children) const {
+    int columns = std::max(children, 1);
+    if (auto* self = dynamic_cast<RectTransform*>(GetTransform())) {
+        const float inner = self->GetRect().width - padding.left - padding.right;
+        const float step = cellSize.x + spacing;
+        // Cells that fit: n cells take n * cell + (n - 1) * spacing.
+        const int fit = step > 0 ? static_cast<int>(std::floor((inner + spacing) / step + 1e-4f)) : columns;
+        columns = std::min(columns, std::max(fit, 1));
+    }
+    if (constraintCount > 0) columns = std::min(columns, constraintCount);
+    return columns;
+}
+
+void GridLayoutGroup::CalculateSizes(int axis, float& min, float& preferred, float& flexible) const {
+    const int n = static_cast<int>(LayoutChildren().size());
+    flexible = 0;
+    if (axis == 0) {
+        const float pad = padding.left + padding.right;
+        const int row = constraintCount > 0 ? std::min(n, constraintCount) : n;
+        min = pad + (n > 0 ? cellSize.x : 0);
+        preferred = std::max(min, pad + (row > 0 ? static_cast<float>(row) * (cellSize.x + spacing) - spacing : 0));
+        return;
+    }
+    const float pad = padding.top + padding.bottom;
+    const int columns = Columns(n);
+    const int rows = n > 0 ? (n + columns - 1) / columns : 0;
+    min = preferred = pad + (rows > 0 ? static_cast<float>(rows) * (cellSize.y + spacing) - spacing : 0);
+}
+
+void GridLayoutGroup::SetChildrenAlongAxis(int axis) const {
+    auto* self = dynamic_cast<RectTransform*>(GetTransform());
+    if (!self) return;
+    const auto children = LayoutChildren();
+    const int n = static_cast<int>(children.size());
+    if (n == 0) return;
+    const int columns = Columns(n);
+    const int rows = (n + columns - 1) / columns;
+    const int a = static_cast<int>(childAlignment);
+    const float alignment = axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
+    const float size = axis == 0 ? self->GetRect().width : self->GetRect().height;
+    const float pad = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
+    const float leading = axis == 0 ? padding.left : padding.top;
+    const float cell = axis == 0 ? cellSize.x : cellSize.y;
+    const int count = axis == 0 ? columns : rows;
+    const float used = static_cast<float>(count) * (cell + spacing) - spacing;
+    const float start = leading + (size - pad - used) * alignment;
+    for (int i = 0; i < n; ++i) {
+        const int index = axis == 0 ? i % columns : i / columns;
+        SetChildAlongAxis(children[static_cast<size_t>(i)], axis, start + static_cast<float>(index) * (cell + spacing), cell);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Layout groups: place an element's children in a row (horizontal) or a column (vertical).
+// Layout groups: place an element's children in a row (horizontal), a column (vertical) or a
+// grid of equal cells that wraps into rows.
 // Children are the active ones with a rect and without ignoreLayout, in sibling order; rows
 // run left to right, columns top to bottom. Padding insets the content, spacing separates
 // children, childAlignment places the content (and each child across the other axis) when it
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/math/Vector.h"
 
 namespace engine {
 
@@ -45,9 +47,9 @@ public:
     // The children the group lays out.
     std::vector<RectTransform*> LayoutChildren() const;
     // The group's totals along an axis (0 = x, 1 = y), padding included.
-    void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const;
+    virtual void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const;
     // Sizes and places the children along an axis inside the group's current rect.
-    void SetChildrenAlongAxis(int axis) const;
+    virtual void SetChildrenAlongAxis(int axis) const;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -58,6 +60,24 @@ public:
 class VerticalLayoutGroup : public LayoutGroup {
 public:
     bool IsVertical() const override { return true; }
+};
+
+// A grid: children of one cell size in rows, left to right, then top to bottom, wrapping to a
+// new row when the next cell would cross the group's right edge (or after constraintCount
+// columns when that is above 0). Spacing separates cells on both axes; childAlignment places the
+// whole grid in the rect. The group sets every child's size to cellSize. Its preferred width is
+// one row of every child (or of constraintCount), its minimum one cell; its height is the rows
+// the current width gives, so a content-size fitter can grow the group to its rows.
+class GridLayoutGroup : public LayoutGroup {
+public:
+    Vector2 cellSize{100, 100};
+    int constraintCount = 0;
+
+    bool IsVertical() const override { return false; }
+    void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const override;
+    void SetChildrenAlongAxis(int axis) const override;
+    // The columns the grid has for `children` cells at its current width (at least 1).
+    int Columns(int children) const;
 };
 
 // The sizes layout reads from an element, combining its LayoutElement, layout group and graphic.

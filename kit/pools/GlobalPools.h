@@ -50,6 +50,8 @@ public:
         bool storeSpawnedInDictionary = false;
         // Those records, by the scene object's id, in the order handed out.
         std::map<uint64_t, Unit> requestedUnits;
+        // Records of those taken out by releases, reused likewise.
+        std::vector<typename std::map<uint64_t, Unit>::node_type> spareUnitRecords;
     };
 
     // The first live GlobalPools.
@@ -157,7 +159,20 @@ typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T
         data.requestedUnitPoolId.emplace(key, std::string(poolId));
     }
     if (data.storeSpawnedInDictionary)
-        if (engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit)) data.requestedUnits[Key(o->Id())] = unit;
+        if (engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit)) {
+            const uint64_t objectKey = Key(o->Id());
+            if (auto entry = data.requestedUnits.find(objectKey); entry != data.requestedUnits.end()) {
+                entry->second = unit;
+            } else if (!data.spareUnitRecords.empty()) {
+                auto record = std::move(data.spareUnitRecords.back());
+                data.spareUnitRecords.pop_back();
+                record.key() = objectKey;
+                record.mapped() = unit;
+                data.requestedUnits.insert(std::move(record));
+            } else {
+                data.requestedUnits.emplace(objectKey, unit);
+            }
+        }
     return unit;
 }
 
@@ -180,7 +195,7 @@ bool GlobalPools::ReleaseUnitComponent(PoolData<T>& data, const typename PoolDat
         engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit);
         auto entry = o ? data.requestedUnits.find(Key(o->Id())) : data.requestedUnits.end();
         if (entry != data.requestedUnits.end() && entry->second == unit)
-            data.requestedUnits.erase(entry);
+            data.spareUnitRecords.push_back(data.requestedUnits.extract(entry));
         else
             std::erase_if(data.requestedUnits, [&](const auto& e) { return e.second == unit; });
     }

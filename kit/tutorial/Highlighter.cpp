@@ -87,6 +87,9 @@ void Highlighter::ClearHighlightedList() { DropAll(); }
 
 void Highlighter::ShowHand(engine::GameObject* targetObject, float zRotationDegree) {
     if (!targetObject) return;
+    // Layout groups place their children when the canvases are laid out: lay them out first, so
+    // the hand finds a cell of a layout where the player sees it.
+    engine::Canvas::UpdateAll();
     engine::Transform* t = targetObject->GetTransform();
     engine::Vector3 pos = t->Position();
     if (auto* rect = dynamic_cast<engine::RectTransform*>(t)) pos = NorvoKit::RectPlacement::WorldPosition(rect);

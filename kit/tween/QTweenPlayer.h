@@ -22,6 +22,8 @@ public:
 
     // Tweens currently running or delaying on this host.
     size_t RunningCount() const { return running_.size() - holes_; }
+    // Makes room for `tweens` running at once, so starting them allocates nothing.
+    void Reserve(size_t tweens) { running_.reserve(tweens); }
 
 private:
     friend class QTween;

@@ -31,6 +31,8 @@ public:
             listeners_.clear();
         }
     }
+    // Makes room for `count` listeners, so adding them allocates nothing more than each one's own state.
+    void Reserve(size_t count) { listeners_.reserve(count); }
     size_t ListenerCount() const { return cleared_ ? pending_.size() : listeners_.size() + pending_.size(); }
 
     // Calls every listener in the order they were added.

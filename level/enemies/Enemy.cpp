@@ -78,6 +78,9 @@ void Enemy::OnCreated() {
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
     lootDropper = engine::Handle<::LootDropper>(GetComponent<::LootDropper>());
     if (::HealthyTarget* h = healthy.Get()) h->SetEnemy(this);
+    // Room for a few freezes at once (a trap's shock, the launcher's burst, a booster), so a
+    // first freeze in a fight allocates nothing.
+    freezeInfluenceReceiver.controllerInfluences.reserve(4);
 }
 
 void Enemy::OnEnable() {

@@ -195,10 +195,15 @@ void PetLootCollector::FindNewTarget() {
                 if (i < unknownPoolLogged_.size()) unknownPoolLogged_[i] = true;
                 continue;
             }
+            // A pool named twice is gathered once; a pool lists each of its units once and no unit
+            // belongs to two pools, so the gathered list has no repeats.
+            if (std::find(collectableIds.begin(), collectableIds.begin() + static_cast<std::ptrdiff_t>(i), collectableIds[i]) !=
+                collectableIds.begin() + static_cast<std::ptrdiff_t>(i))
+                continue;
             for (const auto& unit : pool->GetAllTakenUnits()) {
                 engine::Collider* c = unit.Get();
                 if (!c || !c->GetGameObject()->ActiveInHierarchy() || c->GetGameObject()->Layer() != kLootLayer) continue;
-                if (std::find(skulls.begin(), skulls.end(), unit) == skulls.end()) skulls.push_back(unit);
+                skulls.push_back(unit);
             }
         }
     }

@@ -15,6 +15,12 @@
 #include "level/run/LevelManager.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
+namespace {
+// The names of the calls repeated by name, built once: a name past the short-string size would
+// otherwise be allocated at every call.
+const std::string kFindNearestEnemies = "FindNearestEnemies";
+}  // namespace
+
 using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
@@ -117,12 +123,12 @@ void FlameThrower::ChangeVisibility(bool visible, float delay, std::function<voi
 void FlameThrower::StartSearchingForNearestEnemies() {
     NorvoKit::Healthy* hero = GetPlayerHealthy();
     if (hero && hero->IsDead()) return;
-    if (IsInvoking("FindNearestEnemies")) CancelInvoke("FindNearestEnemies");
-    InvokeRepeating("FindNearestEnemies", 0, kSearchInterval);
+    if (IsInvoking(kFindNearestEnemies)) CancelInvoke(kFindNearestEnemies);
+    InvokeRepeating(kFindNearestEnemies, 0, kSearchInterval);
 }
 
 void FlameThrower::StopSearchingForNearestEnemies() {
-    if (IsInvoking("FindNearestEnemies")) CancelInvoke("FindNearestEnemies");
+    if (IsInvoking(kFindNearestEnemies)) CancelInvoke(kFindNearestEnemies);
 }
 
 void FlameThrower::FindNearestEnemies() {

@@ -81,8 +81,10 @@ void LightStrikeSpawner::Strike(Enemy* target) {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
-            health->TakeDamage(damage, false, false);
+            {
+                SecondaryWeaponMeterDamage metered;
+                health->TakeDamage(damage, false, false);
+            }
         }
     }
     activated = false;

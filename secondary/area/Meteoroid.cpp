@@ -70,8 +70,10 @@ void Meteoroid::Explode() {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
-            health->TakeDamage(hit, false, false);
+            {
+                SecondaryWeaponMeterDamage metered;
+                health->TakeDamage(hit, false, false);
+            }
         }
     }
     GetGameObject()->SetActive(false);

@@ -83,8 +83,10 @@ void ShockWave::LaunchShockWave() {
         HealthyTarget* health = enemy ? enemy->GetHealthyTarget() : nullptr;
         // An earlier hit of this wave may have set off something that took it.
         if (!health || health->IsDead()) continue;
-        SecondaryWeaponMeter::CountDamage();
-        health->TakeDamage(damage, false, false);
+        {
+            SecondaryWeaponMeterDamage metered;
+            health->TakeDamage(damage, false, false);
+        }
         if (NorvoKit::CharacterMotor* motor = health->GetMotor()) {
             const float closeness = shockWaveSqrSize > 0 ? 1 - hit.sqrDistance / shockWaveSqrSize : 0.0f;
             motor->PushBack(center, closeness * pushBackAmount, closeness * 0.5f, false);

@@ -18,6 +18,13 @@
 #include "level/run/LevelManager.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
+namespace {
+// The names of the calls repeated by name, built once: a name past the short-string size would
+// otherwise be allocated at every call.
+const std::string kUpdateMovementDir = "UpdateMovementDir";
+const std::string kGiveDamageToNearbyEnemies = "GiveDamageToNearbyEnemies";
+}  // namespace
+
 using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector2;
@@ -58,8 +65,8 @@ engine::Routine Tornado::FormingTornado() {
 }
 
 void Tornado::StartTornado() {
-    InvokeRepeating("UpdateMovementDir", 0, kWanderInterval);
-    InvokeRepeating("GiveDamageToNearbyEnemies", kFirstTickDelay, enemyDamageInterval);
+    InvokeRepeating(kUpdateMovementDir, 0, kWanderInterval);
+    InvokeRepeating(kGiveDamageToNearbyEnemies, kFirstTickDelay, enemyDamageInterval);
     Vector2 d = engine::Random::InsideUnitCircle().Normalized();
     if (d.SqrMagnitude() == 0) d = Vector2(1, 0);
     const float r = spawnPosOffsetRange.Evaluate(engine::Random::Value());
@@ -269,8 +276,8 @@ void Tornado::EndTornado() {
     }
     isActivated = false;
     if (engine::ParticleSystem* vfx = tornadoVFX.Get()) vfx->Stop();
-    CancelInvoke("UpdateMovementDir");
-    CancelInvoke("GiveDamageToNearbyEnemies");
+    CancelInvoke(kUpdateMovementDir);
+    CancelInvoke(kGiveDamageToNearbyEnemies);
     for (const auto& record : enemiesSpinAroundTornado) ReleaseEnemyFromTornado(record);
     enemiesSpinAroundTornado.clear();
     if (windSFXID >= 0 && NorvoKit::SFXPlayer::IsPlaying(windSFXID)) NorvoKit::SFXPlayer::Stop(windSFXID, 0.5f);

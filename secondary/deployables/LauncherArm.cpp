@@ -15,6 +15,12 @@
 #include "level/run/LevelManager.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
+namespace {
+// The names of the calls repeated by name, built once: a name past the short-string size would
+// otherwise be allocated at every call.
+const std::string kFindNearestEnemy = "FindNearestEnemy";
+}  // namespace
+
 using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
@@ -56,13 +62,13 @@ void LauncherArm::MountArm() {
 }
 
 void LauncherArm::OnTimerFinish() {
-    CancelInvoke("FindNearestEnemy");
-    InvokeRepeating("FindNearestEnemy", 0, kSearchInterval);
+    CancelInvoke(kFindNearestEnemy);
+    InvokeRepeating(kFindNearestEnemy, 0, kSearchInterval);
 }
 
 void LauncherArm::OnLockUnlocked() {
     SecondaryWeapon::OnLockUnlocked();
-    CancelInvoke("FindNearestEnemy");
+    CancelInvoke(kFindNearestEnemy);
 }
 
 void LauncherArm::FindNearestEnemy() {
@@ -72,7 +78,7 @@ void LauncherArm::FindNearestEnemy() {
     Enemy* nearest = units.front().Get();
     if (!nearest || EnemiesTracker::SqrDistanceOf(nearest) > sqrSearchRange) return;
     target = engine::Handle<HealthyTarget>(nearest->GetHealthyTarget());
-    CancelInvoke("FindNearestEnemy");
+    CancelInvoke(kFindNearestEnemy);
     OnTargetFound.Invoke();
     Activate();
 }
@@ -274,7 +280,10 @@ void LauncherMissile::Explode() {
             vfx->GetTransform()->SetLocalScale(Vector3(s, s, s));
         }
     if (damage > 0)
-        if (HealthyTarget* t = target.Get()) t->TakeDamage(damage, true, false);
+        if (HealthyTarget* t = target.Get()) {
+            SecondaryWeaponMeterDamage metered;
+            t->TakeDamage(damage, true, false);
+        }
     if (engine::GameObject* vfx = launchVFX.Get()) vfx->SetActive(false);
     if (deactivatingEnum.IsValid()) StopRoutine(deactivatingEnum);
     deactivatingEnum = StartRoutine(Returning(resetAfter));
@@ -299,11 +308,14 @@ void LauncherMissile::Tint(HealthyTarget* health, engine::Color color) {
 }
 
 bool LauncherMissile::IsFrozenByMe(const Enemy* enemy) const {
-    return enemy && tickingCooldownDic.find(enemy->Id()) != tickingCooldownDic.end();
+    return enemy && tickingCooldownDic.contains(enemy->Id());
 }
 
 void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
-    enemy->Freeze(kFreezeId);
+    {
+        SecondaryWeaponMeterDamage reaction(false);  // the enemy's behaviour stopping is the enemy's work
+        enemy->Freeze(kFreezeId);
+    }
     Tint(health, freezeColor);
     const engine::ObjectId id = enemy->Id();
     Frozen& record = tickingCooldownDic[id];
@@ -312,16 +324,30 @@ void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
     if (!record.deathListener) {
         record.health = engine::Handle<HealthyTarget>(health);
         record.enemy = engine::Handle<Enemy>(enemy);
-        const engine::Handle<LauncherMissile> self(this);
-        record.deathListener = health->OnDeath.AddListener([self, id] {
-            if (LauncherMissile* m = self.Get()) m->OnFrozenDeath(id);
-        });
+        // A method listener: listening allocates nothing, and it is cut if the missile goes.
+        record.deathListener = health->OnDeath.AddListener(this, &LauncherMissile::OnFrozenEnemyDied);
     }
     NorvoKit::ScriptableFloat* own = effectDurationSF.Get();
     LauncherArm* arm = launcherArm.Get();
     SecondaryWeaponData* data = arm ? arm->GetWeaponData() : nullptr;
     const float duration = (own ? own->GetValue() : 0.0f) + (data ? SecondaryWeaponData::ValueOf(data->GetDuration()) : 0.0f);
-    record.countdown = StartRoutine(Thawing(id, duration));
+    // The countdown is stored after it starts, in the record as it then stands: a countdown that
+    // ends at once has already taken its record away.
+    const engine::RoutineHandle countdown = StartRoutine(Thawing(id, duration));
+    if (auto it = tickingCooldownDic.find(id); it != tickingCooldownDic.end()) it->second.countdown = countdown;
+}
+
+void LauncherMissile::OnFrozenEnemyDied() {
+    // The death event names no enemy: the one that died is the frozen enemy whose health reads dead.
+    for (auto it = tickingCooldownDic.begin(); it != tickingCooldownDic.end();) {
+        HealthyTarget* health = it->second.health.Get();
+        if (!health || !health->IsDead()) {
+            ++it;
+            continue;
+        }
+        OnFrozenDeath(it->first);
+        it = tickingCooldownDic.begin();
+    }
 }
 
 void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
@@ -334,7 +360,10 @@ void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
         Tint(health, engine::Color::Clear());
     }
     if (record.countdown.IsValid()) StopRoutine(record.countdown);
-    if (Enemy* enemy = record.enemy.Get()) enemy->UnFreeze(kFreezeId);
+    if (Enemy* enemy = record.enemy.Get()) {
+        SecondaryWeaponMeterDamage reaction(false);
+        enemy->UnFreeze(kFreezeId);
+    }
 }
 
 engine::Routine LauncherMissile::Thawing(engine::ObjectId enemyId, float duration) {
@@ -342,7 +371,10 @@ engine::Routine LauncherMissile::Thawing(engine::ObjectId enemyId, float duratio
     auto it = tickingCooldownDic.find(enemyId);
     if (it == tickingCooldownDic.end()) co_return;
     const engine::Handle<HealthyTarget> health = it->second.health;
-    if (Enemy* enemy = it->second.enemy.Get()) enemy->UnFreeze(kFreezeId);
+    if (Enemy* enemy = it->second.enemy.Get()) {
+        SecondaryWeaponMeterDamage reaction(false);
+        enemy->UnFreeze(kFreezeId);
+    }
     // The listener goes with the freeze; the tint fades on its own.
     if (HealthyTarget* h = health.Get()) h->OnDeath.RemoveListener(it->second.deathListener);
     tickingCooldownDic.erase(it);
@@ -380,7 +412,10 @@ void LauncherMissile::OnDisable() {
             health->OnDeath.RemoveListener(record.deathListener);
             Tint(health, engine::Color::Clear());
         }
-        if (Enemy* enemy = record.enemy.Get()) enemy->UnFreeze(kFreezeId);
+        if (Enemy* enemy = record.enemy.Get()) {
+            SecondaryWeaponMeterDamage reaction(false);
+            enemy->UnFreeze(kFreezeId);
+        }
     }
     tickingCooldownDic.clear();
     deactivatingEnum = {};

@@ -9,7 +9,6 @@
 // after losing its target), growing back in place.
 
 #include <array>
-#include <unordered_map>
 
 #include "combat/health/HealthyTarget.h"
 #include "engine/anim/AnimationCurve.h"
@@ -18,6 +17,7 @@
 #include "kit/core/Ranges.h"
 #include "kit/pools/DynamicPool.h"
 #include "level/enemies/Enemy.h"
+#include "secondary/framework/IdTable.h"
 #include "secondary/framework/SecondaryWeapon.h"
 
 namespace NorvoKit {
@@ -71,10 +71,7 @@ public:
         engine::RoutineHandle countdown;
         engine::ListenerId deathListener = 0;
     };
-    struct IdHash {
-        size_t operator()(engine::ObjectId id) const { return (static_cast<size_t>(id.generation) << 32) ^ id.index; }
-    };
-    std::unordered_map<engine::ObjectId, Frozen, IdHash> tickingCooldownDic;
+    IdTable<Frozen> tickingCooldownDic;
     engine::RoutineHandle deactivatingEnum;
     int damage = 0;
     engine::Handle<engine::Transform> parent;
@@ -94,6 +91,8 @@ private:
     void Freeze();
     void FreezeEnemy(Enemy* enemy, HealthyTarget* health);
     void OnFrozenDeath(engine::ObjectId enemyId);
+    // Listener of a frozen enemy's death: clears the records of the frozen enemies that are dead.
+    void OnFrozenEnemyDied();
     static void Tint(HealthyTarget* health, engine::Color color);
     engine::Routine Thawing(engine::ObjectId enemyId, float duration);
     engine::Routine Returning(float after);

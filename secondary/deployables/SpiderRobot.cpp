@@ -16,6 +16,12 @@
 #include "level/run/LevelManager.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
 
+namespace {
+// The names of the calls repeated by name, built once: a name past the short-string size would
+// otherwise be allocated at every call.
+const std::string kFindNearestEnemy = "FindNearestEnemy";
+}  // namespace
+
 using engine::Mathf;
 using engine::Vector2;
 using engine::Vector3;
@@ -125,8 +131,8 @@ void SpiderRobot::StartSearching() {
     if (NorvoKit::NavCharacterMotor* m = motor.Get()) m->ChaseTarget(playerTransform.Get());
     if (agent) agent->stoppingDistance = playerStoppingDistance;
     OnFollowPlayer.Invoke();
-    CancelInvoke("FindNearestEnemy");
-    InvokeRepeating("FindNearestEnemy", 0, kSearchInterval);
+    CancelInvoke(kFindNearestEnemy);
+    InvokeRepeating(kFindNearestEnemy, 0, kSearchInterval);
 }
 
 void SpiderRobot::Update() {
@@ -154,7 +160,7 @@ void SpiderRobot::FindNearestEnemy() {
     NorvoKit::NavCharacterMotor* m = motor.Get();
     if (m)
         if (engine::NavMeshAgent* agent = m->Agent()) agent->speed = m->movementSpeed;
-    CancelInvoke("FindNearestEnemy");
+    CancelInvoke(kFindNearestEnemy);
     targetEnemy = engine::Handle<Enemy>(nearest);
     despawnListener_ = nearest->OnDespawn.AddListener(this, &SpiderRobot::OnTargetLost);
     unregisterListener_ = nearest->OnUnregister.AddListener(this, &SpiderRobot::OnTargetLost);
@@ -255,8 +261,10 @@ void SpiderRobot::Explode() {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy || !enemy->IsTargetable()) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
-            health->TakeDamage(damage, false, false);
+            {
+                SecondaryWeaponMeterDamage metered;
+                health->TakeDamage(damage, false, false);
+            }
         }
     }
     GetGameObject()->SetActive(false);

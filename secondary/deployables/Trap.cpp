@@ -18,6 +18,9 @@ using engine::Mathf;
 using engine::Vector3;
 
 namespace {
+// The freeze id of a shock.
+const std::string kElectricTrapFreeze = "electricTrap";
+
 float DataStat(const TrapSpawner* spawner, const char* stat) {
     SecondaryWeaponData* data = spawner ? spawner->GetWeaponData() : nullptr;
     if (!data) return 0;
@@ -151,8 +154,10 @@ void ExplosiveTrap::OnExplode() {
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy) continue;
         if (HealthyTarget* health = enemy->GetHealthyTarget()) {
-            SecondaryWeaponMeter::CountDamage();
-            health->TakeDamage(damage, false, false);
+            {
+                SecondaryWeaponMeterDamage metered;
+                health->TakeDamage(damage, false, false);
+            }
         }
     }
     if (CameraShaker* shaker = LevelManager::CameraShaker()) shaker->ShakeCam(0.15f);
@@ -201,20 +206,26 @@ void ElectricTrap::OnExplode() {
         if (spawner && health->GetCurHealth() - static_cast<float>(damage) > 0) {
             ElectricTrapSpawner::Shocking record;
             record.trap = engine::Handle<ElectricTrap>(this);
+            record.enemy = engine::Handle<Enemy>(enemy);
             record.health = engine::Handle<NorvoKit::Healthy>(health);
-            const engine::Handle<Enemy> target(enemy);
-            const engine::Handle<ElectricTrap> self(this);
-            record.deathListener = health->OnDeath.AddListener([self, target] {
-                if (ElectricTrap* trap = self.Get(); trap && target.Get()) trap->EndShock(target.Get());
-            });
+            // A method listener: listening allocates nothing, and it is cut if the trap goes.
+            record.deathListener = health->OnDeath.AddListener(this, &ElectricTrap::OnShockedEnemyDied);
             ++ShockedEnemiesCount;
-            enemy->Freeze("electricTrap");
-            auto& slot = spawner->ShockingEnemiesEnumDic[enemy->Id()];
-            slot = record;
-            slot.routine = StartRoutine(Shock(target, duration));
+            {
+                SecondaryWeaponMeterDamage reaction(false);  // the enemy's behaviour stopping is the enemy's work
+                enemy->Freeze(kElectricTrapFreeze);
+            }
+            spawner->ShockingEnemiesEnumDic[enemy->Id()] = record;
+            // The shock is stored after it starts, in the record as it then stands: a shock that
+            // ends at once has already taken its record away.
+            const engine::RoutineHandle shock = StartRoutine(Shock(record.enemy, duration));
+            if (auto it = spawner->ShockingEnemiesEnumDic.find(enemy->Id()); it != spawner->ShockingEnemiesEnumDic.end())
+                it->second.routine = shock;
         }
-        SecondaryWeaponMeter::CountDamage();
-        health->TakeDamage(damage, false, false);
+        {
+            SecondaryWeaponMeterDamage metered;
+            health->TakeDamage(damage, false, false);
+        }
     }
     if (ShockedEnemiesCount == 0) Finish();
 }
@@ -274,9 +285,30 @@ void ElectricTrap::EndShock(Enemy* enemy) {
         }
         spawner->spawnedShockVFXDic.erase(vfx);
     }
-    enemy->UnFreeze("electricTrap");
+    {
+        SecondaryWeaponMeterDamage reaction(false);
+        enemy->UnFreeze(kElectricTrapFreeze);
+    }
     if (engine::Animator* animator = enemy->GetAnimator()) animator->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
     if (ShockedEnemiesCount == 0) Finish();
+}
+
+void ElectricTrap::OnShockedEnemyDied() {
+    ElectricTrapSpawner* spawner = electricSpawner.Get();
+    if (!spawner) return;
+    // The death event names no enemy: the one that died is the enemy this trap shocks whose
+    // health reads dead.
+    auto& shocking = spawner->ShockingEnemiesEnumDic;
+    for (auto it = shocking.begin(); it != shocking.end();) {
+        NorvoKit::Healthy* health = it->second.health.Get();
+        Enemy* enemy = it->second.enemy.Get();
+        if (it->second.trap.Get() != this || !health || !health->IsDead() || !enemy) {
+            ++it;
+            continue;
+        }
+        EndShock(enemy);  // takes the record away
+        it = shocking.begin();
+    }
 }
 
 void ElectricTrap::Finish() {

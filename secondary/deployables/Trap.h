@@ -109,6 +109,8 @@ protected:
     void OnExplode() override;
 
 private:
+    // Listener of a shocked enemy's death: ends the shocks of this trap's enemies that are dead.
+    void OnShockedEnemyDied();
     engine::Routine Shock(engine::Handle<Enemy> enemy, float duration);
     void Finish();
 };

@@ -5,11 +5,11 @@
 // one of them goes back. The electric variant also owns the shock and burst effect pools and the
 // record of the enemies being shocked, shared by all its traps, so no enemy is shocked twice.
 
-#include <unordered_map>
 
 #include "engine/fx/ParticleSystem.h"
 #include "kit/pools/DynamicPool.h"
 #include "secondary/deployables/Trap.h"
+#include "secondary/framework/IdTable.h"
 #include "secondary/framework/SecondaryWeapon.h"
 
 class TrapSpawner : public SecondaryWeapon {
@@ -42,19 +42,17 @@ class ElectricTrapSpawner : public TrapSpawner {
 public:
     struct Shocking {
         engine::Handle<ElectricTrap> trap;
+        engine::Handle<Enemy> enemy;
         engine::RoutineHandle routine;
         engine::Handle<NorvoKit::Healthy> health;
         engine::ListenerId deathListener = 0;
-    };
-    struct IdHash {
-        size_t operator()(engine::ObjectId id) const { return (static_cast<size_t>(id.generation) << 32) ^ id.index; }
     };
 
     NorvoKit::DynamicPool<engine::ParticleSystem> shockVFXPool;
     NorvoKit::DynamicPool<engine::GameObject> electricExplosionVFXPool;
     // Run time, by the enemy's object id.
-    std::unordered_map<engine::ObjectId, Shocking, IdHash> ShockingEnemiesEnumDic;
-    std::unordered_map<engine::ObjectId, engine::Handle<engine::ParticleSystem>, IdHash> spawnedShockVFXDic;
+    IdTable<Shocking> ShockingEnemiesEnumDic;
+    IdTable<engine::Handle<engine::ParticleSystem>> spawnedShockVFXDic;
 
     void Awake() override;
     NorvoKit::DynamicPool<engine::ParticleSystem>* GetShockVFXPool() { return &shockVFXPool; }

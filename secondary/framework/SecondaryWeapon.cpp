@@ -152,6 +152,8 @@ void SecondaryWeapon::CancelTimer() {
         StopRoutine(timerTickingEnum);
         timerTickingEnum = {};
     }
+    // No countdown runs any more: a held or locked weapon does not read as counting down.
+    isTimerActivated = false;
     OnTimerCancelled.Invoke();
     Debug(": Timer is Cancelled");
 }

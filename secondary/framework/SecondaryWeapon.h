@@ -33,6 +33,8 @@ public:
     bool isUnlocked = false;
     float remainingTime = 0;
     engine::RoutineHandle timerTickingEnum;
+    // True while a countdown runs: set by its first step, cleared when it reaches zero or is
+    // cancelled.
     bool isTimerActivated = false;
     bool onHold = false;
     engine::Handle<NorvoKit::Healthy> playerHealthy;

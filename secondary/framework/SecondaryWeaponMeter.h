@@ -10,15 +10,19 @@
 // its release to the pool), so its time and allocations go to damageSeconds and damageAllocations
 // and are taken out of the enclosing weapon scope.
 //
-// Each scope is timed twice: by the wall clock, and by the processor time the process spent in it
-// (std::clock), which leaves out the time other processes on a shared machine took the core.
+// Each scope is timed twice: by the wall clock, and by the processor time the game's thread spent
+// in it, which leaves out the time other processes on a shared machine took the core. The
+// processor clock (a system call, about a microsecond) is read outside the wall interval, so the
+// wall figure carries only the steady clock's own cost.
 //
 // The physics world's catch-up with what the crowd moved (every query first brings the world up to
 // date when any transform moved) is the crowd's cost: an outermost scope brings the world up to
 // date before it starts timing. That changes nothing the game sees (the query would do the same).
 
+#include <array>
 #include <chrono>
 #include <ctime>
+#include <source_location>
 
 #include "engine/physics/PhysicsService.h"
 
@@ -33,6 +37,20 @@ struct SecondaryWeaponMeter {
     long damageAllocations = 0;
     // The installer's running count of heap allocations (null: allocations are not counted).
     long (*allocationCounter)() = nullptr;
+    // The weapons' own work by the function that opened the outermost scope, when `breakdown` is
+    // set: wall and processor seconds, scopes, allocations and the slowest scope (a fixed table, so keeping it
+    // allocates nothing; functions past its size are not broken down).
+    struct Part {
+        const char* where = nullptr;
+        double seconds = 0;
+        double cpuSeconds = 0;
+        long scopes = 0;
+        long allocations = 0;
+        double slowestCpuSeconds = 0;  // the costliest single scope, processor time
+    };
+    bool breakdown = false;
+    std::array<Part, 48> parts{};
+    int partCount = 0;
 
     static SecondaryWeaponMeter* installed;
 
@@ -40,7 +58,29 @@ struct SecondaryWeaponMeter {
         seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
         damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
     }
-    static double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+    // The processor time of the calling thread (the game's), in seconds: other threads of the
+    // process (the preferences store, the loaders) are left out.
+    static double CpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    // Adds one outermost scope's figures to its function's part.
+    void AddPart(const char* where, double wall, double cpu, long allocs) {
+        Part* part = nullptr;
+        for (int i = 0; i < partCount && !part; ++i)
+            if (parts[static_cast<size_t>(i)].where == where) part = &parts[static_cast<size_t>(i)];
+        if (!part && partCount < static_cast<int>(parts.size())) {
+            part = &parts[static_cast<size_t>(partCount++)];
+            part->where = where;
+        }
+        if (!part) return;
+        part->seconds += wall;
+        part->cpuSeconds += cpu;
+        part->scopes += 1;
+        part->allocations += allocs;
+        if (cpu > part->slowestCpuSeconds) part->slowestCpuSeconds = cpu;
+    }
     long AllocationCount() const { return allocationCounter ? allocationCounter() : 0; }
     // Counts a damage call without timing it apart.
     static void CountDamage() {
@@ -52,19 +92,21 @@ struct SecondaryWeaponMeter {
 // that starts a routine) is counted once. Damage calls inside it are left out of its figures.
 class SecondaryWeaponMeterScope {
 public:
-    SecondaryWeaponMeterScope() {
+    // `where` names the function that opens the scope, for the meter's breakdown.
+    explicit SecondaryWeaponMeterScope(const char* where = std::source_location::current().function_name()) {
         SecondaryWeaponMeter* m = SecondaryWeaponMeter::installed;
         if (!m) return;
         entered_ = true;
         if (depth_++ > 0) return;
         meter_ = m;
+        where_ = where;
         if (engine::PhysicsService* physics = engine::PhysicsService::Get()) physics->Sync();
         allocationsAtStart_ = m->AllocationCount();
         damageSecondsAtStart_ = m->damageSeconds;
         damageCpuAtStart_ = m->damageCpuSeconds;
         damageAllocationsAtStart_ = m->damageAllocations;
-        start_ = std::chrono::steady_clock::now();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
+        start_ = std::chrono::steady_clock::now();
     }
     ~SecondaryWeaponMeterScope() {
         if (!entered_) return;
@@ -72,11 +114,15 @@ public:
         if (!meter_) return;
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         const double cpu = SecondaryWeaponMeter::CpuNow() - cpuStart_;
-        meter_->seconds += spent - (meter_->damageSeconds - damageSecondsAtStart_);
-        meter_->cpuSeconds += cpu - (meter_->damageCpuSeconds - damageCpuAtStart_);
+        const double ownWall = spent - (meter_->damageSeconds - damageSecondsAtStart_);
+        const double ownCpu = cpu - (meter_->damageCpuSeconds - damageCpuAtStart_);
+        const long ownAllocations = meter_->AllocationCount() - allocationsAtStart_ -
+                                    (meter_->damageAllocations - damageAllocationsAtStart_);
+        meter_->seconds += ownWall;
+        meter_->cpuSeconds += ownCpu;
         meter_->scopes += 1;
-        meter_->allocations += meter_->AllocationCount() - allocationsAtStart_ -
-                               (meter_->damageAllocations - damageAllocationsAtStart_);
+        meter_->allocations += ownAllocations;
+        if (meter_->breakdown) meter_->AddPart(where_, ownWall, ownCpu, ownAllocations);
     }
     SecondaryWeaponMeterScope(const SecondaryWeaponMeterScope&) = delete;
     SecondaryWeaponMeterScope& operator=(const SecondaryWeaponMeterScope&) = delete;
@@ -85,6 +131,7 @@ public:
 
 private:
     SecondaryWeaponMeter* meter_ = nullptr;
+    const char* where_ = nullptr;
     bool entered_ = false;
     std::chrono::steady_clock::time_point start_{};
     long allocationsAtStart_ = 0;
@@ -96,18 +143,26 @@ private:
 };
 
 // Wraps one damage call: counts it and times it (with all it sets off) apart from the weapon.
+// With countsAsDamage false it wraps another call whose work is the target's own reaction (a
+// freeze or a thaw stopping or restarting the enemy's behaviour), timed apart the same way but
+// not counted as a damage call. Only the outermost of nested wraps is timed.
 class SecondaryWeaponMeterDamage {
 public:
-    SecondaryWeaponMeterDamage() {
-        meter_ = SecondaryWeaponMeter::installed;
-        if (!meter_) return;
-        ++depth_;
-        ++meter_->damageCalls;
+    explicit SecondaryWeaponMeterDamage(bool countsAsDamage = true) {
+        SecondaryWeaponMeter* m = SecondaryWeaponMeter::installed;
+        if (!m) return;
+        if (countsAsDamage) ++m->damageCalls;
+        if (depth_++ > 0) {
+            nested_ = true;
+            return;
+        }
+        meter_ = m;
         allocationsAtStart_ = meter_->AllocationCount();
-        start_ = std::chrono::steady_clock::now();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
+        start_ = std::chrono::steady_clock::now();
     }
     ~SecondaryWeaponMeterDamage() {
+        if (nested_) --depth_;
         if (!meter_) return;
         --depth_;
         meter_->damageSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -121,6 +176,7 @@ public:
 
 private:
     SecondaryWeaponMeter* meter_ = nullptr;
+    bool nested_ = false;
     std::chrono::steady_clock::time_point start_{};
     double cpuStart_ = 0;
     long allocationsAtStart_ = 0;

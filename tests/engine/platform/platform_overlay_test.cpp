@@ -141,7 +141,7 @@ TEST_F(Overlay, TheBannerShowsAtTheBottomCentre) {
 }
 
 // The cross-promotion view is a framed box at the screen percentages it was shown with (from
-// the top left), naming the promoted game, and goes when hidden.
+// the top left), kept inside the screen, naming the promoted game, and goes when hidden.
 TEST_F(Overlay, TheCrossPromotionBoxSitsAtItsScreenPercentages) {
     CrossPromoView* view = CrossPromoView::Current();
     view->Start();
@@ -159,6 +159,14 @@ TEST_F(Overlay, TheCrossPromotionBoxSitsAtItsScreenPercentages) {
     EXPECT_NEAR(r.width, Screen::Width() * 0.8f, 1);
     EXPECT_NEAR(r.y + r.height, Screen::Height() * 0.7f, 1);
     EXPECT_NEAR(r.height, Screen::Height() * 0.25f, 1);
+    // Asked to reach past the bottom right corner, it stays whole on the screen.
+    view->Show(90, 85, 20, 20, -20);
+    runtime->RunFrames(1);
+    Canvas::UpdateAll();
+    r = rect->ScreenRect();
+    EXPECT_NEAR(r.x + r.width, Screen::Width(), 1);
+    EXPECT_NEAR(r.y, 0, 1);
+    EXPECT_NEAR(r.height, Screen::Height() * 0.2f, 1);
     view->Hide();
     runtime->RunFrames(1);
     EXPECT_FALSE(Shown("CrossPromo/Panel"));

@@ -117,3 +117,33 @@ TEST_F(Layout, AContentSizeFitterSizesAGroupToItsChildren) {
         << "the fitter keeps the pivot in place";
     EXPECT_NEAR(At<RectTransform>(root, "List/Label")->Height(), labelHeight, 1e-3);
 }
+
+TEST_F(Layout, AGridWrapsItsCellsIntoRowsThatFitItsWidth) {
+    std::string cells;
+    for (int i = 0; i < 5; ++i)
+        cells += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + R"(", "components": [{"type": "UI.RectTransform"}]})";
+    cells += R"(, {"name": "Off", "active": false, "components": [{"type": "UI.RectTransform"}]})";
+    GameObject* root = BuildGroup("UI.GridLayoutGroup", R"(, "cellSize": [64, 64], "spacing": 8)", cells);
+    Canvas::UpdateAll();
+    // 300 wide: four 64-unit cells with 8 between them fit (280), a fifth would not (352).
+    struct Case {
+        const char* path;
+        int column, row;
+    } cases[] = {{"Group/C0", 0, 0}, {"Group/C3", 3, 0}, {"Group/C4", 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(RectNear(ScreenRectOf(root, c.path), {120.0f + 72 * c.column, 680.0f - 72 * c.row - 64, 64, 64}))
+            << c.path;
+    auto* grid = At<GridLayoutGroup>(root, "Group");
+    float min, pref, flex;
+    grid->CalculateSizes(1, min, pref, flex);
+    EXPECT_FLOAT_EQ(pref, 64 + 8 + 64) << "two rows; the inactive child takes no cell";
+    grid->CalculateSizes(0, min, pref, flex);
+    EXPECT_FLOAT_EQ(pref, 5 * 72 - 8) << "preferred: one row of every cell";
+
+    // A column limit wraps sooner.
+    grid->constraintCount = 2;
+    Canvas::UpdateAll();
+    EXPECT_TRUE(RectNear(ScreenRectOf(root, "Group/C4"), {120, 680 - 2 * 72 - 64, 64, 64}));
+    grid->CalculateSizes(1, min, pref, flex);
+    EXPECT_FLOAT_EQ(pref, 3 * 72 - 8);
+}

@@ -150,7 +150,7 @@ TEST_F(PetsInLevelTest, EveryOwnedPetJoinsAndFollowsAtTheHerosSpeedLessItsRatio)
 
 TEST_F(PetsInLevelTest, AFetcherTakesCandidatesInPoolOrderCollectsThemAndComesBack) {
     rt.WriteResource("Pets/CatLevel.template.json",
-                     Fetcher("CatPet", {1, 0, 0}, R"(["gem", "coin"])", R"(["Loot Data/Coin", "Loot Data/Gem"])"));
+                     Fetcher("CatPet", {1, 0, 0}, R"(["gem", "coin", "gem"])", R"(["Loot Data/Coin", "Loot Data/Gem"])"));
     petstest::WritePet(rt, "Cat", 100, "Pets/CatLevel");
     petstest::Own(petstest::PetNamed("Cat"));
     Open(R"(, "limitLoot": true)");  // the hero's magnet takes nothing here
@@ -163,6 +163,12 @@ TEST_F(PetsInLevelTest, AFetcherTakesCandidatesInPoolOrderCollectsThemAndComesBa
     EXPECT_EQ(cat->GetState(), PetState::DoPetAction);
     EXPECT_EQ(cat->targetLoot.Get(), gem) << "the gem pool is listed first, though the coin lies nearer";
     EXPECT_EQ(cat->motor->Agent()->speed, 5.0f) << "the action's own speed";
+    // A pool named twice is searched once: each lying unit is one candidate.
+    cat->skulls.clear();
+    cat->FindNewTarget();
+    ASSERT_EQ(cat->skulls.size(), 2u);
+    EXPECT_EQ(cat->skulls[0].Get(), gem);
+    EXPECT_EQ(cat->skulls[1].Get(), coin);
 
     rt.Frames(240);
     EXPECT_EQ(gemsSF->GetValue(), 1);

@@ -115,6 +115,7 @@ TEST_F(LauncherArmTest, ADeathClearsTheFreezeAtOnceAndTheMissileComesBack) {
     LauncherArm* a = Open();
     Saved("ArmLevel")->Set(1);
     Enemy* target = Tintable(AtSqr(25));
+    Enemy* beside = Tintable(target->GetTransform()->Position() + Vector3(0, 0, 1.6f));
     rt.Frames(1);
     const size_t deathListeners = target->GetHealthyTarget()->OnDeath.ListenerCount();
     SortEnemies();
@@ -127,6 +128,8 @@ TEST_F(LauncherArmTest, ADeathClearsTheFreezeAtOnceAndTheMissileComesBack) {
     target->GetHealthyTarget()->TakeDamage(1000, false, false);
     EXPECT_FALSE(m->IsFrozenByMe(target));
     EXPECT_EQ(TintOf(target), engine::Color::Clear());
+    EXPECT_TRUE(m->IsFrozenByMe(beside)) << "only the one that died is let go";
+    EXPECT_EQ(TintOf(beside), m->freezeColor);
     EXPECT_EQ(target->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners);
     EXPECT_FALSE(m->mesh->ActiveSelf());
     // Three seconds after the burst it is back on the arm, grown to its size.

@@ -96,6 +96,7 @@ TEST_F(SecondaryWeaponTest, ALevelHoldLocksAndTheUnholdWaitsAFullCooldown) {
     EXPECT_EQ(w->lockUnlocked, 1);
     EXPECT_FLOAT_EQ(w->GetRemainingTime(), 1.0f);  // reset by the lock
     EXPECT_FALSE(w->timerTickingEnum.IsValid());
+    EXPECT_FALSE(w->IsTimerActivated());  // the lock cancelled the countdown
     EXPECT_TRUE(w->IsUsedThisRound());
     rt.Frames(120);
     EXPECT_EQ(w->activations, 0);
@@ -132,6 +133,7 @@ TEST_F(SecondaryWeaponTest, HoldCancelsTheCountdownAndReleaseStartsAFullOne) {
     EXPECT_EQ(w->activations, 1);
     EXPECT_TRUE(w->IsOnHold());
     EXPECT_FALSE(w->timerTickingEnum.IsValid());
+    EXPECT_FALSE(w->IsTimerActivated());  // held: no countdown runs
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(held, 1);
     rt.Frames(120);
@@ -141,6 +143,7 @@ TEST_F(SecondaryWeaponTest, HoldCancelsTheCountdownAndReleaseStartsAFullOne) {
     EXPECT_FALSE(w->IsOnHold());
     EXPECT_EQ(released, 1);
     EXPECT_TRUE(w->timerTickingEnum.IsValid());
+    EXPECT_TRUE(w->IsTimerActivated());
     rt.Frames(65);
     EXPECT_EQ(w->activations, 2);
 

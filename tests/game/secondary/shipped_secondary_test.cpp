@@ -12,6 +12,9 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "level/run/LevelManager.h"
 #include "rewards/awards/AwardsCategory.h"
 #include "level/modes/EnemiesManager.h"
@@ -216,6 +219,21 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
     size_t shown = 0;
     for (const auto& slot : row->displayedSlots) shown += slot->IsShown() ? 1 : 0;
     EXPECT_EQ(shown, weapons.size());
+    // Every slot is on the portrait screen, none over another: the row wraps.
+    game.Frames(30);
+    engine::Canvas::UpdateAll();  // the layout a drawn frame would have
+    std::vector<engine::Rect> rects;
+    for (const auto& slot : row->displayedSlots) {
+        const engine::Rect r = slot->GetGameObject()->GetComponent<engine::RectTransform>()->ScreenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, static_cast<float>(engine::Screen::Width()) + 0.5f);
+        EXPECT_LE(r.y + r.height, static_cast<float>(engine::Screen::Height()) + 0.5f);
+        for (const engine::Rect& o : rects)
+            EXPECT_FALSE(r.x < o.x + o.width - 0.5f && o.x < r.x + r.width - 0.5f && r.y < o.y + o.height - 0.5f &&
+                         o.y < r.y + r.height - 0.5f);
+        rects.push_back(r);
+    }
     // The flame robot grows out and, with the level's enemies coming at the hero, burns them.
     auto* flame = engine::World::Current()->FindObjectOfType<FlameThrower>();
     ASSERT_NE(flame, nullptr);

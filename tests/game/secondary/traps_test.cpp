@@ -165,17 +165,23 @@ TEST_F(TrapsTest, AShockedEnemyDyingEndsItsShockAtOnce) {
     auto* s = dynamic_cast<ElectricTrapSpawner*>(Open("ElectricTrap"));
     auto* t = dynamic_cast<ElectricTrap*>(Place(s));
     Enemy* e = SpawnEnemy(t->GetTransform()->Position(), 100);
+    Enemy* other = SpawnEnemy(t->GetTransform()->Position() + Vector3(0.3f, 0, 0), 100);
     rt.Frames(1);  // its motor takes its own death listener as it starts
     const size_t deathListeners = e->GetHealthyTarget()->OnDeath.ListenerCount();
     ASSERT_TRUE(rt.RunUntil([t] { return t->isExploding; }, 20));
     rt.Frames(31);
     ASSERT_TRUE(s->IsShocking(e));
+    ASSERT_TRUE(s->IsShocking(other));
     EXPECT_EQ(e->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners + 1);
     e->GetHealthyTarget()->TakeDamage(1000, false, false);
     EXPECT_FALSE(s->IsShocking(e));
+    EXPECT_TRUE(s->IsShocking(other)) << "only the one that died is let go";
+    EXPECT_EQ(t->ShockedEnemiesCount, 1);
+    EXPECT_TRUE(t->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(e->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners);
+    other->GetHealthyTarget()->TakeDamage(1000, false, false);
     EXPECT_EQ(t->ShockedEnemiesCount, 0);
     EXPECT_FALSE(t->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(e->GetHealthyTarget()->OnDeath.ListenerCount(), deathListeners);
 }
 
 TEST_F(TrapsTest, ATrapLiesOnTheInnerMeshOrWhereTheHeroStandsWithoutOne) {

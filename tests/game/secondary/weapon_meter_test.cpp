@@ -1,5 +1,5 @@
 // The secondary weapons' cost meter: nested scopes count once, and a damage call with what it
-// sets off is counted apart from the weapon's own work.
+// sets off (or a target's own reaction) is counted apart from the weapon's own work.
 
 #include <gtest/gtest.h>
 
@@ -21,13 +21,19 @@ TEST(SecondaryWeaponMeter, ADamageCallIsCountedApartFromTheWeaponsOwnWork) {
             SecondaryWeaponMeterScope nested;  // counted within the outer scope only
             SecondaryWeaponMeterDamage damage;
             g_fakeAllocations += 5;  // the target's death, its loot
+            SecondaryWeaponMeterDamage explosion;  // a death that hurts another: timed once
+            g_fakeAllocations += 2;
+        }
+        {
+            SecondaryWeaponMeterDamage reaction(false);  // a freeze stopping the target: apart, not a hit
+            g_fakeAllocations += 3;
         }
     }
     SecondaryWeaponMeter::installed = nullptr;
     EXPECT_EQ(meter.scopes, 1);
-    EXPECT_EQ(meter.damageCalls, 1);
+    EXPECT_EQ(meter.damageCalls, 2);
     EXPECT_EQ(meter.allocations, 1);
-    EXPECT_EQ(meter.damageAllocations, 5);
+    EXPECT_EQ(meter.damageAllocations, 10);
 }
 
 TEST(SecondaryWeaponMeter, WithoutAMeterTheScopesDoNothing) {

@@ -160,6 +160,22 @@ TEST_F(Presentation, HandPointsAndTurns) {
     EXPECT_FALSE(Element("HandCanvas/Hand")->IsVisible());
 }
 
+// A cell of a layout row stands where the row's layout puts it, not at its own anchors: the hand
+// lays the canvases out before it looks (a tutorial's first frame may come before any drawing).
+TEST_F(Presentation, TheHandFindsACellWhereItsLayoutRowPutsIt) {
+    engine::GameObject* bar = Build(R"({"name": "Bar", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas"}],
+      "children": [{"name": "Row", "components": [{"type": "UI.RectTransform", "sizeDelta": [300, 100]},
+          {"type": "UI.HorizontalLayoutGroup", "childAlignment": "MiddleCenter"}],
+        "children": [{"name": "A", "components": [{"type": "UI.RectTransform", "sizeDelta": [100, 100]}, {"type": "UI.LayoutElement"}]},
+                     {"name": "B", "components": [{"type": "UI.RectTransform", "sizeDelta": [100, 100]}, {"type": "UI.LayoutElement"}]},
+                     {"name": "C", "components": [{"type": "UI.RectTransform", "sizeDelta": [100, 100]}, {"type": "UI.LayoutElement"}],
+                      "children": [{"name": "Icon", "components": [{"type": "UI.RectTransform", "sizeDelta": [40, 40]}]}]}]}]})");
+    highlighter->ShowHand(bar->GetTransform()->Find("Row/C/Icon")->GetGameObject(), 0);
+    auto* hand = static_cast<engine::RectTransform*>(Child("HandCanvas/Hand")->GetTransform());
+    EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(hand).x, 370, 1e-3f) << "the third of three 100-wide cells on a 540-wide screen";
+    EXPECT_NEAR(NorvoKit::RectPlacement::WorldPosition(hand).y, 480, 1e-3f);
+}
+
 // The guide box moves to the chosen place and shows the step's guide, the localized one first.
 TEST_F(Presentation, GuideBoxShowsTheStepsText) {
     engine::Localization loc;
