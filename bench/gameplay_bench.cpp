@@ -99,6 +99,10 @@ static void BM_GameplayFrame(benchmark::State& state) {
         float slowest = 1;
         long pausedFrames = 0;
         crowdSeconds = 0;
+        // Scene objects more after the timed frames than before (net of those destroyed): pools
+        // still growing to the crowd's need, each new unit a copy of its object tree (hundreds of
+        // allocations), show here.
+        const size_t objectsBefore = rt.GetWorld().ObjectCount();
         for (auto _ : state) {
             state.PauseTiming();
             bench::TopUp(waves, heroAt, n, next, 6.0f);
@@ -126,6 +130,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / f;
         state.counters["time_scale_min"] = slowest;
         state.counters["paused_frames"] = static_cast<double>(pausedFrames);
+        state.counters["objects_grown"] = static_cast<double>(rt.GetWorld().ObjectCount()) - static_cast<double>(objectsBefore);
     }
     Screen::Reset();
 }

@@ -14,8 +14,8 @@ void DynamicMesh::Clear() {
     ++version_;
 }
 
-void DynamicMesh::SetVertices(std::vector<Vector3> vertices) {
-    vertices_ = std::move(vertices);
+void DynamicMesh::SetVertices(const std::vector<Vector3>& vertices) {
+    if (&vertices != &vertices_) vertices_.assign(vertices.begin(), vertices.end());
     uvs_.assign(vertices_.size(), Vector2{});
     // Triangles naming vertices that are gone would draw garbage: drop them.
     if (std::any_of(triangles_.begin(), triangles_.end(), [this](int i) { return i >= static_cast<int>(vertices_.size()); }))
@@ -33,7 +33,7 @@ void DynamicMesh::SetUVs(std::vector<Vector2> uvs) {
     ++version_;
 }
 
-void DynamicMesh::SetTriangles(std::vector<int> triangles) {
+void DynamicMesh::SetTriangles(const std::vector<int>& triangles) {
     int count = static_cast<int>(vertices_.size());
     if (triangles.size() % 3 != 0 ||
         std::any_of(triangles.begin(), triangles.end(), [count](int i) { return i < 0 || i >= count; })) {
@@ -41,7 +41,7 @@ void DynamicMesh::SetTriangles(std::vector<int> triangles) {
                      " indices does not fit " + std::to_string(count) + " vertices; cleared");
         triangles_.clear();
     } else {
-        triangles_ = std::move(triangles);
+        if (&triangles != &triangles_) triangles_.assign(triangles.begin(), triangles.end());
     }
     ++version_;
 }

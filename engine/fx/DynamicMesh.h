@@ -14,13 +14,14 @@ class DynamicMesh {
 public:
     // Empties the mesh.
     void Clear();
-    // Replaces the vertices; texture coordinates are reset to (0, 0) per vertex.
-    void SetVertices(std::vector<Vector3> vertices);
+    // Replaces the vertices; texture coordinates are reset to (0, 0) per vertex. The lists are
+    // copied into the mesh's own, which keep their room: a fan rebuilt every frame allocates nothing.
+    void SetVertices(const std::vector<Vector3>& vertices);
     // Replaces the texture coordinates; a list of the wrong length logs a warning and is ignored.
     void SetUVs(std::vector<Vector2> uvs);
     // Replaces the triangle list (three indices each). A list whose length is not a multiple of
     // 3 or that names a missing vertex logs a warning and leaves the triangles empty.
-    void SetTriangles(std::vector<int> triangles);
+    void SetTriangles(const std::vector<int>& triangles);
 
     // Builds a fan: vertex 0 at `origin`, then the points of `rim` in order, and the triangles
     // (0, i + 1, i + 2) between neighbouring rim points; the field-of-view sweep gives the ends

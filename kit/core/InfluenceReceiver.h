@@ -47,8 +47,18 @@ public:
                                NorvoDebugger::LogType::Error);
             return;
         }
-        if (T* stored = Find(controllerId)) *stored = influence;
-        else controllerInfluences.emplace_back(controllerId, influence);
+        if (T* stored = Find(controllerId)) {
+            *stored = influence;
+        } else if (!spareIds_.empty()) {
+            // A left controller's id string is reused: requesters that come and go every few
+            // seconds (an enemy's immunity while it leaps) allocate nothing once warmed up.
+            std::string id = std::move(spareIds_.back());
+            spareIds_.pop_back();
+            id.assign(controllerId);
+            controllerInfluences.emplace_back(std::move(id), influence);
+        } else {
+            controllerInfluences.emplace_back(controllerId, influence);
+        }
         // The active value is read after storing, so an active controller's new value is
         // compared with itself.
         if (!activeControllerId.empty()) {
@@ -66,8 +76,11 @@ public:
     void RemoveInfluence(const std::string& controllerId) {
         auto it = Position(controllerId);
         if (it == controllerInfluences.end()) return;
+        // Read before the entry goes: the caller may have passed the entry's own id.
+        const bool wasActive = controllerId == activeControllerId;
+        spareIds_.push_back(std::move(it->first));
         controllerInfluences.erase(it);
-        if (controllerId != activeControllerId) return;
+        if (!wasActive) return;
         if (controllerInfluences.empty()) {
             activeControllerId.clear();
             if (onAllInfluencesCleared) onAllInfluencesCleared();
@@ -86,6 +99,7 @@ public:
 
     // Drops every value and reports the receiver cleared, even when it was already empty.
     void RemoveAllInfluences() {
+        for (auto& [id, value] : controllerInfluences) spareIds_.push_back(std::move(id));
         controllerInfluences.clear();
         activeControllerId.clear();
         if (onAllInfluencesCleared) onAllInfluencesCleared();
@@ -95,6 +109,9 @@ public:
     bool IsActiveInfluence(std::string_view controllerId) const { return controllerId == activeControllerId; }
 
 private:
+    // Id strings of controllers that left, kept for the next ones.
+    std::vector<std::string> spareIds_;
+
     typename std::vector<std::pair<std::string, T>>::iterator Position(const std::string& id) {
         for (auto it = controllerInfluences.begin(); it != controllerInfluences.end(); ++it)
             if (it->first == id) return it;

@@ -83,3 +83,26 @@ TEST_F(TimeScale, ReceiverCallbacksReportControllerChanges) {
     EXPECT_EQ(calls, (std::vector<std::string>{"scene=5", "value 5", "ad=2", "value 2", "scene=5", "value 5", "menu=9",
                                                "value 9", "cleared"}));
 }
+
+// Ids of controllers that left are reused for the next ones: the stored ids and the elections
+// must be those of the controllers present, whatever string the slot held before, and removing a
+// controller by the receiver's own copy of its id still re-elects.
+TEST(InfluenceReceiverTest, ControllersComingAndGoingKeepTheirOwnIds) {
+    std::vector<std::string> active;
+    InfluenceReceiver<int> overlay([](const int& n, const int& o) { return n < o; }, [](const int&) {},
+                                   [&](const std::string& id, const int&) { active.push_back(id); });
+    overlay.SetInfluence("a long controller id that leaves", 4);
+    overlay.SetInfluence("short", 6);
+    overlay.RemoveInfluence("a long controller id that leaves");
+    overlay.SetInfluence("x", 1);
+    overlay.SetInfluence("another long controller id", 3);
+    std::vector<std::string> ids;
+    for (const auto& [id, value] : overlay.controllerInfluences) ids.push_back(id + "=" + std::to_string(value));
+    EXPECT_EQ(ids, (std::vector<std::string>{"short=6", "x=1", "another long controller id=3"}));
+    overlay.RemoveInfluence(overlay.controllerInfluences[1].first);  // "x", the active one
+    EXPECT_EQ(active, (std::vector<std::string>{"a long controller id that leaves", "short", "x", "another long controller id"}));
+    overlay.RemoveAllInfluences();
+    overlay.SetInfluence("after all cleared", 2);
+    ASSERT_EQ(overlay.controllerInfluences.size(), 1u);
+    EXPECT_EQ(overlay.controllerInfluences[0].first, "after all cleared");
+}
