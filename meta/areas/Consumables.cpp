@@ -125,31 +125,12 @@ engine::Routine ConsumableIncreaseAnimation::Playing(ConsumableIncreaseAnimation
                 canvasRT = engine::Handle<engine::RectTransform>(root);
 
     const float r = GetShowingUnitsRadius(a, false);
-    engine::Vector3 centre{};
-    if (engine::RectTransform* canvas = canvasRT.Get()) centre = presentation::PivotWorld(canvas);
-    if (a.ShowingUnitsCustomPosition) centre = {a.ShowingUnitsCustomPosition->x, a.ShowingUnitsCustomPosition->y, centre.z};
-    for (const auto& u : units) {
-        engine::RectTransform* rt = u.Get();
-        if (!rt) continue;
-        rt->SetLocalScale({0, 0, 0});
-        engine::Vector2 p{centre.x, centre.y};
-        if (r > 0.0001f) p = p + random_.InsideUnitCircle() * r;
-        presentation::PlaceAtWorld(rt, p);
-    }
+    presentation::ScatterBurstIcons(units, canvasRT.Get(), a, r, random_);
     const double start = Now();
     if (a.ShowingAnimationStartDelay > 0.0001f) co_await engine::WaitForSeconds(a.ShowingAnimationStartDelay);
 
-    const int k = std::max(n - 1, 0);
-    const float move = a.MoveToBar ? a.HidingUnitsMovementDuration : 0;
-    float countDelay = 0, spread = 0;
-    if (a.UnitsHideStartBehaviour == HideStartBehaviour::AfterAllShow) {
-        countDelay = a.ShowingSignleUnitDuration + a.ShowingUnitsInterval * k + a.HidingUnitsDelay + move;
-        spread = a.HidingUnitsInterval * k;
-    } else {
-        countDelay = a.ShowingSignleUnitDuration + a.HidingUnitsDelay + move;
-        spread = a.ShowingUnitsInterval * k;
-    }
-    if (n == 0) countDelay = spread = 0;
+    const presentation::BurstCountTiming timing = presentation::CountTiming(a, n);
+    const float countDelay = timing.delay, spread = timing.spread;
     const float total = countDelay + spread;
 
     std::optional<engine::Vector3> target;
@@ -160,16 +141,7 @@ engine::Routine ConsumableIncreaseAnimation::Playing(ConsumableIncreaseAnimation
     int lastSounded = -9999;
     for (size_t i = 0; i < units.size(); ++i) {
         const int ii = static_cast<int>(i);
-        presentation::BurstIconRun run;
-        run.unit = units[i];
-        run.spawnDelay = a.ShowingUnitsInterval * ii;
-        run.hideDelay = a.UnitsHideStartBehaviour == HideStartBehaviour::AfterSelfShow
-                            ? a.HidingUnitsDelay
-                            : a.HidingUnitsDelay + a.ShowingUnitsInterval * (n - 1 - ii) + a.HidingUnitsInterval * ii;
-        run.target = target;
-        run.mark = i == 0 ? 0 : (ii == n - 1 ? 1 : -1);
-        run.sound = ii - lastSounded > a.SingleUnitSoundSkips;
-        if (run.sound) lastSounded = ii;
+        const presentation::BurstIconRun run = presentation::IconRun(a, units[i], ii, n, target, lastSounded);
         if (host)
             runningUnitRoutines.push_back(
                 host->StartRoutine(presentation::AnimateBurstIcon(a, run, presentation::BurstClock::Game, &unitJustHitBar)));

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
@@ -30,6 +32,55 @@ struct BurstIconRun {
     int mark = -1;  // 0 first, 1 last, -1 others; the first plays the group's sounds
     bool sound = false;  // plays the single icon's sounds
 };
+
+// Shrinks a burst's icons to nothing and scatters them within `radius` of the canvas's pivot (or
+// of the settings' own position), where they pop in.
+inline void ScatterBurstIcons(const std::vector<engine::Handle<engine::RectTransform>>& units, engine::RectTransform* canvas,
+                              const QCasualGameKit::ConsumableIncreaseAnimationData& a, float radius, engine::RandomStream& random) {
+    engine::Vector3 centre{};
+    if (canvas) centre = PivotWorld(canvas);
+    if (a.ShowingUnitsCustomPosition) centre = {a.ShowingUnitsCustomPosition->x, a.ShowingUnitsCustomPosition->y, centre.z};
+    for (const auto& u : units) {
+        engine::RectTransform* rt = u.Get();
+        if (!rt) continue;
+        rt->SetLocalScale({0, 0, 0});
+        engine::Vector2 p{centre.x, centre.y};
+        if (radius > 0.0001f) p = p + random.InsideUnitCircle() * radius;
+        PlaceAtWorld(rt, p);
+    }
+}
+
+// When the bar's count starts moving after a burst of `n` icons begins, and over how many seconds
+// it spreads.
+struct BurstCountTiming {
+    float delay = 0;
+    float spread = 0;
+};
+inline BurstCountTiming CountTiming(const QCasualGameKit::ConsumableIncreaseAnimationData& a, int n) {
+    if (n == 0) return {};
+    const int k = std::max(n - 1, 0);
+    const float move = a.MoveToBar ? a.HidingUnitsMovementDuration : 0;
+    if (a.UnitsHideStartBehaviour == QCasualGameKit::HideStartBehaviour::AfterAllShow)
+        return {a.ShowingSignleUnitDuration + a.ShowingUnitsInterval * k + a.HidingUnitsDelay + move, a.HidingUnitsInterval * k};
+    return {a.ShowingSignleUnitDuration + a.HidingUnitsDelay + move, a.ShowingUnitsInterval * k};
+}
+
+// Icon `i` of a burst of `n`: its delays, target, mark and whether it sounds (a sound after every
+// `SingleUnitSoundSkips` silent icons; `lastSounded` carries the last one that did).
+inline BurstIconRun IconRun(const QCasualGameKit::ConsumableIncreaseAnimationData& a, engine::Handle<engine::RectTransform> unit,
+                            int i, int n, std::optional<engine::Vector3> target, int& lastSounded) {
+    BurstIconRun run;
+    run.unit = unit;
+    run.spawnDelay = a.ShowingUnitsInterval * i;
+    run.hideDelay = a.UnitsHideStartBehaviour == QCasualGameKit::HideStartBehaviour::AfterSelfShow
+                        ? a.HidingUnitsDelay
+                        : a.HidingUnitsDelay + a.ShowingUnitsInterval * (n - 1 - i) + a.HidingUnitsInterval * i;
+    run.target = target;
+    run.mark = i == 0 ? 0 : (i == n - 1 ? 1 : -1);
+    run.sound = i - lastSounded > a.SingleUnitSoundSkips;
+    if (run.sound) lastSounded = i;
+    return run;
+}
 
 namespace burst_detail {
 inline double Now(BurstClock clock) {
