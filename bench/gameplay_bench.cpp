@@ -45,8 +45,7 @@ std::string Active() { return SceneManager::GetActiveScene().name; }
 }  // namespace
 
 // A launch on a fresh save: the logo, the consent the stand-in answers, the loading screen, and the
-// first arena ready to play (a fresh install opens it straight away). Run first and once: what a
-// launch opens depends on progress that, as in the game, lives as long as the process.
+// first arena ready to play (a fresh install opens it straight away).
 static void BM_LaunchToFirstArena(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "engine/runtime/Runtime.h"
 #include "kit/core/TimeMachine.h"
@@ -36,8 +37,11 @@ private:
     std::filesystem::path path_;
 };
 
-// Clears what outlives a runtime in the process: the screen and the time-scale requests.
+// Clears what outlives a runtime in the process: the screen, the time-scale requests and the
+// saved values (kept in memory while no store file is open: each benchmark starts a fresh install).
 inline void ResetProcessState() {
+    engine::PlayerPrefs::Close();
+    engine::PlayerPrefs::DeleteAll();
     engine::Screen::Reset();
     NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
 }
