@@ -22,8 +22,9 @@
 // figures with it left in are the "raw_" counters.
 //
 // SECONDARY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the allocations made
-// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e) and
-// that work broken down by the function that opened each metered scope.
+// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e), that
+// work broken down by the function that opened each metered scope, and the same for the slowest
+// damage-tick frame alone.
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,24 @@ void PrintBreakdown(SecondaryWeaponMeter& meter, long frames) {
         const SecondaryWeaponMeter::Part& p = meter.parts[static_cast<size_t>(i)];
         std::fprintf(stderr, "%9.4f %9.4f %8ld %6ld %8.3f  %s\n", p.seconds / f * 1e3, p.cpuSeconds / f * 1e3, p.scopes,
                      p.allocations, p.slowestCpuSeconds * 1e3, p.where);
+    }
+}
+
+// The slowest damage-tick frame's own work by function (processor time, ms), with the meter's cost
+// left in.
+void PrintSlowestTickFrame(const std::array<SecondaryWeaponMeter::Part, 48>& before,
+                           const std::array<SecondaryWeaponMeter::Part, 48>& after, int count) {
+    std::fprintf(stderr, "--- the slowest damage-tick frame by function (cpu ms; scopes)\n");
+    for (int i = 0; i < count; ++i) {
+        const SecondaryWeaponMeter::Part& a = after[static_cast<size_t>(i)];
+        double cpu = a.cpuSeconds;
+        long scopes = a.scopes;
+        for (const SecondaryWeaponMeter::Part& b : before)
+            if (b.where == a.where) {
+                cpu -= b.cpuSeconds;
+                scopes -= b.scopes;
+            }
+        if (scopes > 0) std::fprintf(stderr, "%9.4f %4ld  %s\n", cpu * 1e3, scopes, a.where);
     }
 }
 
@@ -217,6 +236,9 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         double netSlowestTickFrame = 0, netSlowestTickFrameCpu = 0;
         long scopes = 0, wraps = 0;
         std::vector<long> fired(weapons.size(), 0);
+        // With the tracer, the parts before and after the slowest damage-tick frame so far.
+        std::array<SecondaryWeaponMeter::Part, 48> partsBefore{}, slowestBefore{}, slowestAfter{};
+        int slowestPartCount = 0;
         std::vector<ListenerId> ids;
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         for (auto _ : state) {
@@ -224,6 +246,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             meter.Reset();
+            if (trace) partsBefore = meter.parts;
             state.ResumeTiming();
             rt.RunFrames(1);
             state.PauseTiming();
@@ -244,8 +267,13 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
                 slowestTickFrameCpu = std::max(slowestTickFrameCpu, meter.cpuSeconds);
                 netSlowestTickFrame = std::max(netSlowestTickFrame,
                                                meter.seconds - frameScopes * cost.wall - frameWraps * cost.wrapWall);
-                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu,
-                                                  meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu);
+                const double netCpu = meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu;
+                if (trace && netCpu > netSlowestTickFrameCpu) {
+                    slowestBefore = partsBefore;
+                    slowestAfter = meter.parts;
+                    slowestPartCount = meter.partCount;
+                }
+                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, netCpu);
                 slowestDamageFrame = std::max(slowestDamageFrame, meter.damageSeconds);
             }
             ++frames;
@@ -256,6 +284,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         if (trace) {
             PrintTracedStacks();
             PrintBreakdown(meter, frames);
+            PrintSlowestTickFrame(slowestBefore, slowestAfter, slowestPartCount);
         }
         for (size_t i = 0; i < weapons.size(); ++i) {
             weapons[i]->OnActivated.RemoveListener(ids[i]);
