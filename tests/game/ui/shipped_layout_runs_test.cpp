@@ -161,6 +161,9 @@ TEST_P(ShippedLayoutRuns, EndlessRunsOlderEndScreen) {
     EXPECT_TRUE(weapon) << "the level reached a secondary weapon";
     rt().RunFrames(30);
     ExpectClean("older_end");
+    std::vector<std::string> covered =
+        UnderOutsideView("PlatformOverlay/CrossPromo/Panel", test::UiPath(older->GetTransform()) + "/OlderCanvas/Screen");
+    EXPECT_TRUE(covered.empty()) << "the cross-promotion view covers " << covered.front();
     TapButton(older->homeBTN.Get(), 30);
     EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60));
 }
@@ -233,6 +236,10 @@ TEST_P(ShippedLayoutRuns, EndScreensLevelUpAndNewWeapon) {
     EXPECT_TRUE(weapon);
     rt().RunFrames(30);
     ExpectClean("end_timed_won");
+    // The cross-promotion view the screen opens keeps off its rows and buttons.
+    std::vector<std::string> covered =
+        UnderOutsideView("PlatformOverlay/CrossPromo/Panel", test::UiPath(end->GetTransform()) + "/EndScreenCanvas/Screen");
+    EXPECT_TRUE(covered.empty()) << "the cross-promotion view covers " << covered.front();
 }
 
 // A joined tournament: the join popup, the standings of a race under way, a win and its claim.
