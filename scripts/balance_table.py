@@ -63,6 +63,14 @@ for seed in range(1, seeds + 1):
                     top_level[seed] = max(top_level.get(seed, 1), level)
                     if level >= 2 and seed not in level_two_at:
                         level_two_at[seed] = started
+    # The last arena played on a save of its own (LAST_SAVE=fresh): its runs are last-arena runs.
+    fresh = os.path.join(out, f"last-{seed}", "bot-runs.jsonl")
+    if os.path.exists(fresh):
+        with open(fresh) as f:
+            for line in f:
+                run = json.loads(line)
+                run["seed"], run["first"], run["session"], run["fresh"] = seed, False, False, True
+                runs.append(run)
     events = os.path.join(out, str(seed), "first-analytics.jsonl")
     if not os.path.exists(events):
         events = os.path.join(out, str(seed), "analytics.jsonl")
@@ -127,6 +135,8 @@ else:
             where = min(furthest.get(seed, 1), last)
             stuck[where] = stuck.get(where, 0) + 1
     way = "; the way stopped at " + ", ".join(f"arena {a} ({n} seeds)" for a, n in sorted(stuck.items())) if stuck else ""
+    if any(r.get("fresh") for r in last_runs):
+        way = " (saves with every arena open and nothing else: the starting hero at level 1, no upgrades)"
     row(f"the last arena ({last}) won in none",
         f"{last_wins} wins of {len(last_runs)} runs, reached by {len(reached)} of {seeds} seeds{way}",
         ("yes" if last_wins == 0 else "no") + ("" if reached else " (never reached)"))
