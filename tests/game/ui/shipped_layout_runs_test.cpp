@@ -119,9 +119,8 @@ TEST_P(ShippedLayoutRuns, TheAdBreak) {
 }
 
 // An endless run lost: the older screen's revive offer, declined; its player level-up and
-// new-weapon windows; then its way home. Endless kills are no player experience, so the player
-// stands at the first secondary weapon's level as the run ends (the screen enables its card) and
-// gets a level while the screen plays.
+// new-weapon windows; then its way home. The player stands at the first secondary weapon's level as
+// the run ends (the screen enables its card) and gets a level while the screen plays.
 TEST_P(ShippedLayoutRuns, EndlessRunsOlderEndScreen) {
     Launch();
     Number("Stats/GameMode")->Set(1);
@@ -204,7 +203,8 @@ TEST_P(ShippedLayoutRuns, EndScreensLevelUpAndNewWeapon) {
     timed->nextBossTime = bosses.back().ApperanceTime;
     timed->GetTimer()->SetTime(timed->GetTimeLimit() - 0.5);
     ASSERT_TRUE(RunUntil([&] { return timed->IsBossAlive(); }, 5 * 60));
-    timed->killsCount = 400;
+    // The run's kills: enough for the next player level.
+    timed->killsCount = engine::Resources::Load<ScriptableFloatsEquationLink>("Player/playerLvlLink")->GetRequiredExp() + 10;
     for (auto& [unit, pool] : timed->spawnedPools)
         if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
     auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
