@@ -119,14 +119,10 @@ void MeleeAttackCustomBehaviour::OnInitialize() {
 void MeleeAttackCustomBehaviour::OnExecute() {
     StopListening();
     if (NorvoKit::AnimationClipEventRedirector* redirector = controller ? controller->AnimEventRedirector() : nullptr) {
-        engine::Handle<NorvoKit::AI::AIController> owner(controller);
+        // The record lives inside the controller: the calls last while the controller does.
         listenedRedirector_ = engine::Handle<NorvoKit::AnimationClipEventRedirector>(redirector);
-        damageListener_ = redirector->OnEvent1.AddListener([this, owner] {
-            if (owner.Get()) SendDamage();
-        });
-        endListener_ = redirector->OnEvent2.AddListener([this, owner] {
-            if (owner.Get()) EndAttack();
-        });
+        damageListener_ = redirector->OnEvent1.AddListener<&MeleeAttackCustomBehaviour::SendDamage>(controller, this);
+        endListener_ = redirector->OnEvent2.AddListener<&MeleeAttackCustomBehaviour::EndAttack>(controller, this);
     }
     nextAttackTime = engine::Time::TimeSinceStart() + firstAttackDelay;
 }
