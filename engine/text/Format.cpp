@@ -437,7 +437,9 @@ void ResetDeviceCultureFromLocale() { DeviceMarks() = ReadLocaleMarks(); }
 std::string FormatList(Culture culture, std::string_view pattern, std::span<const FormatArg> args) {
     const NumberMarks& marks = CultureMarks(culture);
     std::string out;
-    out.reserve(pattern.size() + 16);
+    // Room for the pattern and a number or two when the pattern is too long to sit inline; a short
+    // pattern starts inline, so a short text (a damage number, a countdown) never touches the heap.
+    if (pattern.size() > out.capacity()) out.reserve(pattern.size() + 16);
     size_t i = 0;
     auto skipSpaces = [&] {
         while (i < pattern.size() && pattern[i] == ' ') ++i;
