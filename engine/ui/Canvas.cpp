@@ -56,7 +56,7 @@ Canvas* Canvas::ParentCanvas() const {
         if (!MayHold<Canvas>(t->GetGameObject())) continue;
         const auto& components = t->GetGameObject()->Components();
         for (size_t i = 1; i < components.size(); ++i)  // past the Transform
-            if (auto* canvas = dynamic_cast<Canvas*>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
                 return canvas;
     }
     return nullptr;
@@ -139,13 +139,13 @@ void CollectGraphics(Transform* t, const Canvas* slot, std::vector<Graphic*>& ou
     const auto& components = o->Components();
     if (MayHold<Canvas>(o))
         for (size_t i = 1; i < components.size(); ++i) {
-            if (auto* canvas = dynamic_cast<Canvas*>(components[i].get()); canvas && canvas != slot && canvas->Enabled() &&
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas != slot && canvas->Enabled() &&
                                                                           !canvas->IsDestroyed() && canvas->SortsOnItsOwn())
                 return;  // drawn in its own slot
         }
     if (MayHold<Graphic>(o))
         for (size_t i = 1; i < components.size(); ++i)
-            if (auto* g = dynamic_cast<Graphic*>(components[i].get()); g && g->Enabled() && !g->IsDestroyed()) out.push_back(g);
+            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed()) out.push_back(g);
     for (Transform* child : t->Children()) CollectGraphics(child, slot, out);
 }
 }  // namespace

@@ -22,7 +22,7 @@ CanvasGroup::State CanvasGroup::Effective(const Transform* element) {
         bool stop = false;
         const auto& components = t->GetGameObject()->Components();
         for (size_t i = 1; i < components.size(); ++i) {  // past the Transform
-            auto* g = dynamic_cast<CanvasGroup*>(components[i].get());
+            auto* g = UiCast<CanvasGroup>(components[i].get());
             if (!g || !g->Enabled() || g->IsDestroyed()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;

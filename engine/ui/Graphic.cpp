@@ -30,7 +30,7 @@ Canvas* Graphic::GetCanvas() const {
         if (!MayHold<Canvas>(t->GetGameObject())) continue;
         const auto& components = t->GetGameObject()->Components();
         for (size_t i = 1; i < components.size(); ++i)  // past the Transform
-            if (auto* canvas = dynamic_cast<Canvas*>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
                 return canvas;
     }
     return nullptr;

@@ -73,7 +73,7 @@ T* Active(const GameObject* o) {
     if (!MayHold<T>(o)) return nullptr;
     const auto& components = o->Components();
     for (size_t i = 1; i < components.size(); ++i)  // past the Transform
-        if (auto* t = dynamic_cast<T*>(components[i].get()); t && t->Enabled() && !t->IsDestroyed()) return t;
+        if (auto* t = UiCast<T>(components[i].get()); t && t->Enabled() && !t->IsDestroyed()) return t;
     return nullptr;
 }
 
@@ -278,7 +278,7 @@ float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) {
     const auto& components = o->Components();
     if (MayHold<Graphic>(o))
         for (size_t i = 1; i < components.size(); ++i)  // past the Transform
-            if (auto* g = dynamic_cast<Graphic*>(components[i].get()); g && g->Enabled() && !g->IsDestroyed())
+            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed())
                 best = std::max(best, g->PreferredSize(axis));
     return std::max(min, best);
 }
