@@ -1,10 +1,12 @@
-// The timed-survival run played by the bot, headless, as fast as the machine goes: the arena's
-// scene opened on a fresh save, the bot steering the hero through the floating joystick, taking
-// cards and answering offers with pointer presses (so every frame has the event system's
-// raycasts, the interface's layout and the bot's own look at the scene), the hero kept immune so
-// the run lasts its whole time limit. Reported: the frames of the run, the wall time of a frame
-// and the wall time 36 000 frames (ten minutes of game at 60 frames a second) take at that rate;
-// the target is 10 s (60x real time).
+// The timed-survival runs played by the bot, headless, as fast as the machine goes: a fresh save,
+// the bot launching the game and playing as a player does, through the player's input, the way
+// to arena 6 (arenas 1-3 in waves until each is won, then the timed arenas 4, 5 and 6), steering
+// the hero through the floating joystick, taking cards and answering offers with pointer presses
+// (so every frame has the event system's raycasts, the interface's layout and the bot's own look
+// at the scene). In the timed runs the hero is kept immune, so each lasts its whole time limit
+// (arena 4 five minutes, 5 and 6 ten). Reported for each timed arena: its frames, the wall time
+// of a frame, and the wall time 36 000 frames (ten minutes of game at 60 frames a second) take at
+// that rate; the target is 10 s (60x real time).
 //
 // Also: the launch to the home screen on a save that has played the first arena (the consent
 // answered, no level held open), timed from the runtime's start to the first frame of the home
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,7 @@
 #include "combat/health/Healthy.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "level/modes/TimedEnemiesManager.h"
 #include "level/run/LevelManager.h"
 #include "meta/home/HomeScreen.h"
 #include "bench/support/ShippedArena.h"
@@ -30,52 +34,65 @@ using WallClock = std::chrono::steady_clock;
 
 namespace {
 
-double SecondsSince(WallClock::time_point start) { return std::chrono::duration<double>(WallClock::now() - start).count(); }
+// The arena of a level scene ("Level4" is 4), 0 for any other scene.
+int ArenaOf(const std::string& scene) { return scene.rfind("Level", 0) == 0 ? std::atoi(scene.c_str() + 5) : 0; }
+
+// True while a timed run is in play.
+bool TimedRunInPlay() {
+    LevelManager* hub = LevelManager::Instance.Get();
+    TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
+    return hub && hub->GetRunState() == RunState::Active && timed && timed->GetGameObject()->ActiveInHierarchy();
+}
 
 }  // namespace
 
-static void BM_TimedRunByBot(benchmark::State& state) {
-    const int arena = static_cast<int>(state.range(0));
+static void BM_TimedRunsByBot(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
-        const bench::ScratchFolder save("timed-run");
+        const bench::ScratchFolder save("timed-runs");
         bench::ResetProcessState();
         Runtime rt(bench::ShippedOptions(save.Path()));
         SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
-        const std::string scene = "Level" + std::to_string(arena);
-        const bool launched = rt.Launch("scenes/" + scene + ".scene.json");
+        const bool launched = rt.Launch();
         bot::BotOptions options;
-        options.arena = arena;
+        options.arena = 6;
         options.mode = bot::Mode::Timed;
         bot::Bot player(rt, options);  // as the game starts it: after the launch
-        if (!launched ||
-            !bench::RunUntil(rt, [&] { return SceneManager::GetActiveScene().name == scene && LevelManager::PlayerHealthy(); },
-                             30 * 60)) {
-            state.SkipWithError("the arena did not open");
+        if (!launched) {
+            state.SkipWithError("the game did not launch");
             break;
         }
-        LevelManager::PlayerHealthy()->SetImmune("timedRunBench", false);
-        const int64_t startFrame = rt.FramesRun();
-        state.ResumeTiming();
-        const WallClock::time_point start = WallClock::now();
-        // The run ends at its time limit (the immune hero survives it); the end screen's frames
-        // are not part of the run.
-        const bool ended = bench::RunUntil(
-            rt, [] { return !LevelManager::Instance.Get() || LevelManager::Instance->GetRunState() != RunState::Active; },
-            60 * 60 * 12);
-        const double seconds = SecondsSince(start);
-        state.PauseTiming();
-        const double frames = static_cast<double>(rt.FramesRun() - startFrame);
-        if (!ended) state.SkipWithError("the run did not end");
-        if (!player.Problem().empty()) state.SkipWithError(("the bot stopped: " + player.Problem()).c_str());
-        state.counters["frames"] = frames;
-        state.counters["ms_per_frame"] = seconds / frames * 1e3;
-        state.counters["projected_36000_s"] = seconds / frames * 36000;
-        state.counters["run_s"] = seconds;
-        state.ResumeTiming();
+        double seconds[7] = {};
+        int64_t frames[7] = {};
+        // Seven hours of game at most: the way there and the three timed runs take about one.
+        for (int64_t i = 0; i < 60LL * 60 * 60 * 7 && !player.Finished(); ++i) {
+            const bool timed = TimedRunInPlay();
+            const int arena = timed ? ArenaOf(SceneManager::GetActiveScene().name) : 0;
+            if (timed && arena > 0 && arena < 7) {
+                if (NorvoKit::Healthy* hero = LevelManager::PlayerHealthy(); hero && !hero->IsImmune())
+                    hero->SetImmune("timedRunBench", false);
+                const WallClock::time_point start = WallClock::now();
+                rt.RunFrames(1);
+                seconds[arena] += std::chrono::duration<double>(WallClock::now() - start).count();
+                ++frames[arena];
+            } else {
+                rt.RunFrames(1);
+            }
+        }
+        if (!player.Problem().empty() || !player.Finished()) {
+            state.SkipWithError(("the bot did not finish: " + player.Problem()).c_str());
+            break;
+        }
+        for (int arena = 4; arena <= 6; ++arena) {
+            const std::string a = "arena" + std::to_string(arena);
+            const double f = static_cast<double>(frames[arena] ? frames[arena] : 1);
+            state.counters[a + "_frames"] = static_cast<double>(frames[arena]);
+            state.counters[a + "_ms_per_frame"] = seconds[arena] / f * 1e3;
+            state.counters[a + "_projected_36000_s"] = seconds[arena] / f * 36000;
+        }
+        state.counters["session_frames"] = static_cast<double>(rt.FramesRun());
     }
 }
-BENCHMARK(BM_TimedRunByBot)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TimedRunsByBot)->Unit(benchmark::kSecond)->Iterations(1);
 
 static void BM_LaunchToHome(benchmark::State& state) {
     const bench::ScratchFolder save("launch-home");
@@ -101,7 +118,10 @@ static void BM_LaunchToHome(benchmark::State& state) {
             return SceneManager::GetActiveScene().name == "Home" && rt->GetWorld().FindObjectOfType<HomeScreen>() != nullptr;
         }, 30 * 60);
         state.PauseTiming();
-        if (!home) state.SkipWithError("the home did not open");
+        if (!home) {
+            state.SkipWithError("the home did not open");
+            break;
+        }
         state.counters["frames"] = static_cast<double>(rt->FramesRun());
         rt.reset();  // the shutdown is not part of the launch
         state.ResumeTiming();
