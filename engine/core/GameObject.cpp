@@ -131,7 +131,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent_->children_.push_back(this);
     } else if (world && go->inWorld_) {
         go->sceneId_ = world->ActiveSceneId();
-        world->roots_.push_back(go);
+        world->AddRoot(go);
     }
     if (worldPositionStays) {
         SetPosition(wp);

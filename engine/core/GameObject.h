@@ -181,6 +181,8 @@ private:
     bool destroyed_ = false;
     bool inWorld_ = false;
     bool dormant_ = false;  // built but not yet activated: no callbacks run
+    uint64_t rootSerial_ = 0;  // while a root: when it became one (the world's scene order)
+    uint32_t keptKinds_ = 0;   // a bit for each kind the world keeps that it holds
 };
 
 template <class T>

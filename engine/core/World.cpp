@@ -57,7 +57,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent, bool activa
         parent->children_.push_back(o->transform_);
     } else {
         o->sceneId_ = activeScene_;
-        roots_.push_back(o);
+        AddRoot(o);
     }
     if (activate) Activate(o);
     return o;
@@ -155,6 +155,11 @@ void World::SetObjectActive(GameObject* o, bool) {
 }
 
 void World::OnComponentAttached(Component* c) {
+    for (KeptKind& k : kept_)
+        if (k.is(c)) {
+            k.members.push_back(c);
+            c->gameObject_->keptKinds_ |= k.bit;
+        }
     if (c->gameObject_->dormant_) return;
     if (!c->gameObject_->activeInHierarchy_) return;  // wakes when its object is activated
     Wake(c);
@@ -324,6 +329,7 @@ void World::DestroyComponentNow(Component* c) {
     if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c);
     CancelCalls(c, {});
     if (c->awake_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (!kept_.empty()) ForgetKept(c, true);
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
@@ -359,6 +365,9 @@ void World::DestroyNow(GameObject* root) {
         o->transform_->children_.clear();
         o->transform_->parent_ = nullptr;
     }
+    if (!kept_.empty())
+        for (GameObject* o : tree)
+            for (auto& c : o->components_) ForgetKept(c.get(), false);
     std::vector<GameObject*> doomed = tree;
     std::sort(doomed.begin(), doomed.end());
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
@@ -376,6 +385,74 @@ void World::DiscardDormant(GameObject* root) {
 }
 
 void World::RemoveRoot(GameObject* o) { std::erase(roots_, o); }
+
+void World::AddRoot(GameObject* o) {
+    o->rootSerial_ = nextRootSerial_++;
+    roots_.push_back(o);
+}
+
+World::KeptKind& World::AddKeptKind(const void* key, bool (*is)(const Component*)) {
+    const uint32_t bit = kept_.size() < 32 ? 1u << kept_.size() : 0u;
+    KeptKind& kind = kept_.emplace_back(KeptKind{key, is, bit, {}});
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if (is(c.get())) {
+                kind.members.push_back(c.get());
+                o->keptKinds_ |= bit;
+            }
+    return kind;
+}
+
+void World::ForgetKept(const Component* c, bool alone) {
+    GameObject* o = c->gameObject_;
+    for (KeptKind& k : kept_) {
+        auto it = std::find(k.members.begin(), k.members.end(), c);
+        if (it == k.members.end()) continue;
+        *it = k.members.back();
+        k.members.pop_back();
+        if (!alone || !k.bit) continue;
+        bool more = false;
+        for (auto& other : o->components_) more = more || (other.get() != c && k.is(other.get()));
+        if (!more) o->keptKinds_ &= ~k.bit;
+    }
+}
+
+bool World::InSceneOrder(const Component* a, const Component* b) const {
+    const GameObject* oa = a->gameObject_;
+    const GameObject* ob = b->gameObject_;
+    if (oa == ob) {
+        for (auto& c : oa->components_) {
+            if (c.get() == a) return a != b;
+            if (c.get() == b) return false;
+        }
+        return false;
+    }
+    // Lift the deeper of the two to the other's depth: meeting it there makes it an ancestor,
+    // which comes first. Then lift both until they are siblings and compare their slots.
+    const Transform* ta = oa->transform_;
+    const Transform* tb = ob->transform_;
+    int da = 0, db = 0;
+    for (const Transform* t = ta->parent_; t; t = t->parent_) ++da;
+    for (const Transform* t = tb->parent_; t; t = t->parent_) ++db;
+    for (; da > db; --da) {
+        ta = ta->parent_;
+        if (ta == tb) return false;
+    }
+    for (; db > da; --db) {
+        tb = tb->parent_;
+        if (tb == ta) return true;
+    }
+    while (ta->parent_ != tb->parent_) {
+        ta = ta->parent_;
+        tb = tb->parent_;
+    }
+    if (!ta->parent_) return ta->GetGameObject()->rootSerial_ < tb->GetGameObject()->rootSerial_;
+    for (const Transform* c : ta->parent_->children_) {
+        if (c == ta) return true;
+        if (c == tb) return false;
+    }
+    return false;
+}
 
 void World::FlushDestroyed() {
     // Destroy callbacks may destroy more: run until the queue is empty.
