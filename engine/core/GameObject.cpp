@@ -303,10 +303,18 @@ int GameObject::SceneId() const {
     return root->sceneId_;
 }
 
+void GameObject::CountTriggerListener(const Component* c, int change) {
+    if (!(c->callbacks_ & kCallbackTrigger)) return;
+    const bool had = triggerListeners_ > 0;
+    triggerListeners_ += change;
+    if (had != (triggerListeners_ > 0)) transform_->Touch();
+}
+
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    CountTriggerListener(raw, +1);
     if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(raw);
     return raw;
 }
@@ -334,7 +342,9 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Component> c) {
     next->worldDirty_ = false;
     next->MarkSubtree();
     transform_ = next;
+    CountTriggerListener(old, -1);
     components_[0] = std::move(c);  // the Transform is always the first component
+    CountTriggerListener(next, +1);
     if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(next);
     return next;
 }

@@ -326,7 +326,10 @@ void World::DestroyComponentNow(Component* c) {
     if (c->awake_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        o->CountTriggerListener(c, -1);
+        list.erase(it);
+    }
 }
 
 void World::DestroyNow(GameObject* root) {
