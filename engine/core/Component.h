@@ -56,7 +56,10 @@ public:
     // The component's own switch; it runs only while enabled on an active object.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    // Enabled, not destroyed, on an object active in the hierarchy. Kept up to date by every change
+    // of those (the switch, destruction, activation and reparenting of the object or a parent), so
+    // the update lists and the physics step read one flag.
+    bool IsActiveAndEnabled() const { return activeAndEnabled_; }
     bool IsAwake() const { return awake_; }
     bool IsDestroyed() const { return destroyed_; }
 
@@ -111,6 +114,10 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     bool pendingStart_ = false;
+    bool activeAndEnabled_ = false;  // see IsActiveAndEnabled
+    // Brings activeAndEnabled_ up to date after its switch, destruction, object or object's
+    // activity changed.
+    void RefreshActive();
     int32_t listIndex_[3] = {-1, -1, -1};  // slots in the world's update lists
 };
 
