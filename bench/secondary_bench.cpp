@@ -17,12 +17,14 @@
 // times, with the processor-time figures ("cpu") beside them, which leave out what other processes
 // on a shared machine took. Each metered scope reads the clocks, and those reads cost something
 // themselves (on the shared machine a processor-time read takes about 2 us): the meter's cost per
-// scope is measured on empty scopes before the timing and taken off the figures; the figures
-// with it left in are the "raw_" counters.
+// scope, and per damage call wrapped inside a scope (the wrap's own reads stay in the weapon's
+// figure), is measured on empty scopes and wraps before the timing and taken off the figures; the
+// figures with it left in are the "raw_" counters.
 //
 // SECONDARY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the allocations made
-// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e) and
-// that work broken down by the function that opened each metered scope.
+// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e), that
+// work broken down by the function that opened each metered scope, and the same for the slowest
+// damage-tick frame alone.
 
 #include <benchmark/benchmark.h>
 
@@ -118,18 +120,39 @@ void PrintBreakdown(SecondaryWeaponMeter& meter, long frames) {
     }
 }
 
+// The slowest damage-tick frame's own work by function (processor time, ms), with the meter's cost
+// left in.
+void PrintSlowestTickFrame(const std::array<SecondaryWeaponMeter::Part, 48>& before,
+                           const std::array<SecondaryWeaponMeter::Part, 48>& after, int count) {
+    std::fprintf(stderr, "--- the slowest damage-tick frame by function (cpu ms; scopes)\n");
+    for (int i = 0; i < count; ++i) {
+        const SecondaryWeaponMeter::Part& a = after[static_cast<size_t>(i)];
+        double cpu = a.cpuSeconds;
+        long scopes = a.scopes;
+        for (const SecondaryWeaponMeter::Part& b : before)
+            if (b.where == a.where) {
+                cpu -= b.cpuSeconds;
+                scopes -= b.scopes;
+            }
+        if (scopes > 0) std::fprintf(stderr, "%9.4f %4ld  %s\n", cpu * 1e3, scopes, a.where);
+    }
+}
+
 bool TracerWanted() {
     const char* v = std::getenv("SECONDARY_BENCH_TRACE");
     return v && *v && *v != '0';
 }
 
-// What one metered scope adds to the figures by itself (its clock reads inside its own interval),
-// per scope, wall and processor time.
+// What the meter adds to the weapons' figures by itself, wall and processor time: per scope (its
+// clock reads inside its own interval) and per damage wrap inside a scope (the wrap's own clock
+// reads, which fall outside the damage call's interval and so stay in the weapon's).
 struct MeterCost {
     double wall = 0, cpu = 0;
+    double wrapWall = 0, wrapCpu = 0;
 };
 
-// Times empty scopes with the meter installed, then clears the meter.
+// Times empty scopes, then scopes around one empty damage wrap, with the meter installed, then
+// clears the meter.
 MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
     constexpr int kScopes = 20000;
     meter.Reset();
@@ -139,6 +162,13 @@ MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
         SecondaryWeaponMeterScope empty;
     }
     MeterCost cost{meter.seconds / kScopes, meter.cpuSeconds / kScopes};
+    meter.Reset();
+    for (int i = 0; i < kScopes; ++i) {
+        SecondaryWeaponMeterScope scope;
+        SecondaryWeaponMeterDamage empty(false);
+    }
+    cost.wrapWall = std::max(0.0, meter.seconds / kScopes - cost.wall);
+    cost.wrapCpu = std::max(0.0, meter.cpuSeconds / kScopes - cost.cpu);
     meter.breakdown = breakdown;
     meter.Reset();
     return cost;
@@ -204,8 +234,11 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         double seconds = 0, slowestTickFrame = 0, damageSeconds = 0, slowestDamageFrame = 0;
         double cpuSeconds = 0, slowestTickFrameCpu = 0, slowestFrame = 0;
         double netSlowestTickFrame = 0, netSlowestTickFrameCpu = 0;
-        long scopes = 0;
+        long scopes = 0, wraps = 0;
         std::vector<long> fired(weapons.size(), 0);
+        // With the tracer, the parts before and after the slowest damage-tick frame so far.
+        std::array<SecondaryWeaponMeter::Part, 48> partsBefore{}, slowestBefore{}, slowestAfter{};
+        int slowestPartCount = 0;
         std::vector<ListenerId> ids;
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         for (auto _ : state) {
@@ -213,6 +246,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             meter.Reset();
+            if (trace) partsBefore = meter.parts;
             state.ResumeTiming();
             rt.RunFrames(1);
             state.PauseTiming();
@@ -223,14 +257,23 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             damageSeconds += meter.damageSeconds;
             damageAllocations += meter.damageAllocations;
             scopes += meter.scopes;
+            wraps += meter.damageWraps;
             slowestFrame = std::max(slowestFrame, meter.seconds);
             if (meter.damageCalls > 0) {
                 ++tickFrames;
                 const double frameScopes = static_cast<double>(meter.scopes);
+                const double frameWraps = static_cast<double>(meter.damageWraps);
                 slowestTickFrame = std::max(slowestTickFrame, meter.seconds);
                 slowestTickFrameCpu = std::max(slowestTickFrameCpu, meter.cpuSeconds);
-                netSlowestTickFrame = std::max(netSlowestTickFrame, meter.seconds - frameScopes * cost.wall);
-                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, meter.cpuSeconds - frameScopes * cost.cpu);
+                netSlowestTickFrame = std::max(netSlowestTickFrame,
+                                               meter.seconds - frameScopes * cost.wall - frameWraps * cost.wrapWall);
+                const double netCpu = meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu;
+                if (trace && netCpu > netSlowestTickFrameCpu) {
+                    slowestBefore = partsBefore;
+                    slowestAfter = meter.parts;
+                    slowestPartCount = meter.partCount;
+                }
+                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, netCpu);
                 slowestDamageFrame = std::max(slowestDamageFrame, meter.damageSeconds);
             }
             ++frames;
@@ -241,6 +284,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         if (trace) {
             PrintTracedStacks();
             PrintBreakdown(meter, frames);
+            PrintSlowestTickFrame(slowestBefore, slowestAfter, slowestPartCount);
         }
         for (size_t i = 0; i < weapons.size(); ++i) {
             weapons[i]->OnActivated.RemoveListener(ids[i]);
@@ -255,7 +299,8 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             }
         }
         const double f = static_cast<double>(frames ? frames : 1);
-        const double meterSeconds = static_cast<double>(scopes) * cost.wall, meterCpu = static_cast<double>(scopes) * cost.cpu;
+        const double meterSeconds = static_cast<double>(scopes) * cost.wall + static_cast<double>(wraps) * cost.wrapWall;
+        const double meterCpu = static_cast<double>(scopes) * cost.cpu + static_cast<double>(wraps) * cost.wrapCpu;
         state.counters["weapons_ms_avg"] = (seconds - meterSeconds) / f * 1e3;
         state.counters["weapons_cpu_ms_avg"] = (cpuSeconds - meterCpu) / f * 1e3;
         state.counters["tick_frame_ms_max"] = netSlowestTickFrame * 1e3;
@@ -268,6 +313,8 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         state.counters["scopes_per_frame"] = static_cast<double>(scopes) / f;
         state.counters["meter_us_per_scope"] = cost.wall * 1e6;
         state.counters["meter_cpu_us_per_scope"] = cost.cpu * 1e6;
+        state.counters["meter_us_per_damage_wrap"] = cost.wrapWall * 1e6;
+        state.counters["meter_cpu_us_per_damage_wrap"] = cost.wrapCpu * 1e6;
         state.counters["tick_frames"] = static_cast<double>(tickFrames);
         state.counters["damage_calls_per_frame"] = static_cast<double>(damageCalls) / f;
         state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;

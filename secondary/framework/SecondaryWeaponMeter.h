@@ -40,6 +40,8 @@ struct SecondaryWeaponMeter {
     double cpuSeconds = 0;
     long scopes = 0;
     long damageCalls = 0;
+    // Outermost damage wraps (counted as damage or not): each reads the clocks itself.
+    long damageWraps = 0;
     long allocations = 0;
     double damageSeconds = 0;
     double damageCpuSeconds = 0;
@@ -64,7 +66,7 @@ struct SecondaryWeaponMeter {
     static SecondaryWeaponMeter* installed;
 
     void Reset() {
-        seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
+        seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, damageWraps = 0, allocations = 0;
         damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
     }
     // The processor time of the calling thread (the game's), in seconds: other threads of the
@@ -166,6 +168,7 @@ public:
             return;
         }
         meter_ = m;
+        ++m->damageWraps;
         allocationsAtStart_ = meter_->AllocationCount();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
         start_ = std::chrono::steady_clock::now();

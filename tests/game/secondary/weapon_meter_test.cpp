@@ -32,6 +32,7 @@ TEST(SecondaryWeaponMeter, ADamageCallIsCountedApartFromTheWeaponsOwnWork) {
     SecondaryWeaponMeter::installed = nullptr;
     EXPECT_EQ(meter.scopes, 1);
     EXPECT_EQ(meter.damageCalls, 2);
+    EXPECT_EQ(meter.damageWraps, 2);  // the outermost wraps, whose clock reads the bench takes off
     EXPECT_EQ(meter.allocations, 1);
     EXPECT_EQ(meter.damageAllocations, 10);
 }
