@@ -110,6 +110,8 @@ void World::RefreshHierarchy(GameObject* o, bool parentActive, std::vector<GameO
     bool now = parentActive && o->activeSelf_ && !o->destroyed_;
     bool was = o->activeInHierarchy_;
     o->activeInHierarchy_ = now;
+    if (now != was)
+        for (auto& c : o->components_) c->RefreshActive();
     if (now && !was) woken.push_back(o);
     if (!now && was) {
         slept.push_back(o);
@@ -307,6 +309,7 @@ void World::Destroy(Object* object) {
         if (c->destroyed_) return;
         destroyQueue_.emplace_back(c);
         c->destroyed_ = true;
+        c->RefreshActive();
         return;
     }
     Log::Warning("Only scene objects and components can be destroyed.", object);
@@ -322,8 +325,10 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* o = c->gameObject_;
     if (c->enabledCalled_) {
         c->destroyed_ = false;  // let OnDisable see a normal component
+        c->RefreshActive();
         Disable(c);
         c->destroyed_ = true;
+        c->RefreshActive();
     }
     RemoveFromLists(c);
     if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c);
@@ -332,7 +337,10 @@ void World::DestroyComponentNow(Component* c) {
     if (!kept_.empty()) ForgetKept(c, true);
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        o->CountTriggerListener(c, -1);
+        list.erase(it);
+    }
 }
 
 void World::DestroyNow(GameObject* root) {
@@ -343,11 +351,13 @@ void World::DestroyNow(GameObject* root) {
         for (auto& c : o->components_)
             if (c->enabledCalled_) Disable(c.get());
         o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) c->RefreshActive();
     }
     for (GameObject* o : tree) {
         o->destroyed_ = true;
         for (auto& c : o->components_) {
             c->destroyed_ = true;
+            c->activeAndEnabled_ = false;
             RemoveFromLists(c.get());
             if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c.get());
             CancelCalls(c.get(), {});

@@ -155,11 +155,18 @@ public:
     }
 };
 
-// The same rule one step earlier: the broadphase files no pair for two colliders that can neither
-// touch (both static or kinematic) nor sense each other (neither is a trigger). A crowd of
-// enemies moved by navigation is a crowd of kinematic colliders, overlapping all the time; their
-// pairs would be made, kept and dropped every step for nothing. A collider whose kind or trigger
-// flag changes is filed again, so its pairs are decided afresh.
+// A collider's body carries whether something hears its trigger events in Bullet's second user
+// index, for the pair filter.
+inline bool IsTriggerListener(const btCollisionObject* o) { return o->getUserIndex2() != 0; }
+
+// The same rule one step earlier, with the layer matrix: the broadphase files no pair for two
+// colliders whose layers do not collide, for two that can neither touch (both static or
+// kinematic) nor sense each other (neither is a trigger), and for a trigger and another collider
+// when neither has a trigger listener (loot and enemy spheres lying on the floor and on each other:
+// nothing would hear their events, and a trigger never pushes). A crowd of enemies moved by
+// navigation is a crowd of kinematic colliders, overlapping all the time; their pairs would be
+// made, refreshed and dropped every step for nothing. A collider whose kind, trigger flag or
+// listener changes is filed again, so its pairs are decided afresh.
 class ArenaPairFilter : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -167,8 +174,9 @@ public:
             return false;
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        return !(a && b && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
-                 b->hasContactResponse());
+        if (!a || !b) return true;
+        if (!a->hasContactResponse() || !b->hasContactResponse()) return IsTriggerListener(a) || IsTriggerListener(b);
+        return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
     }
 };
 }  // namespace physics_detail
@@ -194,6 +202,7 @@ struct PhysicsWorld::Impl {
         int layer = 0;
         bool enabled = true;
         bool trigger = false;
+        bool triggerListener = true;
         bool isStatic = false;
         bool hasBody = false;
         bool kinematic = false;
@@ -338,6 +347,7 @@ struct PhysicsWorld::Impl {
         if (!s.enabled) return;
         // No velocity is inferred from a move made while out of the world.
         s.body->setInterpolationWorldTransform(s.body->getWorldTransform());
+        s.body->setUserIndex2(s.triggerListener ? 1 : 0);
         world.addRigidBody(s.body.get(), int(1u << s.layer), int(layerMasks[size_t(s.layer)]));
         s.inWorld = true;
     }
