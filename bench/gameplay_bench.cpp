@@ -61,7 +61,7 @@ static void BM_LaunchToFirstArena(benchmark::State& state) {
         state.PauseTiming();
         {
             const bench::ScratchFolder save("gameplay-launch");
-            bench::ResetProcessState();
+            bench::StartFreshInstall();
             Runtime rt(bench::ShippedOptions(save.Path()));
             SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
             state.ResumeTiming();
@@ -80,7 +80,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bench::ScratchFolder save("gameplay-frame");
     {
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         // The crowd's step is timed between two hooks around the navigation service's own.
         WallClock::time_point crowdStart;

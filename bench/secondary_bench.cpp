@@ -195,7 +195,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         backtrace(warm, 2);  // the first call loads the unwinder, which allocates
     }
     {
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         if (!bench::OpenFightArena(rt, n, "secondaryBench")) {
             state.SkipWithError("the first arena did not open");

@@ -49,7 +49,7 @@ bool TimedRunInPlay() {
 static void BM_TimedRunsByBot(benchmark::State& state) {
     for (auto _ : state) {
         const bench::ScratchFolder save("timed-runs");
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
         const bool launched = rt.Launch();
@@ -98,7 +98,7 @@ static void BM_LaunchToHome(benchmark::State& state) {
     const bench::ScratchFolder save("launch-home");
     {
         // The save: a fresh install's first arena played to its end and back to the home.
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
         const bool launched = rt.Launch();
