@@ -16,9 +16,10 @@
 // apart from both; the damage calls' figures are reported beside the weapons'. Times are wall
 // times, with the processor-time figures ("cpu") beside them, which leave out what other processes
 // on a shared machine took. Each metered scope reads the clocks, and those reads cost something
-// themselves (on the shared machine a processor-time read takes about 2 us): the meter's cost per
-// scope is measured on empty scopes before the timing and taken off the figures; the figures
-// with it left in are the "raw_" counters.
+// themselves (on the shared machine a processor-time read takes about 2 us), and so does each
+// damage wrap inside a scope (a burst over fifty enemies opens a hundred: a freeze and a hit each):
+// the meter's cost per scope and per wrap is measured on empty scopes and wraps before the timing
+// and taken off the figures; the figures with it left in are the "raw_" counters.
 //
 // SECONDARY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the allocations made
 // in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e) and
@@ -52,9 +53,15 @@
 #include "secondary/area/FanBlades.h"
 #include "secondary/area/FlameThrower.h"
 #include "secondary/area/Jetpack.h"
+#include "secondary/area/LightStrikeSpawner.h"
+#include "secondary/area/MeteoroidSpawner.h"
 #include "secondary/area/PlayerHealer.h"
 #include "secondary/area/Tornado.h"
+#include "kit/pools/GlobalPools.h"
+#include "kit/pools/game/BulletPools.h"
+#include "secondary/deployables/LauncherArm.h"
 #include "secondary/deployables/SpiderRobot.h"
+#include "secondary/deployables/TrapSpawner.h"
 #include "secondary/drones/DroneSpawner.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
@@ -118,20 +125,69 @@ void PrintBreakdown(SecondaryWeaponMeter& meter, long frames) {
     }
 }
 
+// The sizes of the pools the weapons take units from, by name: a pool that grows while timed
+// clones an object tree in the middle of a frame (its warmCount in data is below what play keeps
+// out).
+struct PoolSizes {
+    struct Entry {
+        std::string name;
+        int size = 0;
+        int limit = 0;
+        int warm = 0;
+    };
+    std::vector<Entry> entries;
+
+    template <class T>
+    void Add(std::string name, const NorvoKit::DynamicPool<T>& pool) {
+        entries.push_back({std::move(name), pool.curPoolMaxSize, pool.sizeLimit, pool.warmCount});
+    }
+    static PoolSizes Read(World& world) {
+        PoolSizes s;
+        if (GlobalPools* g = GlobalPools::Instance.Get()) {
+            for (auto& h : g->sceneObjectPool.poolHolders) s.Add("global " + h.id, h.pool);
+            for (auto& h : g->particleSystemPool.poolHolders) s.Add("global effect " + h.id, h.pool);
+        }
+        if (GlobalBulletPools* b = GlobalBulletPools::Instance.Get())
+            for (auto& h : b->bulletsPool.poolHolders) s.Add("global bullets " + h.id, h.pool);
+        for (auto* w : world.FindObjectsOfType<LightStrikeSpawner>()) s.Add("light strike bolts", w->lightStrikePool);
+        for (auto* w : world.FindObjectsOfType<MeteoroidSpawner>()) s.Add("meteors", w->meteoroidPool);
+        for (auto* w : world.FindObjectsOfType<LauncherArm>()) s.Add("launcher bursts", w->explosionsPool);
+        for (auto* w : world.FindObjectsOfType<ElectricTrapSpawner>()) {
+            s.Add("electric shocks", w->shockVFXPool);
+            s.Add("electric bursts", w->electricExplosionVFXPool);
+        }
+        for (auto* w : world.FindObjectsOfType<DroneSpawner>()) s.Add("drones", w->pool);
+        return s;
+    }
+    // Prints each pool's size at the arena's opening, at `before` and now, marking those that grew
+    // while timed.
+    void PrintGrowth(const PoolSizes& atOpen, const PoolSizes& before) const {
+        std::fprintf(stderr, "--- pool sizes (warmCount; at opening, before timing -> after; limit)\n");
+        for (size_t i = 0; i < entries.size() && i < before.entries.size() && i < atOpen.entries.size(); ++i)
+            std::fprintf(stderr, "%4d; %4d %4d -> %4d; %4d %s%s\n", entries[i].warm, atOpen.entries[i].size, before.entries[i].size,
+                         entries[i].size, entries[i].limit, entries[i].name.c_str(),
+                         entries[i].size > before.entries[i].size ? "  GREW" : "");
+    }
+};
+
 bool TracerWanted() {
     const char* v = std::getenv("SECONDARY_BENCH_TRACE");
     return v && *v && *v != '0';
 }
 
 // What one metered scope adds to the figures by itself (its clock reads inside its own interval),
-// per scope, wall and processor time.
+// per scope, and what one damage wrap inside a scope adds to the scope (its clock reads outside its
+// own interval), per wrap; wall and processor time.
 struct MeterCost {
     double wall = 0, cpu = 0;
+    double wrapWall = 0, wrapCpu = 0;
 };
 
-// Times empty scopes with the meter installed, then clears the meter.
+// Times empty scopes, then scopes of empty damage wraps, with the meter installed; then clears the
+// meter.
 MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
     constexpr int kScopes = 20000;
+    constexpr int kWrapScopes = 2000, kWrapsPerScope = 10;
     meter.Reset();
     const bool breakdown = meter.breakdown;
     meter.breakdown = false;
@@ -139,6 +195,16 @@ MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
         SecondaryWeaponMeterScope empty;
     }
     MeterCost cost{meter.seconds / kScopes, meter.cpuSeconds / kScopes};
+    meter.Reset();
+    for (int i = 0; i < kWrapScopes; ++i) {
+        SecondaryWeaponMeterScope scope;
+        for (int j = 0; j < kWrapsPerScope; ++j) {
+            SecondaryWeaponMeterDamage empty(false);
+        }
+    }
+    const double wraps = static_cast<double>(meter.wraps);
+    cost.wrapWall = std::max(0.0, (meter.seconds - kWrapScopes * cost.wall) / wraps);
+    cost.wrapCpu = std::max(0.0, (meter.cpuSeconds - kWrapScopes * cost.cpu) / wraps);
     meter.breakdown = breakdown;
     meter.Reset();
     return cost;
@@ -188,6 +254,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
                 for (int i = 0; i < drones; ++i) count->Add(1, false);
         }
         const Vector3 heroAt = hero->GetTransform()->Position();
+        const PoolSizes poolsAtOpen = PoolSizes::Read(rt.GetWorld());
         int next = 0;
         // Forty seconds of game time before the timing: the pools (enemies, effects, bullets) grow to
         // what the fight keeps out, and most units have been through their first hit, freeze and
@@ -197,6 +264,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             rt.RunFrames(1);
         }
+        const PoolSizes poolsBefore = PoolSizes::Read(rt.GetWorld());
         SecondaryWeaponMeter::installed = &meter;
         const MeterCost cost = MeasureMeterCost(meter);
         if (trace) bench::SetAllocationHook(&TraceAllocation);
@@ -204,7 +272,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         double seconds = 0, slowestTickFrame = 0, damageSeconds = 0, slowestDamageFrame = 0;
         double cpuSeconds = 0, slowestTickFrameCpu = 0, slowestFrame = 0;
         double netSlowestTickFrame = 0, netSlowestTickFrameCpu = 0;
-        long scopes = 0;
+        long scopes = 0, wraps = 0;
         std::vector<long> fired(weapons.size(), 0);
         std::vector<ListenerId> ids;
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
@@ -223,14 +291,17 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             damageSeconds += meter.damageSeconds;
             damageAllocations += meter.damageAllocations;
             scopes += meter.scopes;
+            wraps += meter.wraps;
             slowestFrame = std::max(slowestFrame, meter.seconds);
             if (meter.damageCalls > 0) {
                 ++tickFrames;
-                const double frameScopes = static_cast<double>(meter.scopes);
+                const double frameScopes = static_cast<double>(meter.scopes), frameWraps = static_cast<double>(meter.wraps);
                 slowestTickFrame = std::max(slowestTickFrame, meter.seconds);
                 slowestTickFrameCpu = std::max(slowestTickFrameCpu, meter.cpuSeconds);
-                netSlowestTickFrame = std::max(netSlowestTickFrame, meter.seconds - frameScopes * cost.wall);
-                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, meter.cpuSeconds - frameScopes * cost.cpu);
+                netSlowestTickFrame =
+                    std::max(netSlowestTickFrame, meter.seconds - frameScopes * cost.wall - frameWraps * cost.wrapWall);
+                netSlowestTickFrameCpu =
+                    std::max(netSlowestTickFrameCpu, meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu);
                 slowestDamageFrame = std::max(slowestDamageFrame, meter.damageSeconds);
             }
             ++frames;
@@ -241,6 +312,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         if (trace) {
             PrintTracedStacks();
             PrintBreakdown(meter, frames);
+            PoolSizes::Read(rt.GetWorld()).PrintGrowth(poolsAtOpen, poolsBefore);
         }
         for (size_t i = 0; i < weapons.size(); ++i) {
             weapons[i]->OnActivated.RemoveListener(ids[i]);
@@ -255,7 +327,8 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             }
         }
         const double f = static_cast<double>(frames ? frames : 1);
-        const double meterSeconds = static_cast<double>(scopes) * cost.wall, meterCpu = static_cast<double>(scopes) * cost.cpu;
+        const double meterSeconds = static_cast<double>(scopes) * cost.wall + static_cast<double>(wraps) * cost.wrapWall;
+        const double meterCpu = static_cast<double>(scopes) * cost.cpu + static_cast<double>(wraps) * cost.wrapCpu;
         state.counters["weapons_ms_avg"] = (seconds - meterSeconds) / f * 1e3;
         state.counters["weapons_cpu_ms_avg"] = (cpuSeconds - meterCpu) / f * 1e3;
         state.counters["tick_frame_ms_max"] = netSlowestTickFrame * 1e3;
@@ -268,6 +341,9 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         state.counters["scopes_per_frame"] = static_cast<double>(scopes) / f;
         state.counters["meter_us_per_scope"] = cost.wall * 1e6;
         state.counters["meter_cpu_us_per_scope"] = cost.cpu * 1e6;
+        state.counters["meter_us_per_wrap"] = cost.wrapWall * 1e6;
+        state.counters["meter_cpu_us_per_wrap"] = cost.wrapCpu * 1e6;
+        state.counters["wraps_per_frame"] = static_cast<double>(wraps) / f;
         state.counters["tick_frames"] = static_cast<double>(tickFrames);
         state.counters["damage_calls_per_frame"] = static_cast<double>(damageCalls) / f;
         state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;

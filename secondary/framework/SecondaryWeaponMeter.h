@@ -44,6 +44,9 @@ struct SecondaryWeaponMeter {
     double damageSeconds = 0;
     double damageCpuSeconds = 0;
     long damageAllocations = 0;
+    // Outermost damage wraps opened inside a weapon scope: each leaves its own clock reads in the
+    // scope's figures (a benchmark measures that cost and takes it off, as it does a scope's).
+    long wraps = 0;
     // The installer's running count of heap allocations (null: allocations are not counted).
     long (*allocationCounter)() = nullptr;
     // The weapons' own work by the function that opened the outermost scope, when `breakdown` is
@@ -65,7 +68,7 @@ struct SecondaryWeaponMeter {
 
     void Reset() {
         seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
-        damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
+        damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0, wraps = 0;
     }
     // The processor time of the calling thread (the game's), in seconds: other threads of the
     // process (the preferences store, the loaders) are left out.
@@ -166,6 +169,7 @@ public:
             return;
         }
         meter_ = m;
+        if (SecondaryWeaponMeterScope::Inside()) ++m->wraps;
         allocationsAtStart_ = meter_->AllocationCount();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
         start_ = std::chrono::steady_clock::now();
