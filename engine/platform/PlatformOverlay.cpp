@@ -6,6 +6,7 @@
 
 #include "engine/core/Launch.h"
 #include "engine/core/World.h"
+#include "engine/loc/GameLocalization.h"
 #include "engine/data/Registry.h"
 #include "engine/platform/AdMediationSdk.h"
 #include "engine/platform/ConsentModule.h"
@@ -148,9 +149,31 @@ void CrossPromoBox::Update() {
                                       : std::string()));
 }
 
+namespace {
+
+constexpr const char* kConsentTitle = "Your privacy";
+constexpr const char* kConsentBody =
+    "We and our ad partners use data from this device to show you ads that suit you. "
+    "You can change your choice later in the settings.";
+
+// The consent table's text for `key` in the current locale, or `english` when it has none.
+std::string ConsentText(const char* key, const char* english) {
+    Localization* loc = GameLocalization::Current();
+    std::string text = loc ? loc->Get("Consent", key) : std::string();
+    return text.empty() || text == key ? english : text;
+}
+
+}  // namespace
+
 void ConsentDialog::Update() {
     ConsentModule* consent = ConsentModule::Installed();
-    SetShown(panel, consent && consent->Dialog().open);
+    const bool open = consent && consent->Dialog().open;
+    SetShown(panel, open);
+    if (!open) return;
+    SetText(title, ConsentText("Title", kConsentTitle));
+    SetText(body, ConsentText("Body", kConsentBody));
+    SetText(acceptLabel, ConsentText("Accept", "Accept"));
+    SetText(declineLabel, ConsentText("Decline", "Decline"));
 }
 
 void ConsentDialog::Accept() {
@@ -246,15 +269,14 @@ GameObject* PlatformOverlay::Create() {
         Fill(panel, Color{0, 0, 0, 0.6f});  // the backdrop takes every press behind the dialog
         RectTransform* box = Centred("Dialog", panel, {460, 400});
         Fill(box, Color{0.97f, 0.97f, 0.98f, 1});
-        Label("Title", box, {420, 60}, {0, 150}, "Your privacy", 32, true, Color{0.1f, 0.1f, 0.15f, 1});
-        Label("Body", box, {410, 170}, {0, 30},
-              "We and our ad partners use data from this device to show you ads that suit you. "
-              "You can change your choice later in the settings.",
-              21, false, Color{0.2f, 0.2f, 0.25f, 1});
-        MakeButton("Accept", box, {190, 64}, {-103, -140}, "Accept", Color{0.2f, 0.62f, 0.33f, 1}, dialog,
-                   &ConsentDialog::Accept);
-        MakeButton("Decline", box, {190, 64}, {103, -140}, "Decline", Color{0.45f, 0.47f, 0.52f, 1}, dialog,
-                   &ConsentDialog::Decline);
+        dialog->title = Label("Title", box, {420, 60}, {0, 150}, kConsentTitle, 32, true, Color{0.1f, 0.1f, 0.15f, 1});
+        dialog->body = Label("Body", box, {410, 170}, {0, 30}, kConsentBody, 21, false, Color{0.2f, 0.2f, 0.25f, 1});
+        Button* accept = MakeButton("Accept", box, {190, 64}, {-103, -140}, "Accept", Color{0.2f, 0.62f, 0.33f, 1}, dialog,
+                                    &ConsentDialog::Accept);
+        Button* decline = MakeButton("Decline", box, {190, 64}, {103, -140}, "Decline", Color{0.45f, 0.47f, 0.52f, 1},
+                                     dialog, &ConsentDialog::Decline);
+        dialog->acceptLabel = accept->GetGameObject()->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Text>();
+        dialog->declineLabel = decline->GetGameObject()->GetTransform()->GetChild(0)->GetGameObject()->GetComponent<Text>();
         dialog->panel = panel->GetGameObject();
     }
     // The store review panel.
@@ -307,6 +329,10 @@ ENGINE_REGISTER(engine::ConsentDialog) {
     type.Name("Platform.ConsentDialog")
         .Base<engine::Component>()
         .Field("panel", &T::panel, "the backdrop and dialog")
+        .Field("title", &T::title, "the dialog's title")
+        .Field("body", &T::body, "what the player consents to")
+        .Field("acceptLabel", &T::acceptLabel, "the accept button's caption")
+        .Field("declineLabel", &T::declineLabel, "the decline button's caption")
         .Method("Accept", &T::Accept)
         .Method("Decline", &T::Decline);
 }

@@ -53,9 +53,15 @@ public:
     void Update() override;
 };
 
+// The consent dialog speaks the player's language, as a device's own dialog does: while it is open
+// its texts follow the game's locale from the "Consent" table (English where the table has none).
 class ConsentDialog : public Component {
 public:
     Handle<GameObject> panel;
+    Handle<Text> title;
+    Handle<Text> body;
+    Handle<Text> acceptLabel;
+    Handle<Text> declineLabel;
 
     void Update() override;
     void Accept();

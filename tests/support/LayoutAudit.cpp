@@ -54,9 +54,10 @@ bool Spills(const Rect& inner, const Rect& outer, float tol, std::string& side) 
     return true;
 }
 
-// The screen rect of a text's laid-out letters (the text's own layout, mapped through its
-// rect's placement and scale as the draw pass does), or none for an empty text.
-std::optional<Rect> Ink(engine::Text& text) {
+}  // namespace
+
+// The text's own layout, mapped through its rect's placement and scale as the draw pass does.
+std::optional<Rect> TextInk(engine::Text& text) {
     engine::RectTransform* rt = text.GetRectTransform();
     if (!rt || text.text.empty()) return std::nullopt;
     Rect r = rt->GetRect();
@@ -77,6 +78,8 @@ std::optional<Rect> Ink(engine::Text& text) {
     float sx = std::abs(scale.x), sy = std::abs(scale.y);
     return Rect{origin.x + x0 * sx, origin.y + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy};
 }
+
+namespace {
 
 bool Ignored(const std::string& path, const LayoutAuditOptions& options) {
     for (const std::string& prefix : options.ignore)
@@ -121,7 +124,7 @@ std::vector<std::string> AuditLayout(const LayoutAuditOptions& options) {
         d.box = rt->ScreenRect();
         d.clip = engine::RectMask::ClipFor(rt);
         if (d.text) {
-            d.ink = Ink(*d.text);
+            d.ink = TextInk(*d.text);
             if (!d.ink) continue;
         } else if (d.box.width <= 0 || d.box.height <= 0) {
             continue;

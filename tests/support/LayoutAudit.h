@@ -13,10 +13,14 @@
 // Only what draws counts: inactive objects, disabled components and anything faded out by its
 // canvas groups are skipped.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/present/DrawList.h"
+
 namespace engine {
+class Text;
 class Transform;
 }
 
@@ -32,6 +36,10 @@ struct LayoutAuditOptions {
 
 // Every layout fault on screen now, one line each; empty when the screen is clean.
 std::vector<std::string> AuditLayout(const LayoutAuditOptions& options = {});
+
+// The screen rect of a text's laid-out letters as the draw pass places them, or none for an
+// empty text.
+std::optional<engine::Rect> TextInk(engine::Text& text);
 
 // The object path from its root ("Canvas/Panel/Button"), as World::Find takes it.
 std::string UiPath(const engine::Transform* transform);
