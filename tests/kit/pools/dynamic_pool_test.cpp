@@ -257,7 +257,9 @@ TEST_F(Pools, AWarmCountMakesUnitsReadyWhenThePoolIsInitialised) {
             EXPECT_FALSE(unit->ActiveSelf()) << c.what;
             auto* effect = unit->GetComponentInChildren<engine::ParticleSystem>(true);
             ASSERT_NE(effect, nullptr) << c.what;
-            if (warmed) EXPECT_TRUE(effect->IsAwake()) << c.what << ": woken ahead, not in the frame it is first handed out";
+            if (warmed) {
+                EXPECT_TRUE(effect->IsAwake()) << c.what << ": woken ahead, not in the frame it is first handed out";
+            }
             EXPECT_FALSE(effect->IsAlive()) << c.what << ": nothing plays";
         }
 
