@@ -5,7 +5,11 @@
 // navigation, UI logic; nothing is drawn headless) and, inside the same frames, the navigation
 // crowd's step alone. Targets: at 500 enemies the whole frame costs at most twice the crowd step;
 // the cost grows linearly from 100 to 1 000; no allocation per frame after warm-up (counted by a
-// replaced operator new).
+// replaced operator new). The warm-up lasts until the pools have levelled off at what the crowd
+// needs; the frames while they still grew are reported apart ("growing_allocs_per_frame").
+//
+// GAMEPLAY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the timed frames'
+// allocations.
 //
 // Also: a launch on a fresh save (consent answered by the stand-in) to the first playable scene,
 // and to the home on a save that has played the first arena.
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,6 +37,7 @@
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "bench/support/ShippedArena.h"
+#include "bench/support/AllocationTrace.h"
 #include "bench/support/Allocations.h"
 #include "bench/support/ShippedRuntime.h"
 
@@ -40,19 +46,22 @@ using WallClock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr int kFirstWarmUp = 600;  // frames before the pools are watched
+constexpr int kWindow = 300;       // frames in which a pool that still grows reaches a new high
+constexpr int kMaxWindows = 30;
+
 std::string Active() { return SceneManager::GetActiveScene().name; }
 
 }  // namespace
 
 // A launch on a fresh save: the logo, the consent the stand-in answers, the loading screen, and the
-// first arena ready to play (a fresh install opens it straight away). Run first and once: what a
-// launch opens depends on progress that, as in the game, lives as long as the process.
+// first arena ready to play (a fresh install opens it straight away).
 static void BM_LaunchToFirstArena(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
             const bench::ScratchFolder save("gameplay-launch");
-            bench::ResetProcessState();
+            bench::StartFreshInstall();
             Runtime rt(bench::ShippedOptions(save.Path()));
             SceneManager::LoadBuildList(ARENA_SOURCE_DATA_DIR);
             state.ResumeTiming();
@@ -71,7 +80,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bench::ScratchFolder save("gameplay-frame");
     {
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         // The crowd's step is timed between two hooks around the navigation service's own.
         WallClock::time_point crowdStart;
@@ -90,33 +99,72 @@ static void BM_GameplayFrame(benchmark::State& state) {
         NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
         const Vector3 heroAt = hero->GetTransform()->Position();
         int next = 0;
-        // Warm-up: the crowd fills, pools and tables grow to their size, the first kills and drops.
-        for (int i = 0; i < 600; ++i) {
+        long pausedFrames = 0;
+        // Anything that stops the game (an interstitial ad) is lifted and counted: a stopped game
+        // grows nothing and would read as levelled off.
+        auto liftPause = [&] {
+            if (Time::TimeScale() < 1) {
+                ++pausedFrames;
+                NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+            }
+        };
+        auto frame = [&] {
             bench::TopUp(waves, heroAt, n, next, 6.0f);
+            liftPause();
             rt.RunFrames(1);
+        };
+        // Warm-up: the crowd fills, tables grow to their size, the first kills and drops.
+        for (int i = 0; i < kFirstWarmUp; ++i) frame();
+        // Then the pools grow to what the crowd round the hero needs (telegraphs, projectiles, loot),
+        // each new unit a copy of its object tree: windows of frames until the scene's object count
+        // has reached no new high for two windows in a row. Their allocations are reported apart.
+        long growthAllocations = 0, growthFrames = 0, firstWindowAllocations = 0;
+        size_t highest = rt.GetWorld().ObjectCount();
+        const bool trace = bench::AllocationTrace::Wanted("GAMEPLAY_BENCH_TRACE");
+        if (trace) bench::AllocationTrace::Start();
+        for (int quiet = 0, window = 0; quiet < 2 && window < kMaxWindows; ++window) {
+            bool rose = false;
+            const long before = bench::Allocations();
+            for (int i = 0; i < kWindow; ++i) {
+                frame();
+                if (rt.GetWorld().ObjectCount() > highest) {
+                    highest = rt.GetWorld().ObjectCount();
+                    rose = true;
+                }
+            }
+            const long made = bench::Allocations() - before;
+            if (window == 0) firstWindowAllocations = made;
+            quiet = rose ? 0 : quiet + 1;
+            if (rose || quiet < 2) {
+                growthAllocations += made;
+                growthFrames += kWindow;
+            }
+        }
+        if (trace) {
+            bench::AllocationTrace::Stop();
+            std::fprintf(stderr, "=== N=%d: the allocations of the warm-up after its first %d frames\n", n, kFirstWarmUp);
+            bench::AllocationTrace::Print(stderr, 25);
         }
         long allocations = 0, frames = 0, alive = 0;
         float slowest = 1;
-        long pausedFrames = 0;
         crowdSeconds = 0;
         // Scene objects more after the timed frames than before (net of those destroyed): pools
         // still growing to the crowd's need, each new unit a copy of its object tree (hundreds of
         // allocations), show here.
         const size_t objectsBefore = rt.GetWorld().ObjectCount();
+        const int spawnedBefore = next;
         for (auto _ : state) {
             state.PauseTiming();
             bench::TopUp(waves, heroAt, n, next, 6.0f);
-            // Anything else that stops the game (an interstitial ad) is lifted and counted.
-            if (Time::TimeScale() < 1) {
-                ++pausedFrames;
-                NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
-            }
+            liftPause();
             alive += static_cast<long>(waves->spawnedPools.size());
             const long before = bench::Allocations();
             timingCrowd = true;
+            if (trace) bench::AllocationTrace::Start();
             state.ResumeTiming();
             rt.RunFrames(1);
             state.PauseTiming();
+            if (trace) bench::AllocationTrace::Stop();
             timingCrowd = false;
             allocations += bench::Allocations() - before;
             slowest = std::min(slowest, Time::TimeScale());
@@ -127,10 +175,22 @@ static void BM_GameplayFrame(benchmark::State& state) {
         const double f = static_cast<double>(frames ? frames : 1);
         state.counters["crowd_us"] = crowdSeconds / f * 1e6;
         state.counters["live_avg"] = static_cast<double>(alive) / f;
+        // Enemies spawned to replace the killed ones: the fight goes on while timed.
+        state.counters["kills_per_s"] = static_cast<double>(next - spawnedBefore) / (f / 60.0);
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / f;
         state.counters["time_scale_min"] = slowest;
         state.counters["paused_frames"] = static_cast<double>(pausedFrames);
         state.counters["objects_grown"] = static_cast<double>(rt.GetWorld().ObjectCount()) - static_cast<double>(objectsBefore);
+        // The warm-up: all its frames, and the allocations a frame while the pools still grew (and
+        // in the first window after the fixed warm-up alone).
+        state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + growthFrames);
+        state.counters["growing_allocs_per_frame"] =
+            growthFrames ? static_cast<double>(growthAllocations) / static_cast<double>(growthFrames) : 0.0;
+        state.counters["allocs_after_600"] = static_cast<double>(firstWindowAllocations) / kWindow;
+        if (trace) {
+            std::fprintf(stderr, "=== N=%d: the timed frames' allocations\n", n);
+            bench::AllocationTrace::Print(stderr);
+        }
     }
     Screen::Reset();
 }

@@ -100,7 +100,7 @@ void Measure(benchmark::State& state, Runtime& rt, Weapon* weapon, bool armed) {
 
 void RunWeapon(benchmark::State& state, int hero, int rank, bool armed) {
     const bench::ScratchFolder save("hero-weapons");
-    bench::ResetProcessState();
+    bench::StartFreshInstall();
     Runtime rt(bench::ShippedOptions(save.Path()));
     if (Weapon* weapon = OpenScene(rt, hero, rank)) Measure(state, rt, weapon, armed);
     else state.SkipWithError("the weapon test scene did not open");

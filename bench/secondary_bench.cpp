@@ -16,14 +16,15 @@
 // apart from both; the damage calls' figures are reported beside the weapons'. Times are wall
 // times, with the processor-time figures ("cpu") beside them, which leave out what other processes
 // on a shared machine took. Each metered scope reads the clocks, and those reads cost something
-// themselves (on the shared machine a processor-time read takes about 2 us), and so does each
-// damage wrap inside a scope (a burst over fifty enemies opens a hundred: a freeze and a hit each):
-// the meter's cost per scope and per wrap is measured on empty scopes and wraps before the timing
-// and taken off the figures; the figures with it left in are the "raw_" counters.
+// themselves (on the shared machine a processor-time read takes about 2 us): the meter's cost per
+// scope, and per damage call wrapped inside a scope (the wrap's own reads stay in the weapon's
+// figure), is measured on empty scopes and wraps before the timing and taken off the figures; the
+// figures with it left in are the "raw_" counters.
 //
 // SECONDARY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the allocations made
-// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e) and
-// that work broken down by the function that opened each metered scope.
+// in the weapons' own work while timed (resolve the "+0x..." offsets with addr2line -C -f -e), that
+// work broken down by the function that opened each metered scope, and the same for the slowest
+// damage-tick frame alone.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "combat/health/Healthy.h"
 #include "engine/core/World.h"
@@ -125,6 +127,24 @@ void PrintBreakdown(SecondaryWeaponMeter& meter, long frames) {
     }
 }
 
+// The slowest damage-tick frame's own work by function (processor time, ms), with the meter's cost
+// left in.
+void PrintSlowestTickFrame(const std::array<SecondaryWeaponMeter::Part, 48>& before,
+                           const std::array<SecondaryWeaponMeter::Part, 48>& after, int count) {
+    std::fprintf(stderr, "--- the slowest damage-tick frame by function (cpu ms; scopes)\n");
+    for (int i = 0; i < count; ++i) {
+        const SecondaryWeaponMeter::Part& a = after[static_cast<size_t>(i)];
+        double cpu = a.cpuSeconds;
+        long scopes = a.scopes;
+        for (const SecondaryWeaponMeter::Part& b : before)
+            if (b.where == a.where) {
+                cpu -= b.cpuSeconds;
+                scopes -= b.scopes;
+            }
+        if (scopes > 0) std::fprintf(stderr, "%9.4f %4ld  %s\n", cpu * 1e3, scopes, a.where);
+    }
+}
+
 // The sizes of the pools the weapons take units from, by name: a pool that grows while timed
 // clones an object tree in the middle of a frame (its warmCount in data is below what play keeps
 // out).
@@ -175,19 +195,18 @@ bool TracerWanted() {
     return v && *v && *v != '0';
 }
 
-// What one metered scope adds to the figures by itself (its clock reads inside its own interval),
-// per scope, and what one damage wrap inside a scope adds to the scope (its clock reads outside its
-// own interval), per wrap; wall and processor time.
+// What the meter adds to the weapons' figures by itself, wall and processor time: per scope (its
+// clock reads inside its own interval) and per damage wrap inside a scope (the wrap's own clock
+// reads, which fall outside the damage call's interval and so stay in the weapon's).
 struct MeterCost {
     double wall = 0, cpu = 0;
     double wrapWall = 0, wrapCpu = 0;
 };
 
-// Times empty scopes, then scopes of empty damage wraps, with the meter installed; then clears the
-// meter.
+// Times empty scopes, then scopes around one empty damage wrap, with the meter installed, then
+// clears the meter.
 MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
     constexpr int kScopes = 20000;
-    constexpr int kWrapScopes = 2000, kWrapsPerScope = 10;
     meter.Reset();
     const bool breakdown = meter.breakdown;
     meter.breakdown = false;
@@ -196,15 +215,12 @@ MeterCost MeasureMeterCost(SecondaryWeaponMeter& meter) {
     }
     MeterCost cost{meter.seconds / kScopes, meter.cpuSeconds / kScopes};
     meter.Reset();
-    for (int i = 0; i < kWrapScopes; ++i) {
+    for (int i = 0; i < kScopes; ++i) {
         SecondaryWeaponMeterScope scope;
-        for (int j = 0; j < kWrapsPerScope; ++j) {
-            SecondaryWeaponMeterDamage empty(false);
-        }
+        SecondaryWeaponMeterDamage empty(false);
     }
-    const double wraps = static_cast<double>(meter.wraps);
-    cost.wrapWall = std::max(0.0, (meter.seconds - kWrapScopes * cost.wall) / wraps);
-    cost.wrapCpu = std::max(0.0, (meter.cpuSeconds - kWrapScopes * cost.cpu) / wraps);
+    cost.wrapWall = std::max(0.0, meter.seconds / kScopes - cost.wall);
+    cost.wrapCpu = std::max(0.0, meter.cpuSeconds / kScopes - cost.cpu);
     meter.breakdown = breakdown;
     meter.Reset();
     return cost;
@@ -231,7 +247,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         backtrace(warm, 2);  // the first call loads the unwinder, which allocates
     }
     {
-        bench::ResetProcessState();
+        bench::StartFreshInstall();
         Runtime rt(bench::ShippedOptions(save.Path()));
         if (!bench::OpenFightArena(rt, n, "secondaryBench")) {
             state.SkipWithError("the first arena did not open");
@@ -274,6 +290,9 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         double netSlowestTickFrame = 0, netSlowestTickFrameCpu = 0;
         long scopes = 0, wraps = 0;
         std::vector<long> fired(weapons.size(), 0);
+        // With the tracer, the parts before and after the slowest damage-tick frame so far.
+        std::array<SecondaryWeaponMeter::Part, 48> partsBefore{}, slowestBefore{}, slowestAfter{};
+        int slowestPartCount = 0;
         std::vector<ListenerId> ids;
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         for (auto _ : state) {
@@ -281,6 +300,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             meter.Reset();
+            if (trace) partsBefore = meter.parts;
             state.ResumeTiming();
             rt.RunFrames(1);
             state.PauseTiming();
@@ -291,17 +311,23 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             damageSeconds += meter.damageSeconds;
             damageAllocations += meter.damageAllocations;
             scopes += meter.scopes;
-            wraps += meter.wraps;
+            wraps += meter.damageWraps;
             slowestFrame = std::max(slowestFrame, meter.seconds);
             if (meter.damageCalls > 0) {
                 ++tickFrames;
-                const double frameScopes = static_cast<double>(meter.scopes), frameWraps = static_cast<double>(meter.wraps);
+                const double frameScopes = static_cast<double>(meter.scopes);
+                const double frameWraps = static_cast<double>(meter.damageWraps);
                 slowestTickFrame = std::max(slowestTickFrame, meter.seconds);
                 slowestTickFrameCpu = std::max(slowestTickFrameCpu, meter.cpuSeconds);
-                netSlowestTickFrame =
-                    std::max(netSlowestTickFrame, meter.seconds - frameScopes * cost.wall - frameWraps * cost.wrapWall);
-                netSlowestTickFrameCpu =
-                    std::max(netSlowestTickFrameCpu, meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu);
+                netSlowestTickFrame = std::max(netSlowestTickFrame,
+                                               meter.seconds - frameScopes * cost.wall - frameWraps * cost.wrapWall);
+                const double netCpu = meter.cpuSeconds - frameScopes * cost.cpu - frameWraps * cost.wrapCpu;
+                if (trace && netCpu > netSlowestTickFrameCpu) {
+                    slowestBefore = partsBefore;
+                    slowestAfter = meter.parts;
+                    slowestPartCount = meter.partCount;
+                }
+                netSlowestTickFrameCpu = std::max(netSlowestTickFrameCpu, netCpu);
                 slowestDamageFrame = std::max(slowestDamageFrame, meter.damageSeconds);
             }
             ++frames;
@@ -313,6 +339,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             PrintTracedStacks();
             PrintBreakdown(meter, frames);
             PoolSizes::Read(rt.GetWorld()).PrintGrowth(poolsAtOpen, poolsBefore);
+            PrintSlowestTickFrame(slowestBefore, slowestAfter, slowestPartCount);
         }
         for (size_t i = 0; i < weapons.size(); ++i) {
             weapons[i]->OnActivated.RemoveListener(ids[i]);
@@ -341,9 +368,8 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         state.counters["scopes_per_frame"] = static_cast<double>(scopes) / f;
         state.counters["meter_us_per_scope"] = cost.wall * 1e6;
         state.counters["meter_cpu_us_per_scope"] = cost.cpu * 1e6;
-        state.counters["meter_us_per_wrap"] = cost.wrapWall * 1e6;
-        state.counters["meter_cpu_us_per_wrap"] = cost.wrapCpu * 1e6;
-        state.counters["wraps_per_frame"] = static_cast<double>(wraps) / f;
+        state.counters["meter_us_per_damage_wrap"] = cost.wrapWall * 1e6;
+        state.counters["meter_cpu_us_per_damage_wrap"] = cost.wrapCpu * 1e6;
         state.counters["tick_frames"] = static_cast<double>(tickFrames);
         state.counters["damage_calls_per_frame"] = static_cast<double>(damageCalls) / f;
         state.counters["weapon_allocs_per_frame"] = static_cast<double>(allocations) / f;

@@ -13,6 +13,9 @@
 #                                 keeps a long pass apart from edits made while it runs
 #   BUILD_TYPE=Release            the build's type (default RelWithDebInfo)
 #   LAST=0                        arena 1 only (no sessions on the way to the last arena)
+#   LAST_SAVE=fresh               the last arena on a save of its own that has every arena open but
+#                                 is otherwise new: the starting hero at level 1, no upgrades, player
+#                                 level 1 (one run a seed; far quicker than the way there)
 # After its arena 1 session each seed goes on, on the same save, to the last arena the way a player
 # gets there (winning the arenas before it, or paying their keys) and plays it once.
 set -euo pipefail
@@ -52,9 +55,30 @@ if [ "${LAST:-1}" != 0 ]; then
   last="$(python3 -c "import json, sys; print(len(json.load(open(sys.argv[1]))['scenes']) - 2)" "$data/build.json")"
   last_mode=waves
   if grep -q '"TimedEnemiesManager"' "$data/scenes/Level$last.scene.json"; then last_mode=timed; fi
-  echo "balance: the same saves go on to the last arena ($last, $last_mode)"
-  seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
-    '"$0" --headless --bot --seed {} --arena "$3" --mode "$4" --data-dir "$2" --save-dir "$1/{}" > "$1/{}.last.out" 2>&1 || true' \
-    "$bin" "$out" "$data" "$last" "$last_mode"
+  if [ "${LAST_SAVE:-way}" = fresh ]; then
+    echo "balance: the last arena ($last, $last_mode) on saves with every arena open and nothing else"
+    for seed in $(seq 1 "$seeds"); do
+      mkdir -p "$out/last-$seed"
+      python3 - "$out/last-$seed/prefs.sqlite" "$last" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID")
+last = int(sys.argv[2])
+# Progression: every arena up to the last open, none held open (the game starts at the home).
+rows = [("NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER", 0, last), ("NORVOKIT_PROGRESSION_LAST_OPENED_LEVEL_NUMBER", 0, last),
+        ("NORVOKIT_PROGRESSION_OPENED_LEVEL_NUMBER", 0, -1), ("UnlockedArenas_VALUE", 1, float(last))]
+db.executemany("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)", rows)
+db.commit()
+PY
+    done
+    seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
+      '"$0" --headless --bot --seed {} --arena "$3" --mode "$4" --data-dir "$2" --save-dir "$1/last-{}" > "$1/{}.last.out" 2>&1 || true' \
+      "$bin" "$out" "$data" "$last" "$last_mode"
+  else
+    echo "balance: the same saves go on to the last arena ($last, $last_mode)"
+    seq 1 "$seeds" | xargs -P "$jobs" -I{} sh -c \
+      '"$0" --headless --bot --seed {} --arena "$3" --mode "$4" --data-dir "$2" --save-dir "$1/{}" > "$1/{}.last.out" 2>&1 || true' \
+      "$bin" "$out" "$data" "$last" "$last_mode"
+  fi
 fi
 python3 "$root/scripts/balance_table.py" "$out" "$seeds" "$data" "$last"

@@ -25,6 +25,10 @@ def read_json(path):
 
 runs = []
 upgrades = set()  # every card the player got, by offer, chest or ad (the level's analytics)
+# The player's level as the seed went on: per seed, the run (counted by level starts in the
+# analytics, every arena) at which the player level first reached 2, and the highest level reached.
+level_two_at = {}
+top_level = {}
 for seed in range(1, seeds + 1):
     path = os.path.join(out, str(seed), "bot-runs.jsonl")
     if not os.path.exists(path):
@@ -42,6 +46,31 @@ for seed in range(1, seeds + 1):
             run["first"] = index == 0
             run["session"] = session is None or index < session
             runs.append(run)
+    whole = os.path.join(out, str(seed), "analytics.jsonl")
+    if os.path.exists(whole):
+        started = 0
+        with open(whole) as f:
+            for line in f:
+                try:
+                    name = json.loads(line).get("event", "")
+                except ValueError:
+                    continue
+                tail = name.rsplit("_", 1)[-1]
+                if (name.startswith("level_start_") or name.startswith("level_restart_")) and tail.isdigit():
+                    started += 1
+                elif name.startswith("player_levelup_") and tail.isdigit():
+                    level = int(tail)
+                    top_level[seed] = max(top_level.get(seed, 1), level)
+                    if level >= 2 and seed not in level_two_at:
+                        level_two_at[seed] = started
+    # The last arena played on a save of its own (LAST_SAVE=fresh): its runs are last-arena runs.
+    fresh = os.path.join(out, f"last-{seed}", "bot-runs.jsonl")
+    if os.path.exists(fresh):
+        with open(fresh) as f:
+            for line in f:
+                run = json.loads(line)
+                run["seed"], run["first"], run["session"], run["fresh"] = seed, False, False, True
+                runs.append(run)
     events = os.path.join(out, str(seed), "first-analytics.jsonl")
     if not os.path.exists(events):
         events = os.path.join(out, str(seed), "analytics.jsonl")
@@ -106,6 +135,8 @@ else:
             where = min(furthest.get(seed, 1), last)
             stuck[where] = stuck.get(where, 0) + 1
     way = "; the way stopped at " + ", ".join(f"arena {a} ({n} seeds)" for a, n in sorted(stuck.items())) if stuck else ""
+    if any(r.get("fresh") for r in last_runs):
+        way = " (saves with every arena open and nothing else: the starting hero at level 1, no upgrades)"
     row(f"the last arena ({last}) won in none",
         f"{last_wins} wins of {len(last_runs)} runs, reached by {len(reached)} of {seeds} seeds{way}",
         ("yes" if last_wins == 0 else "no") + ("" if reached else " (never reached)"))
@@ -116,6 +147,19 @@ if not_loot:
     print(f"|   currencies no loot kind drops (earned from quests, the shop and gifts) | {', '.join(not_loot)} | not a drop |")
 row(f"every card kind seen ({runs_per_seed} runs a seed)", f"{len(cards_seen)} of {len(cards)}",
     "yes" if set(cards) <= set(cards_seen) else "no (missing " + ", ".join(sorted(set(cards) - set(cards_seen))) + ")")
+# The player level a new player reaches: the first secondary weapon (and the weapons cell) opens
+# at 2, the tournament at 3, the pets cell at 5.
+if level_two_at or top_level:
+    at = sorted(level_two_at.values())
+    never = seeds - len(at)
+    row("player level 2 (the first secondary weapon) within the first 3 runs",
+        f"reached by {len(at)} of {seeds} seeds, at run " + (f"{at[0]}-{at[-1]}" if at else "-") +
+        (f"; {never} never" if never else ""),
+        "yes" if at and never == 0 and at[-1] <= 3 else "no")
+    tops = [top_level.get(s, 1) for s in range(1, seeds + 1)]
+    cells = ", ".join(f"{what} (level {lvl}) {sum(1 for t in tops if t >= lvl)}"
+                      for what, lvl in (("weapons", 2), ("tournament", 3), ("pets", 5)))
+    print(f"|   player level at each seed's end: {min(tops)}-{max(tops)}; seeds whose home opened {cells} | | |")
 outcomes = {}
 for r in runs:
     key = ("first " if r["first"] else "later ") + r["outcome"]

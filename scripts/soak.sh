@@ -39,8 +39,9 @@ while IFS= read -r line <&3; do
       run_frames="$(sed -n 's/.* \([0-9][0-9]*\) frames,.*/\1/p' <<< "$line")"
       total=$((total + ${run_frames:-0}))
       samples+=("$rss")
-      awk -v f="$total" -v n="$runs" -v r="$rss" -v what="$(sed -n 's/^bot: \([^,]*\),.*/\1/p' <<< "$line")" \
-        'BEGIN { printf "soak: %6.1f min of game, run %d (%s), resident %.1f MB\n", f / 3600, n, what, r / 1024 }'
+      wall="$(sed -n 's/.*, \([0-9.]*\) s wall$/\1/p' <<< "$line")"
+      awk -v f="$total" -v n="$runs" -v r="$rss" -v w="${wall:-0}" -v what="$(sed -n 's/^bot: \([^,]*\),.*/\1/p' <<< "$line")" \
+        'BEGIN { printf "soak: %6.1f min of game, run %d (%s, %.1f s wall), resident %.1f MB\n", f / 3600, n, what, w, r / 1024 }'
       ;;
     arena-heroes:*)
       echo "$line"

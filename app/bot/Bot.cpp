@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include "combat/hero/ItemData.h"
 #include "engine/core/GameObject.h"
@@ -72,6 +73,19 @@ constexpr float kRouteDrift = 1.0f;
 // passed.
 constexpr float kMeshReach = 3.0f;
 constexpr float kCornerReached = 0.4f;
+// How far ahead the walkable ground is looked at for a wall across the stick's direction.
+constexpr float kWallLook = 1.2f;
+// Game seconds between two looks at whether the hero moves, the least it must have moved between
+// them while the stick was pushed, and how long a step aside lasts (longer each time in a row).
+constexpr double kPinnedLook = 0.5;
+constexpr float kPinnedDistance = 0.35f;
+constexpr double kEscapeSeconds = 0.6;
+constexpr double kEscapeLonger = 0.3;
+// The turns (degrees from the way the hero wants to go) tried one after another when pinned.
+constexpr float kEscapeTurns[] = {90, -90, 135, -135, 180};
+// How far from a target (an enemy above an obstacle, loot thrown past the edge) the walkable
+// ground is searched for the nearest spot to head for.
+constexpr float kTargetMeshReach = 12.0f;
 // Frames between two looks for an offer to answer (the look walks the whole scene).
 constexpr int kOfferScanInterval = 10;
 // The controls that answer an offer in a level, in the order they are preferred.
@@ -137,16 +151,14 @@ Bot::Bot(engine::Runtime& runtime, BotOptions options) : runtime_(runtime), opti
     });
 }
 
-Bot::~Bot() {
-    if (AwardsManager* m = awardsManager_.Get()) m->OnAwardsPicked.RemoveListener(awardsListener_);
-}
+Bot::~Bot() { UnwatchCards(); }
 
 void Bot::Think() {
     const engine::Scene active = engine::SceneManager::GetActiveScene();
     const std::string& scene = active.name;
     const bool inLevel = ArenaOfScene(scene) > 0 && LevelManager::Instance.Get() != nullptr;
     // A full-screen ad: a player waits for it to close (a tap on it would be a click on the ad).
-    if (auto* ad = runtime_.GetWorld().FindObjectOfType<engine::TestAdPanel>(); ad && ad->panel.Get() &&
+    if (auto* ad = adPanels_.FirstActive(runtime_.GetWorld(), frame_); ad && ad->panel.Get() &&
                                                                                 ad->panel->ActiveInHierarchy()) {
         if (fingerDown_) ReleaseStick();
         if (inLevel && phase_ == Phase::Level) run_.gameSeconds += engine::Time::DeltaTime();
@@ -188,7 +200,7 @@ void Bot::Think() {
 void Bot::ThinkHome() {
     if (fingerDown_) ReleaseStick();
     if (frame_ < waitUntil_) return;
-    auto* home = runtime_.GetWorld().FindObjectOfType<HomeScreen>();
+    auto* home = homes_.FirstActive(runtime_.GetWorld(), frame_);
     if (!home) return;
     // A tutorial over the home (after an unlock, a new feature): a player presses what it points
     // at; its backdrop takes every other press.
@@ -289,12 +301,16 @@ void Bot::EnterLevel() {
     run_.mode = "waves";
     runStartFrame_ = frame_;
     runStartWall_ = WallNow();
-    killsAtStart_ = SavedNumber("Stats/TotalMonstersKilled");
+    killsAtStart_ = SavedNumber(killsNumber_, "Stats/TotalMonstersKilled");
     currenciesAtStart_ = Currencies();
     heroPlaced_ = false;
+    for (Route& r : routes_) r = Route{};
+    walked_ = 0;
+    stillClock_ = 0;
+    pinnedLooks_ = 0;
+    escapeLeft_ = 0;
     lastRunState_ = static_cast<int>(RunState::Active);
     modeChecked_ = false;
-    offeredCards_.clear();
     secondaryUsed_.clear();
     lastAnswer_ = {};
     answerRepeats_ = 0;
@@ -304,13 +320,24 @@ void Bot::EnterLevel() {
         askedArena_ = options_.arena > 0 ? options_.arena : run_.arena;
         wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
     }
-    if (AwardsManager* old = awardsManager_.Get()) old->OnAwardsPicked.RemoveListener(awardsListener_);
-    awardsManager_ = engine::Handle<AwardsManager>(runtime_.GetWorld().FindObjectOfType<AwardsManager>());
-    if (AwardsManager* m = awardsManager_.Get())
-        awardsListener_ = m->OnAwardsPicked.AddListener([this](std::vector<Award*> cards) {
-            offeredCards_.clear();
-            for (Award* card : cards) offeredCards_.push_back(card ? card->Name() : std::string());
-        });
+    WatchCards(runtime_.GetWorld().FindObjectOfType<AwardsManager>());
+}
+
+void Bot::WatchCards(AwardsManager* manager) {
+    UnwatchCards();
+    if (!manager) return;
+    for (Award* card : manager->GetAllAwards())
+        if (card)
+            cardListeners_.emplace_back(engine::Handle<Award>(card), card->OnRewardedSelf.AddListener([this](Award* taken) {
+                run_.cards.push_back(taken->Name());
+                engine::Log::Info("Bot: the run takes the card " + taken->Name());
+            }));
+}
+
+void Bot::UnwatchCards() {
+    for (const auto& [card, listener] : cardListeners_)
+        if (Award* c = card.Get()) c->OnRewardedSelf.RemoveListener(listener);
+    cardListeners_.clear();
 }
 
 void Bot::ThinkLevel() {
@@ -341,11 +368,11 @@ void Bot::ThinkLevel() {
                 if (director->GetGameObject()->ActiveInHierarchy())
                     run_.wavesReached = std::max(run_.wavesReached, director->CurrentWaveNumber());
     }
-    run_.heroLevel = std::max(run_.heroLevel, static_cast<int>(SavedNumber("Run/InLevelLevel")));
+    run_.heroLevel = std::max(run_.heroLevel, static_cast<int>(SavedNumber(heroLevelNumber_, "Run/InLevelLevel")));
     run_.gameSeconds += engine::Time::DeltaTime();
     // Kills and waves are the run's progress; a minute without either sends the hero after the
     // nearest enemy whatever is around it (the last enemies of a wave may keep away).
-    const float kills = SavedNumber("Stats/TotalMonstersKilled");
+    const float kills = SavedNumber(killsNumber_, "Stats/TotalMonstersKilled");
     if (kills != lastKills_ || run_.wavesReached != lastWave_) {
         lastKills_ = kills;
         lastWave_ = run_.wavesReached;
@@ -371,17 +398,13 @@ void Bot::ThinkLevel() {
     lastRunState_ = state;
 
     // A card offer: the first card, always.
-    if (auto* menu = runtime_.GetWorld().FindObjectOfType<AwardsSelector>(); menu && menu->IsVisible()) {
+    if (auto* menu = cardMenus_.FirstActive(runtime_.GetWorld(), frame_); menu && menu->IsVisible()) {
         if (fingerDown_) ReleaseStick();
         if (frame_ < waitUntil_ || menu->awardSlots.empty()) return;
         AwardSlot* slot = menu->awardSlots.front().Get();
         NorvoKit::UI::QButton* button = slot ? slot->GetButton() : nullptr;
         if (!button || !button->GetGameObject()->ActiveInHierarchy() || !button->IsInteractable()) return;
-        run_.cards.push_back(!offeredCards_.empty() && !offeredCards_.front().empty()
-                                 ? offeredCards_.front()
-                                 : (slot->titleTxt.Get() ? slot->titleTxt->text : std::string("card")));
-        offeredCards_.clear();
-        engine::Log::Info("Bot: takes the card " + run_.cards.back());
+        engine::Log::Info("Bot: takes the offer's first card");
         Press(button);
         return;
     }
@@ -424,7 +447,7 @@ void Bot::NoteSecondaryWeapons() {
         secondaryUsed_[at] = name;
     };
     // A weapon takes part from its first unlock in the run (its card); the weapon keeps the mark.
-    for (SecondaryWeapon* weapon : runtime_.GetWorld().FindObjectsOfType<SecondaryWeapon>()) {
+    for (SecondaryWeapon* weapon : secondaryWeapons_.Active(runtime_.GetWorld(), frame_)) {
         if (!weapon->IsUsedThisRound()) continue;
         SecondaryWeaponData* data = weapon->GetWeaponData();
         const ItemData* item = data ? data->GetItemData() : nullptr;
@@ -432,7 +455,7 @@ void Bot::NoteSecondaryWeapons() {
     }
     // The drones take part once one has come out of the hatch; their roster entry sits beside the
     // saved number that counts them.
-    for (DroneSpawner* spawner : runtime_.GetWorld().FindObjectsOfType<DroneSpawner>()) {
+    for (DroneSpawner* spawner : droneSpawners_.Active(runtime_.GetWorld(), frame_)) {
         if (spawner->activeDrones.empty()) continue;
         const NorvoKit::ScriptableFloat* count = spawner->drones.Get();
         const std::string folder = count ? FolderOf(count->Path()) : std::string();
@@ -451,7 +474,7 @@ void Bot::FindLoot() {
     const engine::Vector3 hero = Flat(motor->GetTransform()->Position());
     Loot* best = nullptr;
     float bestDist = kLootRange;
-    for (Loot* loot : runtime_.GetWorld().FindObjectsOfType<Loot>()) {
+    for (Loot* loot : loot_.Active(runtime_.GetWorld(), frame_)) {
         if (!loot->isCollectible || loot->collected) continue;
         const float d = (Flat(loot->GetTransform()->Position()) - hero).Magnitude();
         if (d < bestDist) {
@@ -466,7 +489,7 @@ void Bot::ThinkLeaving() {
     if (fingerDown_) ReleaseStick();
     if ((frame_ - endedAtFrame_) % 600 == 599) {
         std::string seen;
-        for (engine::Selectable* c : runtime_.GetWorld().FindObjectsOfType<engine::Selectable>())
+        for (engine::Selectable* c : controls_.Active(runtime_.GetWorld(), frame_))
             if (c->GetGameObject()->ActiveInHierarchy())
                 seen += " " + c->GetGameObject()->Name() + (c->IsInteractable() ? "" : "(off)");
         engine::Log::Verbose("Bot: after the run's end, controls:" + seen + ", wait " + std::to_string(waitUntil_ - frame_));
@@ -488,14 +511,12 @@ void Bot::ThinkLeaving() {
 }
 
 void Bot::FinishRun(const std::string& outcome) {
-    if (AwardsManager* m = awardsManager_.Get()) m->OnAwardsPicked.RemoveListener(awardsListener_);
-    awardsManager_ = {};
-    awardsListener_ = 0;
+    UnwatchCards();
     if (!outcome.empty()) run_.outcome = outcome;
     else if (lastRunState_ == static_cast<int>(RunState::Won)) run_.outcome = "won";
     else if (lastRunState_ == static_cast<int>(RunState::Lost)) run_.outcome = "lost";
     else run_.outcome = "quit";
-    run_.kills = static_cast<int>(std::lround(SavedNumber("Stats/TotalMonstersKilled") - killsAtStart_));
+    run_.kills = static_cast<int>(std::lround(SavedNumber(killsNumber_, "Stats/TotalMonstersKilled") - killsAtStart_));
     const std::map<std::string, int> now = Currencies();
     for (const auto& [name, amount] : now) run_.loot[name] = amount - currenciesAtStart_[name];
     run_.frames = frame_ - runStartFrame_;
@@ -546,7 +567,7 @@ void Bot::Press(engine::Selectable* control) {
 }
 
 engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const {
-    std::vector<engine::Selectable*> controls = runtime_.GetWorld().FindObjectsOfType<engine::Selectable>();
+    const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);
     auto givenUp = [&](const engine::Selectable* c) {
         return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.Get() == c; });
     };
@@ -608,7 +629,8 @@ void Bot::Steer() {
         fingerDownFrame_ = frame_;
         return;
     }
-    const engine::Vector3 want = ChooseDirection();
+    const engine::Vector3 hero = Flat(motor->GetTransform()->Position());
+    const engine::Vector3 want = AlongWalls(hero, Unstick(hero, ChooseDirection()));
     // The stick's directions are the camera's, flattened on the ground (as the hero's motor reads
     // them): up on the screen is the camera's forward.
     engine::Vector3 forward = engine::Vector3::Forward();
@@ -694,7 +716,7 @@ engine::Vector3 Bot::WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 targ
         NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
         const engine::Vector3 at = motor ? motor->GetTransform()->Position() : hero;
         if (engine::Navigation::SamplePosition(at, kMeshReach, engine::NavAllAreas, from) &&
-            engine::Navigation::SamplePosition({target.x, at.y, target.z}, kMeshReach, engine::NavAllAreas, to))
+            engine::Navigation::SamplePosition({target.x, at.y, target.z}, kTargetMeshReach, engine::NavAllAreas, to))
             engine::Navigation::CalculatePath(from.position, to.position, engine::NavAllAreas, route.path);
     }
     if (route.path.Status() == engine::NavPathStatus::Invalid) return straight;
@@ -707,11 +729,90 @@ engine::Vector3 Bot::WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 targ
     return straight;
 }
 
+engine::Vector3 Bot::AlongWalls(engine::Vector3 hero, engine::Vector3 want) const {
+    if (want.SqrMagnitude() < 1e-6f) return want;
+    NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+    const float y = motor ? motor->GetTransform()->Position().y : 0.0f;
+    const engine::Vector3 from{hero.x, y, hero.z};
+    engine::NavHit wall;
+    if (!engine::Navigation::Raycast(from, from + want * kWallLook, engine::NavAllAreas, wall)) return want;
+    const engine::Vector3 normal = Flat(wall.normal);
+    if (normal.SqrMagnitude() < 1e-6f) return want;  // off the ground or no mesh: nothing to follow
+    const engine::Vector3 n = normal.Normalized();
+    const float into = want.x * n.x + want.z * n.z;
+    if (into >= 0) return want;
+    // The wall's own direction, on the side the stick leans to (straight into it: either side,
+    // the same one every time).
+    engine::Vector3 along = want - n * into;
+    if (along.SqrMagnitude() < 1e-4f) along = {-n.z, 0, n.x};
+    return along.Normalized();
+}
+
+engine::Vector3 Bot::Unstick(engine::Vector3 hero, engine::Vector3 want) {
+    NorvoKit::Joystick* stick = LevelManager::Instance.Get() ? LevelManager::Instance->Joystick() : nullptr;
+    const double dt = engine::Time::DeltaTime();
+    // Only time the stick really pushes counts: a stick not yet open, or a stopped game, moves no
+    // one.
+    if (!stick || !stick->BeingControlled() || dt <= 0) {
+        lastHero_ = hero;
+        walked_ = 0;
+        stillClock_ = 0;
+        return escapeLeft_ > 0 ? escapeWay_ : want;
+    }
+    if (escapeLeft_ > 0) escapeLeft_ -= dt;
+    walked_ += (hero - lastHero_).Magnitude();
+    lastHero_ = hero;
+    stillClock_ += dt;
+    if (stillClock_ >= kPinnedLook) {
+        // Pinned: it hardly walked at all (a hero dodging to and fro walks, however little ground
+        // it gains).
+        const bool pinned = walked_ < kPinnedDistance;
+        walked_ = 0;
+        stillClock_ = 0;
+        if (!pinned) {
+            pinnedLooks_ = 0;
+        } else {
+            // The next turn in the list each look in a row; the first turn whose ground is open
+            // (the walkable ground may not show what pins the hero, so the turn is taken anyway).
+            const engine::Vector3 base = want.SqrMagnitude() > 1e-6f ? want : engine::Vector3{1, 0, 0};
+            const int count = static_cast<int>(std::size(kEscapeTurns));
+            NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
+            const float y = motor ? motor->GetTransform()->Position().y : 0.0f;
+            const engine::Vector3 from{hero.x, y, hero.z};
+            engine::Vector3 chosen;
+            for (int i = 0; i < count; ++i) {
+                const float turn = kEscapeTurns[(pinnedLooks_ + i) % count] * 3.14159265f / 180.0f;
+                const engine::Vector3 way{base.x * std::cos(turn) - base.z * std::sin(turn), 0,
+                                          base.x * std::sin(turn) + base.z * std::cos(turn)};
+                if (i == 0) chosen = way;
+                engine::NavHit wall;
+                if (!engine::Navigation::Raycast(from, from + way * kWallLook, engine::NavAllAreas, wall) ||
+                    wall.distance >= kWallLook * 0.75f) {
+                    chosen = way;
+                    break;
+                }
+            }
+            ++pinnedLooks_;
+            escapeWay_ = chosen.Normalized();
+            escapeLeft_ = kEscapeSeconds + kEscapeLonger * std::min(pinnedLooks_ - 1, 4);
+            engine::Log::Verbose("Bot: the hero is pinned at " + std::to_string(hero.x) + "," + std::to_string(hero.z) +
+                                 " and steps aside (" + std::to_string(pinnedLooks_) + " in a row)");
+        }
+    }
+    return escapeLeft_ > 0 ? escapeWay_ : want;
+}
+
 std::map<std::string, int> Bot::Currencies() const {
     std::map<std::string, int> out;
     for (const char* name : kCurrencies)
         out[name] = static_cast<int>(std::lround(SavedNumber((std::string("Currencies/") + name).c_str())));
     return out;
+}
+
+float Bot::SavedNumber(engine::Handle<NorvoKit::ScriptableFloat>& kept, const char* path) const {
+    if (!kept.Get()) kept = engine::Handle<NorvoKit::ScriptableFloat>(engine::Resources::Load<NorvoKit::ScriptableFloat>(path));
+    NorvoKit::ScriptableFloat* number = kept.Get();
+    return number ? number->GetValue() : 0.0f;
 }
 
 float Bot::SavedNumber(const char* path) const {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/bot/RunRecord.h"
+#include "app/bot/SceneList.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/input/ScriptedInput.h"
@@ -34,9 +35,18 @@ namespace engine {
 class GameObject;
 class Runtime;
 class Selectable;
+class TestAdPanel;
 }  // namespace engine
+namespace NorvoKit {
+class ScriptableFloat;
+}
+class Award;
 class AwardsManager;
+class AwardsSelector;
+class DroneSpawner;
+class HomeScreen;
 class Loot;
+class SecondaryWeapon;
 
 namespace bot {
 
@@ -90,6 +100,10 @@ private:
     // state in the level.
     void NoteSecondaryWeapons();
     void Stop(const std::string& problem);
+    // Listens to every card of the level's card service, so the record lists each card the run
+    // takes, whatever gave it (a level-up offer, a chest, the extra card of an ad); and stops.
+    void WatchCards(AwardsManager* manager);
+    void UnwatchCards();
 
     // Presses a control through the event system (pointer down and up on its centre), letting go
     // of the joystick first; nothing more is pressed for a few frames after.
@@ -104,6 +118,13 @@ private:
     void Steer();
     void ReleaseStick();
     engine::Vector3 ChooseDirection();
+    // The way a player keeps to when the stick's direction runs into a wall of the walkable
+    // ground (an obstacle, the arena's edge): along it instead of into it.
+    engine::Vector3 AlongWalls(engine::Vector3 hero, engine::Vector3 want) const;
+    // A hero that has not moved for a while although the stick is pushed is pinned (against an
+    // obstacle the ground does not show, or by enemies): it steps aside for a moment, to one side
+    // and then the other, before going its way again. Returns the direction to push now.
+    engine::Vector3 Unstick(engine::Vector3 hero, engine::Vector3 want);
     // What the hero heads for; each keeps its own route over the navigation mesh.
     enum class Goal { Enemy, Loot, Centre, Count };
     // The way to `target`: towards the next corner of a route over the level's navigation mesh
@@ -112,9 +133,21 @@ private:
     engine::Vector3 WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 target);
     std::map<std::string, int> Currencies() const;
     float SavedNumber(const char* path) const;
+    // A saved number read every frame, kept once found (data assets live as long as the process).
+    float SavedNumber(engine::Handle<NorvoKit::ScriptableFloat>& kept, const char* path) const;
 
     engine::Runtime& runtime_;
     BotOptions options_;
+    // What the bot looks at on the screen, kept between looks (see SceneList).
+    mutable SceneList<engine::TestAdPanel> adPanels_;
+    mutable SceneList<HomeScreen> homes_;
+    mutable SceneList<AwardsSelector> cardMenus_;
+    mutable SceneList<engine::Selectable> controls_;
+    mutable SceneList<Loot> loot_;
+    mutable SceneList<SecondaryWeapon> secondaryWeapons_;
+    mutable SceneList<DroneSpawner> droneSpawners_;
+    mutable engine::Handle<NorvoKit::ScriptableFloat> killsNumber_;
+    mutable engine::Handle<NorvoKit::ScriptableFloat> heroLevelNumber_;
     engine::ScriptedInput script_;
     Phase phase_ = Phase::Launching;
     bool finished_ = false;
@@ -156,17 +189,24 @@ private:
         int64_t madeAt = -1;
     };
     Route routes_[static_cast<int>(Goal::Count)];
+    // Whether the hero moves while the stick is pushed, looked at every so much game time.
+    engine::Vector3 lastHero_;     // where the hero stood the frame before
+    float walked_ = 0;             // how far it walked since the last look (back and forth alike)
+    double stillClock_ = 0;        // game seconds since the last look
+    int pinnedLooks_ = 0;          // looks in a row that found the hero pinned
+    double escapeLeft_ = 0;        // game seconds left of a step aside
+    engine::Vector3 escapeWay_;
     int lastRunState_ = 0;
     int64_t endedAtFrame_ = 0;
-    std::vector<std::string> offeredCards_;
     // Answers pressed in a row on one control, and the controls given up in this run.
     engine::Handle<engine::Selectable> lastAnswer_;
     int answerRepeats_ = 0;
     std::vector<engine::Handle<engine::Selectable>> givenUp_;
     // Secondary weapons seen taking part in the run, by their place in the roster.
     std::map<int, std::string> secondaryUsed_;
-    engine::Handle<AwardsManager> awardsManager_;
-    engine::ListenerId awardsListener_ = 0;
+    // The cards listened to for the record: cards are process-lived, so each listener is taken
+    // off when the run ends.
+    std::vector<std::pair<engine::Handle<Award>, engine::ListenerId>> cardListeners_;
 };
 
 }  // namespace bot

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Screen.h"
 #include "engine/runtime/Runtime.h"
 #include "kit/core/TimeMachine.h"
@@ -36,10 +37,19 @@ private:
     std::filesystem::path path_;
 };
 
-// Clears what outlives a runtime in the process: the screen and the time-scale requests.
+// Clears what outlives a runtime in the process and is not saved: the screen and the time-scale
+// requests. Saved values stay, so a later runtime on the same save goes on from them.
 inline void ResetProcessState() {
     engine::Screen::Reset();
     NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
+}
+
+// A fresh install: the process state reset and the saved values emptied (they live in memory for
+// the whole process while no store file is open).
+inline void StartFreshInstall() {
+    engine::PlayerPrefs::Close();
+    engine::PlayerPrefs::DeleteAll();
+    ResetProcessState();
 }
 
 // Options for a runtime over the shipped data saving into `save`, seeded so each run is the same.

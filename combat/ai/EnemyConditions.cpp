@@ -48,11 +48,8 @@ void HealthFractionCondition::OnActivate() {
     UnFulfill();
     // The condition is a record inside the controller: the handle tells whether it still exists
     // when the watched health (maybe the hero's) outlives the enemy.
-    engine::Handle<AIController> owner(controller);
     subscribedTo_ = engine::Handle<NorvoKit::Healthy>(h);
-    hitListener_ = h->OnHit.AddListener([this, owner](float) {
-        if (owner.Get()) Measure();
-    });
+    if (controller) hitListener_ = h->OnHit.AddListener<&HealthFractionCondition::OnWatchedHit>(controller, this);
     healthySubscribed = true;
 }
 
@@ -91,11 +88,8 @@ void ScriptableFloatCondition::OnActivate() {
         return;
     }
     UnFulfill();
-    engine::Handle<AIController> owner(controller);
     subscribedTo_ = engine::Handle<NorvoKit::ScriptableFloat>(sf);
-    changeListener_ = sf->OnChange.AddListener([this, owner](bool) {
-        if (owner.Get()) Measure();
-    });
+    if (controller) changeListener_ = sf->OnChange.AddListener<&ScriptableFloatCondition::OnWatchedChange>(controller, this);
     onChangeSubscribed = true;
 }
 
@@ -125,11 +119,8 @@ void AttackStateCondition::OnActivate() {
     StopListening();
     SmartEnemy* enemy = smartEnemy.Get();
     if (!enemy) return;
-    engine::Handle<AIController> owner(controller);
     listenedTo_ = engine::Handle<::SmartEnemy>(enemy);
-    stateListener_ = enemy->OnAttackStateChanged.AddListener([this, owner](bool attacking) {
-        if (owner.Get()) OnValueChanged(attacking);
-    });
+    if (controller) stateListener_ = enemy->OnAttackStateChanged.AddListener<&AttackStateCondition::OnValueChanged>(controller, this);
     OnValueChanged(enemy->GetAttackState());
 }
 

@@ -40,6 +40,7 @@ protected:
 
 private:
     void Measure();
+    void OnWatchedHit(float) { Measure(); }
     engine::Handle<NorvoKit::Healthy> subscribedTo_;
     engine::ListenerId hitListener_ = 0;
 };
@@ -77,6 +78,7 @@ protected:
 
 private:
     void Measure();
+    void OnWatchedChange(bool) { Measure(); }
     engine::Handle<NorvoKit::ScriptableFloat> subscribedTo_;
     engine::ListenerId changeListener_ = 0;
 };

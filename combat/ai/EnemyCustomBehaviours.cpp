@@ -14,6 +14,7 @@
 #include "kit/ui/input/Joystick.h"
 #include "level/enemies/Enemy.h"
 #include "level/enemies/projectiles/ProjectileDropHandler.h"
+#include "level/enemies/projectiles/ThrownProjectiles.h"
 #include "level/run/CameraShaker.h"
 #include "level/run/LevelManager.h"  // its accessors need the classes above complete
 
@@ -119,14 +120,10 @@ void MeleeAttackCustomBehaviour::OnInitialize() {
 void MeleeAttackCustomBehaviour::OnExecute() {
     StopListening();
     if (NorvoKit::AnimationClipEventRedirector* redirector = controller ? controller->AnimEventRedirector() : nullptr) {
-        engine::Handle<NorvoKit::AI::AIController> owner(controller);
+        // The record lives inside the controller: the calls last while the controller does.
         listenedRedirector_ = engine::Handle<NorvoKit::AnimationClipEventRedirector>(redirector);
-        damageListener_ = redirector->OnEvent1.AddListener([this, owner] {
-            if (owner.Get()) SendDamage();
-        });
-        endListener_ = redirector->OnEvent2.AddListener([this, owner] {
-            if (owner.Get()) EndAttack();
-        });
+        damageListener_ = redirector->OnEvent1.AddListener<&MeleeAttackCustomBehaviour::SendDamage>(controller, this);
+        endListener_ = redirector->OnEvent2.AddListener<&MeleeAttackCustomBehaviour::EndAttack>(controller, this);
     }
     nextAttackTime = engine::Time::TimeSinceStart() + firstAttackDelay;
 }
@@ -186,20 +183,23 @@ void MeleeAttackCustomBehaviour::StopListening() {
 }
 
 void RangeAttackCustomBehaviour::Attack() {
-    // No animation trigger: the strike is the throw. A fresh copy of projectileTemplate 1 unit
-    // above the enemy is lobbed near the hero by the projectile-drop host, on the controller; the
-    // drop deals its own damage and removes the copy when it is over or cut off.
+    // No animation trigger: the strike is the throw. A copy of projectileTemplate 1 unit above
+    // the enemy, with no rotation, is lobbed near the hero by the projectile-drop host, on the
+    // controller; the drop deals its own damage and gives the copy back when it is over or cut
+    // off, to be thrown again (a throw a frame with a big crowd would otherwise copy a tree a frame).
     isAttacking = true;
     SetGotHitAnimation(false);
     engine::Template* projectile = projectileTemplate.Get();
-    if (!projectile || !controller) return;
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!projectile || !controller || !rt) return;
+    ThrownProjectiles& thrown = rt->GetService<ThrownProjectiles>();
     const engine::Vector3 at = controller->GetTransform()->Position() + engine::Vector3(0, 1, 0);
-    engine::GameObject* copy = engine::Instantiate(projectile, at, engine::Quaternion::Identity());
+    engine::GameObject* copy = thrown.Take(projectile, at);
     if (!copy) return;
     engine::Collider* collider = copy->GetComponent<engine::Collider>();
     if (!collider) {
         engine::Log::Error("The ranged attack's projectile \"" + projectile->Name() + "\" has no collider; nothing is thrown.");
-        engine::World::Current()->Destroy(copy);
+        thrown.Give(copy);
         return;
     }
     const float force = ProjectileAnimData.Get() ? ProjectileAnimData.Get()->ThrowForce() : DropLootAnimationData().ThrowForce();

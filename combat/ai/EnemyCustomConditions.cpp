@@ -78,10 +78,7 @@ void SelfHealthCustomCondition::OnActivate() {
         return;
     }
     UnFulfill();
-    engine::Handle<NorvoKit::AI::AIController> owner(controller);
-    hitListener_ = h->OnHit.AddListener([this, owner](float) {
-        if (owner.Get()) Measure();
-    });
+    if (controller) hitListener_ = h->OnHit.AddListener<&SelfHealthCustomCondition::OnWatchedHit>(controller, this);
     healthySubscribed = true;
 }
 

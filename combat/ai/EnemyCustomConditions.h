@@ -58,5 +58,6 @@ protected:
 
 private:
     void Measure();
+    void OnWatchedHit(float) { Measure(); }
     engine::ListenerId hitListener_ = 0;
 };

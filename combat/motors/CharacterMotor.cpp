@@ -26,8 +26,7 @@ void CharacterMotor::Awake() {
     // The knock-back's host and room for its run, its listener and its easing are made with the
     // character (a pooled enemy is knocked back in the physics steps before its start step), so a
     // character's first knock-back in a fight allocates nothing.
-    QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
-    if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
+    QTweeners::QTweenPlayer* host = PushBackHost();
     host->Reserve(2);
     pushBackTween->OnUpdated().Reserve(2);  // the move's own writer and the motor's listener
     pushBackTween->easingType = pushBackEasing;  // the curve's storage, reused by every knock-back
@@ -132,8 +131,7 @@ void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float 
     const engine::Vector3 target = PushBackTarget(pusherPos, pushPower, ignoreResistance);
     engine::Handle<CharacterMotor> self(this);
     // The knock-back runs on the character itself, so it ends with it.
-    QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
-    if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
+    QTweeners::QTweenPlayer* host = PushBackHost();
     pushBackTween->Stop();
     // Copied into the tween's own easing, whose curve storage is reused: a knock-back allocates
     // nothing once this character has had one.
@@ -142,6 +140,16 @@ void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float 
         ->SetOnUpdated([self] {
             if (CharacterMotor* m = self.Get()) m->OnPushedTo(m->GetTransform()->Position());
         });
+}
+
+QTweeners::QTweenPlayer* CharacterMotor::PushBackHost() {
+    // Kept from the first look-up: a blade ring knocks back dozens of characters in one step, and
+    // searching each one's components for its host cost more than the rest of the knock-back.
+    if (QTweeners::QTweenPlayer* kept = pushBackHost_.Get()) return kept;
+    QTweeners::QTweenPlayer* host = GetComponent<QTweeners::QTweenPlayer>();
+    if (!host) host = GetGameObject()->AddComponent<QTweeners::QTweenPlayer>();
+    pushBackHost_ = engine::Handle<QTweeners::QTweenPlayer>(host);
+    return host;
 }
 
 void CharacterMotor::PushBackImmediate(engine::Vector3 pusherPos, float pushPower, bool ignoreResistance) {

@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/tween/MotionEquations.h"
+#include "kit/tween/QTweenPlayer.h"
 #include "kit/tween/QTweens.h"
 
 namespace NorvoKit {
@@ -106,6 +107,11 @@ protected:
 
 private:
     engine::Routine RampLookSpeed();
+    // The component the knock-back's tween runs on (on the character's own object), found or
+    // added once.
+    QTweeners::QTweenPlayer* PushBackHost();
+
+    engine::Handle<QTweeners::QTweenPlayer> pushBackHost_;
 };
 
 class NavCharacterMotor : public CharacterMotor {

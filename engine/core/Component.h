@@ -15,6 +15,9 @@
 //              after each physics step that reports them (engine/physics), on every component of
 //              both objects of the pair, with the other object's collider; the step runs after
 //              FixedUpdate. An exit whose other collider has been destroyed is not delivered.
+//              Trigger pairs are kept only while either object has a component whose type
+//              overrides a trigger callback (kCallbackTrigger): an object that gains its first
+//              one while it overlaps something gets enter at the next step, then stay.
 //   OnDisable  when it is disabled, its object deactivated, or before it is destroyed
 //   OnDestroy  when it is destroyed (deferred to the end of the frame), if it was awake
 // Per-frame callbacks are opt-in: a type that does not override Update is not in the update list.
@@ -37,6 +40,9 @@ enum CallbackFlags : uint8_t {
     kCallbackUpdate = 1,
     kCallbackFixedUpdate = 2,
     kCallbackLateUpdate = 4,
+    // Overrides OnTriggerEnter, OnTriggerStay or OnTriggerExit: the physics step keeps the trigger
+    // pairs of its object's colliders (pairs nobody on either side hears are never made).
+    kCallbackTrigger = 8,
 };
 
 class Component : public Object {
@@ -50,7 +56,10 @@ public:
     // The component's own switch; it runs only while enabled on an active object.
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    // Enabled, not destroyed, on an object active in the hierarchy. Kept up to date by every change
+    // of those (the switch, destruction, activation and reparenting of the object or a parent), so
+    // the update lists and the physics step read one flag.
+    bool IsActiveAndEnabled() const { return activeAndEnabled_; }
     bool IsAwake() const { return awake_; }
     bool IsDestroyed() const { return destroyed_; }
 
@@ -105,16 +114,25 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     bool pendingStart_ = false;
+    bool activeAndEnabled_ = false;  // see IsActiveAndEnabled
+    // Brings activeAndEnabled_ up to date after its switch, destruction, object or object's
+    // activity changed.
+    void RefreshActive();
     int32_t listIndex_[3] = {-1, -1, -1};  // slots in the world's update lists
 };
 
-// The per-frame callbacks a type overrides.
+// The per-frame and trigger callbacks a type overrides.
 template <class T>
 constexpr uint8_t CallbackMaskOf() {
+    using Physics = void (Component::*)(Collider*);
     uint8_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kCallbackUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kCallbackFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kCallbackLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), Physics> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), Physics> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), Physics>)
+        m |= kCallbackTrigger;
     return m;
 }
 

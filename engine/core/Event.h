@@ -71,6 +71,18 @@ public:
         return id;
     }
 
+    // Adds `Method` of `record`, a part of `owner` that is no object of its own (an AI behaviour or
+    // condition kept inside its controller): called while `owner` lives, cut once it is destroyed.
+    // Kept in the listener like a method of an object, so it allocates nothing either.
+    template <auto Method, class C>
+    ListenerId AddListener(const Object* owner, C* record) {
+        ListenerId id = ++nextId_;
+        Key k{};
+        std::memcpy(k.data(), &record, sizeof(C*));
+        listeners_.push_back(Listener{id, nullptr, &CallRecord<C, Method>, owner->Id(), k});
+        return id;
+    }
+
     void RemoveListener(ListenerId id) {
         for (auto& l : listeners_)
             if (l.id == id) l.removed = true;
@@ -80,7 +92,10 @@ public:
     void RemoveListener(T* target, void (T::*method)(Args...)) {
         auto key = KeyOf(method);
         for (auto& l : listeners_)
-            if (!l.removed && l.owner == target->Id() && l.key == key) { l.removed = true; break; }
+            if (!l.removed && l.owner == target->Id() && l.key == key && l.method == &CallMethod<T, void (T::*)(Args...)>) {
+                l.removed = true;
+                break;
+            }
         Compact();
     }
     // Removes the code listeners (designer-wired ones stay, as they are part of the data).
@@ -139,7 +154,7 @@ private:
     struct Listener {
         ListenerId id;
         std::shared_ptr<Function> fn;  // a code listener; null for a method
-        Thunk method = nullptr;        // a method of `owner`
+        Thunk method = nullptr;        // a method of `owner`, or of a record `owner` holds
         ObjectId owner;
         Key key;
         bool removed = false;
@@ -150,6 +165,14 @@ private:
         M method;
         std::memcpy(&method, key.data(), sizeof(M));
         (static_cast<T*>(target)->*method)(a...);
+    }
+
+    // Calls `Method` on the record whose address is stored in the key; the owner only gates it.
+    template <class C, auto Method>
+    static void CallRecord(Object*, const Key& key, Args... a) {
+        C* record;
+        std::memcpy(&record, key.data(), sizeof(C*));
+        (record->*Method)(a...);
     }
 
     template <class M>

@@ -131,7 +131,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         parent_->children_.push_back(this);
     } else if (world && go->inWorld_) {
         go->sceneId_ = world->ActiveSceneId();
-        world->roots_.push_back(go);
+        world->AddRoot(go);
     }
     if (worldPositionStays) {
         SetPosition(wp);
@@ -201,11 +201,12 @@ Transform* Component::GetTransform() const { return gameObject_ ? gameObject_->G
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    RefreshActive();
     if (World* w = World::Current(); w && gameObject_ && gameObject_->inWorld_) w->SetComponentEnabled(this, enabled);
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && gameObject_ && gameObject_->ActiveInHierarchy();
+void Component::RefreshActive() {
+    activeAndEnabled_ = enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy_;
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -303,10 +304,19 @@ int GameObject::SceneId() const {
     return root->sceneId_;
 }
 
+void GameObject::CountTriggerListener(const Component* c, int change) {
+    if (!(c->callbacks_ & kCallbackTrigger)) return;
+    const bool had = triggerListeners_ > 0;
+    triggerListeners_ += change;
+    if (had != (triggerListeners_ > 0)) transform_->Touch();
+}
+
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->RefreshActive();
     components_.push_back(std::move(c));
+    CountTriggerListener(raw, +1);
     if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(raw);
     return raw;
 }
@@ -315,6 +325,7 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Component> c) {
     auto* next = static_cast<Transform*>(c.get());
     Transform* old = transform_;
     next->gameObject_ = this;
+    next->RefreshActive();
     next->localPosition_ = old->localPosition_;
     next->localRotation_ = old->localRotation_;
     next->localScale_ = old->localScale_;
@@ -334,7 +345,9 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Component> c) {
     next->worldDirty_ = false;
     next->MarkSubtree();
     transform_ = next;
+    CountTriggerListener(old, -1);
     components_[0] = std::move(c);  // the Transform is always the first component
+    CountTriggerListener(next, +1);
     if (World* w = World::Current(); w && inWorld_) w->OnComponentAttached(next);
     return next;
 }

@@ -162,6 +162,9 @@ public:
     Component* GetComponent(const TypeInfo* type) const;
     Component* GetComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // True while a component of this object (destroyed ones until they are removed at the end of
+    // the frame) overrides a trigger callback; the physics step pairs its colliders' triggers then.
+    bool HasTriggerListener() const { return triggerListeners_ > 0; }
 
     std::string ToString() const override;
 
@@ -173,17 +176,23 @@ private:
     friend class Component;
     Component* Attach(std::unique_ptr<Component> c);
     Transform* ReplaceTransform(std::unique_ptr<Component> t);
+    // Counts a component in (+1) or out (-1) of the trigger listeners; the first one in and the
+    // last one out touch the transform, so the colliders watching it re-file their pairs.
+    void CountTriggerListener(const Component* c, int change);
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     int sceneId_ = 0;
+    int triggerListeners_ = 0;  // components whose type overrides a trigger callback
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the world activates it
     bool destroyed_ = false;
     bool inWorld_ = false;
     bool dormant_ = false;  // built but not yet activated: no callbacks run
+    uint64_t rootSerial_ = 0;  // while a root: when it became one (the world's scene order)
+    uint32_t keptKinds_ = 0;   // a bit for each kind the world keeps that it holds
 };
 
 template <class T>

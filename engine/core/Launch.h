@@ -1,6 +1,6 @@
 #pragma once
 // Launch hooks: functions without arguments bound to a launch stage, run by the app in stage
-// order before (and right after) the first scene. Register one from its own source file:
+// order before (and right after) the first scene, and once more when the runtime ends. Register one from its own source file:
 //
 //     static const bool registered = engine::LaunchHooks::Register(
 //         engine::LaunchStage::BeforeSceneLoad, &MusicPlayer::Initialize, "MusicPlayer.Initialize");
@@ -18,6 +18,8 @@ enum class LaunchStage : int {
     BeforeSplashScreen = 3,
     BeforeSceneLoad = 4,        // before the first scene loads
     AfterSceneLoad = 5,         // after the first scene has loaded
+    RuntimeEnded = 6,           // the runtime has gone (its world and loaded assets with it): process-wide
+                                // state a launch set up returns to what it was before the launch
 };
 
 class LaunchHooks {

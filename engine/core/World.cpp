@@ -57,7 +57,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent, bool activa
         parent->children_.push_back(o->transform_);
     } else {
         o->sceneId_ = activeScene_;
-        roots_.push_back(o);
+        AddRoot(o);
     }
     if (activate) Activate(o);
     return o;
@@ -110,6 +110,8 @@ void World::RefreshHierarchy(GameObject* o, bool parentActive, std::vector<GameO
     bool now = parentActive && o->activeSelf_ && !o->destroyed_;
     bool was = o->activeInHierarchy_;
     o->activeInHierarchy_ = now;
+    if (now != was)
+        for (auto& c : o->components_) c->RefreshActive();
     if (now && !was) woken.push_back(o);
     if (!now && was) {
         slept.push_back(o);
@@ -155,6 +157,11 @@ void World::SetObjectActive(GameObject* o, bool) {
 }
 
 void World::OnComponentAttached(Component* c) {
+    for (KeptKind& k : kept_)
+        if (k.is(c)) {
+            k.members.push_back(c);
+            c->gameObject_->keptKinds_ |= k.bit;
+        }
     if (c->gameObject_->dormant_) return;
     if (!c->gameObject_->activeInHierarchy_) return;  // wakes when its object is activated
     Wake(c);
@@ -302,6 +309,7 @@ void World::Destroy(Object* object) {
         if (c->destroyed_) return;
         destroyQueue_.emplace_back(c);
         c->destroyed_ = true;
+        c->RefreshActive();
         return;
     }
     Log::Warning("Only scene objects and components can be destroyed.", object);
@@ -317,16 +325,22 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* o = c->gameObject_;
     if (c->enabledCalled_) {
         c->destroyed_ = false;  // let OnDisable see a normal component
+        c->RefreshActive();
         Disable(c);
         c->destroyed_ = true;
+        c->RefreshActive();
     }
     RemoveFromLists(c);
     if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c);
     CancelCalls(c, {});
     if (c->awake_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (!kept_.empty()) ForgetKept(c, true);
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        o->CountTriggerListener(c, -1);
+        list.erase(it);
+    }
 }
 
 void World::DestroyNow(GameObject* root) {
@@ -337,11 +351,13 @@ void World::DestroyNow(GameObject* root) {
         for (auto& c : o->components_)
             if (c->enabledCalled_) Disable(c.get());
         o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) c->RefreshActive();
     }
     for (GameObject* o : tree) {
         o->destroyed_ = true;
         for (auto& c : o->components_) {
             c->destroyed_ = true;
+            c->activeAndEnabled_ = false;
             RemoveFromLists(c.get());
             if (RoutineScheduler* s = RoutineScheduler::Current()) s->StopAll(c.get());
             CancelCalls(c.get(), {});
@@ -359,6 +375,9 @@ void World::DestroyNow(GameObject* root) {
         o->transform_->children_.clear();
         o->transform_->parent_ = nullptr;
     }
+    if (!kept_.empty())
+        for (GameObject* o : tree)
+            for (auto& c : o->components_) ForgetKept(c.get(), false);
     std::vector<GameObject*> doomed = tree;
     std::sort(doomed.begin(), doomed.end());
     std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
@@ -376,6 +395,74 @@ void World::DiscardDormant(GameObject* root) {
 }
 
 void World::RemoveRoot(GameObject* o) { std::erase(roots_, o); }
+
+void World::AddRoot(GameObject* o) {
+    o->rootSerial_ = nextRootSerial_++;
+    roots_.push_back(o);
+}
+
+World::KeptKind& World::AddKeptKind(const void* key, bool (*is)(const Component*)) {
+    const uint32_t bit = kept_.size() < 32 ? 1u << kept_.size() : 0u;
+    KeptKind& kind = kept_.emplace_back(KeptKind{key, is, bit, {}});
+    for (auto& o : objects_)
+        for (auto& c : o->components_)
+            if (is(c.get())) {
+                kind.members.push_back(c.get());
+                o->keptKinds_ |= bit;
+            }
+    return kind;
+}
+
+void World::ForgetKept(const Component* c, bool alone) {
+    GameObject* o = c->gameObject_;
+    for (KeptKind& k : kept_) {
+        auto it = std::find(k.members.begin(), k.members.end(), c);
+        if (it == k.members.end()) continue;
+        *it = k.members.back();
+        k.members.pop_back();
+        if (!alone || !k.bit) continue;
+        bool more = false;
+        for (auto& other : o->components_) more = more || (other.get() != c && k.is(other.get()));
+        if (!more) o->keptKinds_ &= ~k.bit;
+    }
+}
+
+bool World::InSceneOrder(const Component* a, const Component* b) const {
+    const GameObject* oa = a->gameObject_;
+    const GameObject* ob = b->gameObject_;
+    if (oa == ob) {
+        for (auto& c : oa->components_) {
+            if (c.get() == a) return a != b;
+            if (c.get() == b) return false;
+        }
+        return false;
+    }
+    // Lift the deeper of the two to the other's depth: meeting it there makes it an ancestor,
+    // which comes first. Then lift both until they are siblings and compare their slots.
+    const Transform* ta = oa->transform_;
+    const Transform* tb = ob->transform_;
+    int da = 0, db = 0;
+    for (const Transform* t = ta->parent_; t; t = t->parent_) ++da;
+    for (const Transform* t = tb->parent_; t; t = t->parent_) ++db;
+    for (; da > db; --da) {
+        ta = ta->parent_;
+        if (ta == tb) return false;
+    }
+    for (; db > da; --db) {
+        tb = tb->parent_;
+        if (tb == ta) return true;
+    }
+    while (ta->parent_ != tb->parent_) {
+        ta = ta->parent_;
+        tb = tb->parent_;
+    }
+    if (!ta->parent_) return ta->GetGameObject()->rootSerial_ < tb->GetGameObject()->rootSerial_;
+    for (const Transform* c : ta->parent_->children_) {
+        if (c == ta) return true;
+        if (c == tb) return false;
+    }
+    return false;
+}
 
 void World::FlushDestroyed() {
     // Destroy callbacks may destroy more: run until the queue is empty.

@@ -61,6 +61,7 @@ private:
     Pose lastPose_{};             // the pose the world last got from, or wrote to, the transform
     int lastLayer_ = -1;
     bool lastTrigger_ = false;
+    bool lastListener_ = false;   // the world's trigger listener flag
     bool shapeChanged_ = false;
 };
 

@@ -85,6 +85,7 @@ void PhysicsService::Create(Collider* c) {
     d.layer = c->Layer();
     d.enabled = c->IsActiveAndEnabled();
     d.isTrigger = c->isTrigger;
+    d.triggerListener = c->GetGameObject()->HasTriggerListener();
     d.isStatic = c->IsStaticGeometry();
     c->id_ = world_.CreateCollider(d);
     d.meshVertices = {};
@@ -93,6 +94,7 @@ void PhysicsService::Create(Collider* c) {
     c->lastPose_ = {d.position, d.rotation};
     c->lastLayer_ = d.layer;
     c->lastTrigger_ = d.isTrigger;
+    c->lastListener_ = d.triggerListener;
     c->shapeChanged_ = false;
     if (c->id_.IsValid()) LinkBody(c);
 }
@@ -157,6 +159,12 @@ void PhysicsService::SyncOne(Collider* c) {
     if (c->isTrigger != c->lastTrigger_) {
         world_.SetTrigger(c->id_, c->isTrigger);
         c->lastTrigger_ = c->isTrigger;
+    }
+    // A component with trigger callbacks came to the object or its last one went: the collider's
+    // trigger pairs are decided afresh (one that was never made enters at the next step).
+    if (bool listener = c->GetGameObject()->HasTriggerListener(); listener != c->lastListener_) {
+        world_.SetTriggerListener(c->id_, listener);
+        c->lastListener_ = listener;
     }
     if (world_.HasBody(c->id_)) {
         Rigidbody* rb = c->AttachedRigidbody();
@@ -227,6 +235,8 @@ void PhysicsService::Dispatch() {
 }
 
 void PhysicsService::DeliverTo(GameObject* object, Collider* other, PhysicsEventType type) {
+    // Nothing on an object without trigger callbacks would do anything with a trigger event.
+    if (type != PhysicsEventType::CollisionEnter && !object->HasTriggerListener()) return;
     // A snapshot of handles: a callback may add components or destroy objects.
     const size_t start = receivers_.size();
     for (auto& c : object->Components())

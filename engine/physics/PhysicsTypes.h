@@ -54,6 +54,9 @@ struct ColliderDef {
     int layer = 0;                        // 0..31; the layer collision matrix decides contacts
     bool enabled = true;                  // disabled colliders are invisible to queries and contacts
     bool isTrigger = false;               // reports overlaps as trigger events, never pushes
+    // Something on this collider's side hears its trigger events. A trigger pair is made only when
+    // either collider has a listener: nobody would hear the events of the others.
+    bool triggerListener = true;
     // Level geometry that never carries a rigid body. Triangle meshes are always static.
     bool isStatic = false;
 };

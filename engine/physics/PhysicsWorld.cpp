@@ -76,6 +76,7 @@ ColliderId PhysicsWorld::CreateCollider(const ColliderDef& def) {
     fresh.layer = def.layer;
     fresh.enabled = def.enabled;
     fresh.trigger = def.isTrigger;
+    fresh.triggerListener = def.triggerListener;
     fresh.isStatic = def.isStatic || def.shape == ColliderShape::TriangleMesh;
 
     uint32_t index;
@@ -169,6 +170,17 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool isTrigger) {
 bool PhysicsWorld::IsTrigger(ColliderId id) const {
     const Impl::Slot* s = impl_->Find(id);
     return s && s->trigger;
+}
+
+void PhysicsWorld::SetTriggerListener(ColliderId id, bool listener) {
+    Impl::Slot* s = impl_->FindOrWarn(id);
+    if (!s || s->triggerListener == listener) return;
+    s->triggerListener = listener;
+    impl_->Refresh(*s);
+}
+bool PhysicsWorld::HasTriggerListener(ColliderId id) const {
+    const Impl::Slot* s = impl_->Find(id);
+    return s && s->triggerListener;
 }
 
 void PhysicsWorld::SetLayer(ColliderId id, int layer) {

@@ -37,8 +37,9 @@ public:
     bool Exists(ColliderId id) const;
     // Number of live colliders.
     int ColliderCount() const;
-    // Pairs the broadphase keeps this step: colliders whose bounds meet and that can touch or
-    // sense each other (two plain static or kinematic colliders never pair).
+    // Pairs the broadphase keeps this step: colliders whose bounds meet, whose layers collide and
+    // that can touch or be heard (two plain static or kinematic colliders never pair, nor a
+    // trigger and another collider when neither has a trigger listener).
     int BroadphasePairCount() const;
 
     // Moves the collider's frame. Queries see it at once; a kinematic collider moved between
@@ -56,6 +57,11 @@ public:
     // Layer 0..31; out-of-range layers are refused with a warning.
     void SetLayer(ColliderId id, int layer);
     int GetLayer(ColliderId id) const;
+    // Whether something hears the collider's trigger events (see ColliderDef::triggerListener).
+    // A change re-files the collider: a trigger pair it gains raises enter at the next step, one
+    // it loses raises exit.
+    void SetTriggerListener(ColliderId id, bool listener);
+    bool HasTriggerListener(ColliderId id) const;
     void SetUserData(ColliderId id, uint64_t userData);
     uint64_t GetUserData(ColliderId id) const;
 
@@ -147,8 +153,8 @@ public:
     Vector3 GetGravity() const;
     // Advances the bodies by dt seconds (the fixed step, 0.02 s) and records the step's trigger
     // and contact events. A dt <= 0 or non-finite is refused with a warning.
-    // Events: a trigger and any collider whose layers collide enter, stay each step and exit
-    // (also when either side is disabled or destroyed); a non-trigger pair with at least one
+    // Events: a trigger and any collider whose layers collide, either of them a trigger listener,
+    // enter, stay each step and exit (also when either side is disabled or destroyed); a non-trigger pair with at least one
     // dynamic body raises collision enter once when it starts touching. Pairs are tested where
     // the colliders stood at the start of the step; two static colliders never pair.
     void Step(float dt);

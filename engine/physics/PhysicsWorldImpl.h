@@ -87,6 +87,55 @@ inline btScalar SqrDistancePointBox(const btVector3& p, const btTransform& box, 
     return (local - clamped).length2();
 }
 
+// Squared distance from a segment ab to a box given by its transform and half extents. In the
+// box's frame the squared distance along the segment is convex and, between the points where the
+// segment crosses one of the box's six face planes, a quadratic: its least value is at one of
+// those crossings, an end, or the vertex of a piece's parabola.
+inline btScalar SqrDistanceSegmentBox(const btVector3& a, const btVector3& b, const btTransform& box,
+                                      const btVector3& half) {
+    const btVector3 p = box.invXform(a);
+    const btVector3 d = box.invXform(b) - p;
+    auto at = [&](btScalar t) {
+        btScalar sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar x = p[i] + d[i] * t;
+            const btScalar out = x > half[i] ? x - half[i] : (x < -half[i] ? x + half[i] : btScalar(0));
+            sum += out * out;
+        }
+        return sum;
+    };
+    btScalar cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) continue;
+        for (btScalar face : {half[i], -half[i]}) {
+            const btScalar t = (face - p[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    std::sort(cuts, cuts + n);
+    btScalar best = at(0);
+    for (int k = 0; k < n; ++k) {
+        best = std::min(best, at(cuts[k]));
+        if (k + 1 == n) break;
+        // The piece between two crossings: each axis is below, inside or above the box throughout.
+        const btScalar lo = cuts[k], hi = cuts[k + 1], mid = (lo + hi) * btScalar(0.5);
+        btScalar qa = 0, qb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar x = p[i] + d[i] * mid;
+            if (x > half[i] || x < -half[i]) {
+                const btScalar face = x > half[i] ? half[i] : -half[i];
+                qa += d[i] * d[i];
+                qb += d[i] * (p[i] - face);
+            }
+        }
+        if (qa > 0) best = std::min(best, at(btClamped(-qb / qa, lo, hi)));
+    }
+    return best;
+}
+
 // Collision flags this world manages on each body; the rest are left as Bullet keeps them.
 constexpr int kManagedFlags = btCollisionObject::CF_STATIC_OBJECT |
                               btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -106,11 +155,18 @@ public:
     }
 };
 
-// The same rule one step earlier: the broadphase files no pair for two colliders that can neither
-// touch (both static or kinematic) nor sense each other (neither is a trigger). A crowd of
-// enemies moved by navigation is a crowd of kinematic colliders, overlapping all the time; their
-// pairs would be made, kept and dropped every step for nothing. A collider whose kind or trigger
-// flag changes is filed again, so its pairs are decided afresh.
+// A collider's body carries whether something hears its trigger events in Bullet's second user
+// index, for the pair filter.
+inline bool IsTriggerListener(const btCollisionObject* o) { return o->getUserIndex2() != 0; }
+
+// The same rule one step earlier, with the layer matrix: the broadphase files no pair for two
+// colliders whose layers do not collide, for two that can neither touch (both static or
+// kinematic) nor sense each other (neither is a trigger), and for a trigger and another collider
+// when neither has a trigger listener (loot and enemy spheres lying on the floor and on each other:
+// nothing would hear their events, and a trigger never pushes). A crowd of enemies moved by
+// navigation is a crowd of kinematic colliders, overlapping all the time; their pairs would be
+// made, refreshed and dropped every step for nothing. A collider whose kind, trigger flag or
+// listener changes is filed again, so its pairs are decided afresh.
 class ArenaPairFilter : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -118,8 +174,9 @@ public:
             return false;
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        return !(a && b && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && a->hasContactResponse() &&
-                 b->hasContactResponse());
+        if (!a || !b) return true;
+        if (!a->hasContactResponse() || !b->hasContactResponse()) return IsTriggerListener(a) || IsTriggerListener(b);
+        return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
     }
 };
 }  // namespace physics_detail
@@ -145,6 +202,7 @@ struct PhysicsWorld::Impl {
         int layer = 0;
         bool enabled = true;
         bool trigger = false;
+        bool triggerListener = true;
         bool isStatic = false;
         bool hasBody = false;
         bool kinematic = false;
@@ -289,6 +347,7 @@ struct PhysicsWorld::Impl {
         if (!s.enabled) return;
         // No velocity is inferred from a move made while out of the world.
         s.body->setInterpolationWorldTransform(s.body->getWorldTransform());
+        s.body->setUserIndex2(s.triggerListener ? 1 : 0);
         world.addRigidBody(s.body.get(), int(1u << s.layer), int(layerMasks[size_t(s.layer)]));
         s.inWorld = true;
     }
@@ -332,8 +391,14 @@ struct PhysicsWorld::Impl {
                 btScalar r = q.radius + s.radius;
                 return SqrDistanceSegmentSegment(q.p0, q.p1, a, b) <= r * r;
             }
+            if (s.kind == ColliderShape::Box)
+                return SqrDistanceSegmentBox(q.p0, q.p1, t, s.halfExtents) <= q.radius * q.radius;
         } else if (q.kind == ColliderShape::Box && s.kind == ColliderShape::Sphere) {
             return SqrDistancePointBox(t.getOrigin(), q.box, q.halfExtents) <= s.radius * s.radius;
+        } else if (q.kind == ColliderShape::Box && s.kind == ColliderShape::Capsule) {
+            btVector3 a, b;
+            segment(a, b);
+            return SqrDistanceSegmentBox(a, b, q.box, q.halfExtents) <= s.radius * s.radius;
         }
         struct Touch : btCollisionWorld::ContactResultCallback {
             bool touched = false;

@@ -18,13 +18,16 @@ namespace engine {
 Camera* Camera::Main() {
     World* w = World::Current();
     if (!w) return nullptr;
+    // The first enabled camera tagged "MainCamera" in scene order, else the first enabled one;
+    // read many times a frame, so from the world's kept cameras rather than a scene walk.
+    Camera* firstTagged = nullptr;
     Camera* first = nullptr;
-    for (Camera* c : w->FindObjectsOfType<Camera>()) {
-        if (!c->Enabled()) continue;
-        if (c->GetGameObject()->CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    w->ForEachKept<Camera>([&](Camera* c) {
+        if (!c->Enabled()) return;
+        if (c->GetGameObject()->CompareTag("MainCamera") && (!firstTagged || w->InSceneOrder(c, firstTagged))) firstTagged = c;
+        if (!first || w->InSceneOrder(c, first)) first = c;
+    });
+    return firstTagged ? firstTagged : first;
 }
 
 CameraProjection Camera::Projection(int pixelWidth, int pixelHeight) const {

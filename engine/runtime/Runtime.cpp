@@ -48,6 +48,9 @@ Runtime::~Runtime() {
     services_.clear();
     SceneManager::Reset();
     Resources::UnloadAll();
+    // Tests, benchmarks and the bot's crash checks start several runtimes in one process: what a
+    // launch set up in process-wide state must not outlive the assets it points at.
+    LaunchHooks::Run(LaunchStage::RuntimeEnded);
     if (g_runtime == this) g_runtime = nullptr;
     Time::Install(nullptr);
 }

@@ -286,7 +286,9 @@ struct NumberValue {
     std::string special;   // "NaN", "Infinity", "-Infinity"
 };
 
-NumberValue ToNumber(const FormatArg& v) {
+// `exactDigits` off leaves a float's exact digits out (zero): for a format that writes its
+// shortest digits only.
+NumberValue ToNumber(const FormatArg& v, bool exactDigits) {
     NumberValue n;
     switch (v.GetKind()) {
         case FormatArg::Kind::Signed: {
@@ -308,7 +310,7 @@ NumberValue ToNumber(const FormatArg& v) {
             n.isFloat = isFloat;
             if (std::isnan(d)) n.special = "NaN";
             else if (std::isinf(d)) n.special = d < 0 ? "-Infinity" : "Infinity";
-            else n.exact = isFloat ? ExactDigits(v.AsFloat()) : ExactDigits(d);
+            else if (exactDigits) n.exact = isFloat ? ExactDigits(v.AsFloat()) : ExactDigits(d);
             break;
         }
         default:
@@ -327,13 +329,18 @@ std::optional<std::string> FormatValue(const FormatArg& v, std::string_view fmt,
     if (v.GetKind() == FormatArg::Kind::Bool) return std::string(v.AsBool() ? "True" : "False");
     if (v.GetKind() == FormatArg::Kind::Text) return std::string(v.AsText());
 
-    NumberValue n = ToNumber(v);
-    if (!n.special.empty()) return n.special;
-
     // A letter and at most two digits is a standard format; anything else is a custom pattern.
     const bool standard =
         !fmt.empty() && std::isalpha(static_cast<unsigned char>(fmt[0])) &&
         std::all_of(fmt.begin() + 1, fmt.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const char letter = fmt.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(fmt[0])));
+    // A float in the general or round-trip format without a precision is written from its
+    // shortest digits: its exact ones (a few dozen, past a string's inline room) are not worked out.
+    const bool shortestOnly = (fmt.empty() || (standard && fmt.size() <= 3)) && (letter == 'G' || letter == 'R') &&
+                              !(letter == 'G' && fmt.size() > 1 && std::stoi(std::string(fmt.substr(1))) > 0);
+    NumberValue n = ToNumber(v, !shortestOnly);
+    if (!n.special.empty()) return n.special;
+
     if (standard && fmt.size() > 3) {
         error = "precision above 99 in format '" + std::string(fmt) + "'";
         return std::nullopt;
@@ -345,7 +352,6 @@ std::optional<std::string> FormatValue(const FormatArg& v, std::string_view fmt,
         return FormatCustom(std::move(d), fmt, marks, error);
     }
 
-    const char letter = fmt.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(fmt[0])));
     const int precision = fmt.size() > 1 ? std::stoi(std::string(fmt.substr(1))) : -1;
     Decimal d = n.exact;
     std::string out;
@@ -437,7 +443,9 @@ void ResetDeviceCultureFromLocale() { DeviceMarks() = ReadLocaleMarks(); }
 std::string FormatList(Culture culture, std::string_view pattern, std::span<const FormatArg> args) {
     const NumberMarks& marks = CultureMarks(culture);
     std::string out;
-    out.reserve(pattern.size() + 16);
+    // Room for the pattern and a number or two when the pattern is too long to sit inline; a short
+    // pattern starts inline, so a short text (a damage number, a countdown) never touches the heap.
+    if (pattern.size() > out.capacity()) out.reserve(pattern.size() + 16);
     size_t i = 0;
     auto skipSpaces = [&] {
         while (i < pattern.size() && pattern[i] == ' ') ++i;

@@ -9,8 +9,23 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
+
+void KeepUiKinds(World& world) {
+    world.KeepTrackOf<Canvas>();
+    world.KeepTrackOf<CanvasGroup>();
+    world.KeepTrackOf<RectMask>();
+    world.KeepTrackOf<LayoutGroup>();
+    world.KeepTrackOf<ContentSizeFitter>();
+    world.KeepTrackOf<LayoutElement>();
+    world.KeepTrackOf<Graphic>();
+}
 
 ENGINE_REGISTER(Canvas) {
     Registry::DefineEnum<CanvasScaleMode>("UI.CanvasScaleMode",
@@ -37,10 +52,13 @@ RectTransform* Canvas::GetRectTransform() const {
 }
 
 Canvas* Canvas::ParentCanvas() const {
-    for (Transform* t = GetTransform() ? GetTransform()->Parent() : nullptr; t; t = t->Parent())
-        for (auto& c : t->GetGameObject()->Components())
-            if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+    for (Transform* t = GetTransform() ? GetTransform()->Parent() : nullptr; t; t = t->Parent()) {
+        if (!MayHold<Canvas>(t->GetGameObject())) continue;
+        const auto& components = t->GetGameObject()->Components();
+        for (size_t i = 1; i < components.size(); ++i)  // past the Transform
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
                 return canvas;
+    }
     return nullptr;
 }
 
@@ -69,11 +87,13 @@ float Canvas::ScaleFactor() const {
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
-void Canvas::UpdatePlacement() {
-    if (!IsRootCanvas()) return;
-    RectTransform* rt = GetRectTransform();
-    if (!rt) return;
-    float s = ScaleFactor();
+namespace {
+// Places a root canvas's rect over the screen without syncing its tree; null for a nested one.
+RectTransform* PlaceOnScreen(const Canvas& canvas) {
+    if (!canvas.IsRootCanvas()) return nullptr;
+    RectTransform* rt = canvas.GetRectTransform();
+    if (!rt) return nullptr;
+    float s = canvas.ScaleFactor();
     float w = static_cast<float>(Screen::Width());
     float h = static_cast<float>(Screen::Height());
     rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
@@ -82,13 +102,20 @@ void Canvas::UpdatePlacement() {
     rt->SetLocalScale({s, s, 1});
     rt->SetRotation(Quaternion::Identity());
     rt->SetPosition({w * 0.5f, h * 0.5f, 0});
-    rt->SyncPlacement(true);
+    return rt;
+}
+}  // namespace
+
+void Canvas::UpdatePlacement() {
+    if (RectTransform* rt = PlaceOnScreen(*this)) rt->SyncPlacement(true);
 }
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
     World* w = World::Current();
     if (!w) return out;
+    // Asked several times a frame (each raycast and layout pass): the world keeps the canvases.
+    KeepUiKinds(*w);
     for (Canvas* c : w->FindObjectsOfType<Canvas>())
         if (c->IsActiveAndEnabled()) out.push_back(c);
     return out;
@@ -108,13 +135,17 @@ namespace {
 void CollectGraphics(Transform* t, const Canvas* slot, std::vector<Graphic*>& out) {
     GameObject* o = t->GetGameObject();
     if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
-    for (auto& c : o->Components()) {
-        if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas != slot && canvas->Enabled() &&
-                                                           !canvas->IsDestroyed() && canvas->SortsOnItsOwn())
-            return;  // drawn in its own slot
-    }
-    for (auto& c : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled() && !g->IsDestroyed()) out.push_back(g);
+    // The scans start past the Transform (always the first component, never a canvas or a graphic).
+    const auto& components = o->Components();
+    if (MayHold<Canvas>(o))
+        for (size_t i = 1; i < components.size(); ++i) {
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas != slot && canvas->Enabled() &&
+                                                                          !canvas->IsDestroyed() && canvas->SortsOnItsOwn())
+                return;  // drawn in its own slot
+        }
+    if (MayHold<Graphic>(o))
+        for (size_t i = 1; i < components.size(); ++i)
+            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed()) out.push_back(g);
     for (Transform* child : t->Children()) CollectGraphics(child, slot, out);
 }
 }  // namespace
@@ -126,11 +157,12 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
 }
 
 void Canvas::UpdateAll() {
+    // Layout reads sizes only, never placements, so each tree is synced once, after its layout.
     for (Canvas* c : ActiveCanvases()) {
-        if (!c->IsRootCanvas()) continue;
-        c->UpdatePlacement();
-        LayoutRebuilder::RebuildTree(c->GetRectTransform());
-        c->GetRectTransform()->SyncPlacement(true);
+        RectTransform* rt = PlaceOnScreen(*c);
+        if (!rt) continue;
+        LayoutRebuilder::RebuildTree(rt);
+        rt->SyncPlacement(true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -17,9 +18,11 @@ ENGINE_REGISTER(CanvasGroup) {
 CanvasGroup::State CanvasGroup::Effective(const Transform* element) {
     State s;
     for (const Transform* t = element; t; t = t->Parent()) {
+        if (!MayHold<CanvasGroup>(t->GetGameObject())) continue;
         bool stop = false;
-        for (auto& c : t->GetGameObject()->Components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+        const auto& components = t->GetGameObject()->Components();
+        for (size_t i = 1; i < components.size(); ++i) {  // past the Transform
+            auto* g = UiCast<CanvasGroup>(components[i].get());
             if (!g || !g->Enabled() || g->IsDestroyed()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;

@@ -75,8 +75,9 @@ Input* EventSystem::GetInput() {
 }
 
 namespace {
-// The raycast over the current layout (the caller has laid the canvases out).
-std::vector<Graphic*> RaycastLaidOut(Vector2 point) {
+// The raycast over the current layout (the caller has laid the canvases out), top first; with
+// `firstOnly` it stops at the top-most hit, which is all a press or a hover needs.
+std::vector<Graphic*> RaycastLaidOut(Vector2 point, bool firstOnly = false) {
     std::vector<Graphic*> order = Canvas::GraphicsInDrawOrder();
     std::vector<Graphic*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -86,13 +87,16 @@ std::vector<Graphic*> RaycastLaidOut(Vector2 point) {
         if (!canvas || !canvas->raycasterEnabled) continue;
         if (!CanvasGroup::Effective(g->GetTransform()).blocksRaycasts) continue;
         if (auto clip = RectMask::ClipFor(g->GetTransform()); clip && !clip->Contains(point)) continue;
-        if (g->RaycastHit(point)) hits.push_back(g);
+        if (g->RaycastHit(point)) {
+            hits.push_back(g);
+            if (firstOnly) break;
+        }
     }
     return hits;
 }
 
 GameObject* TopObjectLaidOut(Vector2 point) {
-    auto hits = RaycastLaidOut(point);
+    auto hits = RaycastLaidOut(point, true);
     return hits.empty() ? nullptr : hits.front()->GetGameObject();
 }
 }  // namespace
@@ -103,7 +107,8 @@ std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
 }
 
 Graphic* EventSystem::Raycast(Vector2 point) {
-    auto hits = RaycastAll(point);
+    Canvas::UpdateAll();
+    auto hits = RaycastLaidOut(point, true);
     return hits.empty() ? nullptr : hits.front();
 }
 

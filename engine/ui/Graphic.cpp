@@ -7,6 +7,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -25,10 +26,13 @@ RectTransform* Graphic::GetRectTransform() const {
 }
 
 Canvas* Graphic::GetCanvas() const {
-    for (Transform* t = GetTransform(); t; t = t->Parent())
-        for (auto& c : t->GetGameObject()->Components())
-            if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
+    for (Transform* t = GetTransform(); t; t = t->Parent()) {
+        if (!MayHold<Canvas>(t->GetGameObject())) continue;
+        const auto& components = t->GetGameObject()->Components();
+        for (size_t i = 1; i < components.size(); ++i)  // past the Transform
+            if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas->Enabled() && !canvas->IsDestroyed())
                 return canvas;
+    }
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -69,8 +70,10 @@ namespace {
 
 template <class T>
 T* Active(const GameObject* o) {
-    for (auto& c : o->Components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->Enabled() && !t->IsDestroyed()) return t;
+    if (!MayHold<T>(o)) return nullptr;
+    const auto& components = o->Components();
+    for (size_t i = 1; i < components.size(); ++i)  // past the Transform
+        if (auto* t = UiCast<T>(components[i].get()); t && t->Enabled() && !t->IsDestroyed()) return t;
     return nullptr;
 }
 
@@ -109,7 +112,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     Transform* t = GetTransform();
     if (!t) return out;
     for (Transform* child : t->Children()) {
-        auto* rt = dynamic_cast<RectTransform*>(child);
+        RectTransform* rt = RectTransform::Of(child);
         GameObject* o = child->GetGameObject();
         if (!rt || !o->ActiveInHierarchy() || o->IsDestroyed()) continue;
         if (LayoutElement* e = Active<LayoutElement>(o); e && e->ignoreLayout) continue;
@@ -272,9 +275,11 @@ float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) {
         return std::max(min, pref);
     }
     float best = 0;
-    for (auto& c : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled() && !g->IsDestroyed())
-            best = std::max(best, g->PreferredSize(axis));
+    const auto& components = o->Components();
+    if (MayHold<Graphic>(o))
+        for (size_t i = 1; i < components.size(); ++i)  // past the Transform
+            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed())
+                best = std::max(best, g->PreferredSize(axis));
     return std::max(min, best);
 }
 
@@ -303,7 +308,7 @@ void ApplyAxis(RectTransform* rt, int axis) {
     }
     if (LayoutGroup* g = Active<LayoutGroup>(o)) g->SetChildrenAlongAxis(axis);
     for (Transform* child : rt->Children())
-        if (auto* c = dynamic_cast<RectTransform*>(child)) ApplyAxis(c, axis);
+        if (RectTransform* c = RectTransform::Of(child)) ApplyAxis(c, axis);
 }
 }  // namespace
 

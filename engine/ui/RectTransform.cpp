@@ -17,22 +17,24 @@ ENGINE_REGISTER(RectTransform) {
         .Field("anchoredPosition", &RectTransform::anchoredPosition, "pivot offset from the anchor point, canvas units");
 }
 
-RectTransform* RectTransform::ParentRectTransform() const { return dynamic_cast<RectTransform*>(Parent()); }
+RectTransform* RectTransform::ParentRectTransform() const { return Of(Parent()); }
 
 Rect RectTransform::ParentRect() const {
     if (RectTransform* p = ParentRectTransform()) return p->GetRect();
     return {};
 }
 
-Rect RectTransform::GetRect() const {
-    Rect parent = ParentRect();
+Rect RectTransform::GetRect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& parent) const {
     float w = (anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x;
     float h = (anchorMax.y - anchorMin.y) * parent.height + sizeDelta.y;
     return {-pivot.x * w, -pivot.y * h, w, h};
 }
 
-Vector2 RectTransform::LayoutPosition() const {
-    Rect parent = ParentRect();
+Vector2 RectTransform::LayoutPosition() const { return LayoutPositionIn(ParentRect()); }
+
+Vector2 RectTransform::LayoutPositionIn(const Rect& parent) const {
     Vector2 minPoint{parent.x + parent.width * anchorMin.x, parent.y + parent.height * anchorMin.y};
     Vector2 maxPoint{parent.x + parent.width * anchorMax.x, parent.y + parent.height * anchorMax.y};
     Vector2 anchorPoint{minPoint.x + (maxPoint.x - minPoint.x) * pivot.x,
@@ -41,20 +43,41 @@ Vector2 RectTransform::LayoutPosition() const {
 }
 
 void RectTransform::SyncPlacement(bool recursive) {
-    // A root rect (a canvas, or UI under a non-UI object) is placed by its owner.
-    if (ParentRectTransform()) {
-        Vector2 p = LayoutPosition();
-        SetLocalPosition({p.x, p.y, LocalPosition().z});
+    if (RectTransform* parent = ParentRectTransform()) {
+        const Rect parentRect = parent->GetRect();
+        SyncIn(&parentRect, recursive);
+    } else {
+        SyncIn(nullptr, recursive);
     }
-    if (!recursive) return;
-    for (Transform* child : Children())
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) rt->SyncPlacement(true);
+}
+
+Rect RectTransform::SyncIn(const Rect* parent, bool recursive) {
+    // A root rect (a canvas, or UI under a non-UI object) is placed by its owner.
+    // An unchanged placement is not written: a write marks the whole subtree for a fresh read.
+    if (parent) {
+        Vector2 p = LayoutPositionIn(*parent);
+        const Vector3 local = LocalPosition();
+        if (p.x != local.x || p.y != local.y) SetLocalPosition({p.x, p.y, local.z});
+    }
+    const Rect mine = RectIn(parent ? *parent : Rect{});
+    if (recursive)
+        for (Transform* child : Children())
+            if (RectTransform* rt = Of(child)) rt->SyncIn(&mine, true);
+    return mine;
 }
 
 void RectTransform::SyncChain() {
-    std::vector<RectTransform*> chain;
+    // From the top-most UI ancestor down, each element's rect handed to the next. The chain's
+    // room is kept between calls (raycasts sync a chain per graphic).
+    static thread_local std::vector<RectTransform*> chain;
+    chain.clear();
     for (RectTransform* r = this; r; r = r->ParentRectTransform()) chain.push_back(r);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncPlacement(false);
+    Rect parent;
+    const Rect* above = nullptr;  // the top-most has no UI parent
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        parent = (*it)->SyncIn(above, false);
+        above = &parent;
+    }
 }
 
 std::array<Vector3, 4> RectTransform::GetWorldCorners() {

@@ -11,14 +11,23 @@
 // A parent that has no RectTransform counts as a zero-sized rect at its origin.
 
 #include <array>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/present/DrawList.h"
 
 namespace engine {
 
-class RectTransform : public Transform {
+class RectTransform final : public Transform {
 public:
+    // The transform as a UI rect, or null: a type test without a cast search (the class is final).
+    static RectTransform* Of(Transform* t) {
+        return t && typeid(*t) == typeid(RectTransform) ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    static const RectTransform* Of(const Transform* t) {
+        return t && typeid(*t) == typeid(RectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
+    }
+
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -53,6 +62,16 @@ public:
     RectTransform* ParentRectTransform() const;
     // Syncs the chain from the top-most UI ancestor down to this element.
     void SyncChain();
+
+private:
+    // The rect and the layout position inside a parent rect already worked out: the walks down a
+    // tree pass each element's rect to its children instead of each child working out the rects
+    // of all its ancestors again (the same arithmetic, so the same values).
+    Rect RectIn(const Rect& parent) const;
+    Vector2 LayoutPositionIn(const Rect& parent) const;
+    // SyncPlacement below a parent whose rect is `parent` (null: no UI parent); returns this
+    // element's rect.
+    Rect SyncIn(const Rect* parent, bool recursive);
 };
 
 }  // namespace engine

@@ -307,9 +307,26 @@ void TrackPlayer::Stop() {
     else MusicPlayer::Stop(fadeOutDuration);
 }
 
+void MusicPlayer::Shutdown() {
+    initialized = false;
+    playingClips.clear();
+    mainTrackAudioSource.Reset();
+    overlayTrackAudioSource.Reset();
+    audioSourcePool = NorvoAudioSourcePool();
+    autoPlayDefaultTrack = false;
+    settings = nullptr;
+    GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = 0;
+    if (sceneListener) engine::SceneManager::sceneLoaded.RemoveListener(sceneListener);
+    sceneListener = 0;
+}
+
 namespace {
+
 [[maybe_unused]] const bool registered = engine::LaunchHooks::Register(
     engine::LaunchStage::BeforeSceneLoad, &MusicPlayer::Initialize, "MusicPlayer.Initialize");
+[[maybe_unused]] const bool registeredEnd =
+    engine::LaunchHooks::Register(engine::LaunchStage::RuntimeEnded, &MusicPlayer::Shutdown, "MusicPlayer.Shutdown");
 }
 
 }  // namespace NorvoKit

@@ -55,6 +55,9 @@ public:
 
     // Launch hook (before the first scene loads).
     static void Initialize();
+    // The runtime has ended: the player is off until the next launch, and the game reset no longer
+    // reaches it (its settings and sources went with the runtime).
+    static void Shutdown();
 
     // Plays a main track; returns its id, or -1 when the player is off.
     static int Play(const AudioClip& track, float volume = 1, float fadeInDuration = 0,

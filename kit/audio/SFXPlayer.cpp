@@ -195,9 +195,21 @@ void SFXPlayer::SetIsMuted(bool muted) {
         if (NorvoAudioSource* source = unit.Get()) source->SetMuted(muted);
 }
 
+void SFXPlayer::Shutdown() {
+    initialized = false;
+    playingClips.clear();
+    audioSourcePool = NorvoAudioSourcePool();
+    settings = nullptr;
+    GameReset::OnGameReset.RemoveListener(resetListener);
+    resetListener = 0;
+}
+
 namespace {
+
 [[maybe_unused]] const bool registered =
     engine::LaunchHooks::Register(engine::LaunchStage::BeforeSceneLoad, &SFXPlayer::Initialize, "SFXPlayer.Initialize");
+[[maybe_unused]] const bool registeredEnd =
+    engine::LaunchHooks::Register(engine::LaunchStage::RuntimeEnded, &SFXPlayer::Shutdown, "SFXPlayer.Shutdown");
 }
 
 }  // namespace NorvoKit

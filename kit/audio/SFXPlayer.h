@@ -41,6 +41,9 @@ public:
 
     // Launch hook (before the first scene loads): takes the module, makes "SFXSources", reads the mute key.
     static void Initialize();
+    // The runtime has ended: the player is off until the next launch, and the game reset no longer
+    // reaches it (its settings and sources went with the runtime).
+    static void Shutdown();
 
     // Plays a sound description (drawn now); returns its id, or -1 when the player is off.
     static int Play(const ISFX& soundEffect, bool loop = false);

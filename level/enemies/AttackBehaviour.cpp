@@ -110,15 +110,10 @@ void AttackBehaviour::OnInitialize() {
 void AttackBehaviour::OnExecute() {
     StopListening();
     if (NorvoKit::AnimationClipEventRedirector* redirector = controller ? controller->AnimEventRedirector() : nullptr) {
-        // The record lives inside the controller: the handle tells whether it is still there.
-        engine::Handle<AIController> owner(controller);
+        // The record lives inside the controller: the calls last while the controller does.
         listenedRedirector_ = engine::Handle<NorvoKit::AnimationClipEventRedirector>(redirector);
-        damageListener_ = redirector->OnEvent1.AddListener([this, owner] {
-            if (owner.Get()) SendAttackDamage();
-        });
-        endListener_ = redirector->OnEvent2.AddListener([this, owner] {
-            if (owner.Get()) EndAttack();
-        });
+        damageListener_ = redirector->OnEvent1.AddListener<&AttackBehaviour::SendAttackDamage>(controller, this);
+        endListener_ = redirector->OnEvent2.AddListener<&AttackBehaviour::EndAttack>(controller, this);
     }
     const float now = engine::Time::TimeSinceStart();
     curAttacks = 0;

@@ -300,7 +300,7 @@ void FlyingEnemy::MoveTo(engine::Vector3 to, const NorvoKit::EasingType& easing)
     engine::Transform* body = mesh.Get();
     if (!body) return;
     StopRoutine(movingEnum);
-    movingEnum = StartRoutine(Moving(body->Position(), to, easing, kMoveDuration));
+    movingEnum = StartRoutine(Moving(body->Position(), to, &easing, kMoveDuration));
 }
 
 void FlyingEnemy::OnAttack() {
@@ -323,11 +323,12 @@ void FlyingEnemy::OnDeath() {
     MoveTo({p.x, GetTransform()->Position().y, p.z}, deathMotionType);
 }
 
-engine::Routine FlyingEnemy::Moving(engine::Vector3 from, engine::Vector3 to, NorvoKit::EasingType easingType, float duration) {
+engine::Routine FlyingEnemy::Moving(engine::Vector3 from, engine::Vector3 to, const NorvoKit::EasingType* easingType,
+                                    float duration) {
     const float start = engine::Time::TimeSinceStart();
     while (engine::Time::TimeSinceStart() < start + duration) {
         const float t = (engine::Time::TimeSinceStart() - start) / duration;
-        const float e = NorvoKit::MotionEquations::GetEaseFloat(t, easingType);
+        const float e = NorvoKit::MotionEquations::GetEaseFloat(t, *easingType);
         if (engine::Transform* body = mesh.Get()) body->SetPosition(from + (to - from) * e);
         co_await engine::NextFrame{};
     }

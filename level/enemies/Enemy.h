@@ -195,8 +195,10 @@ public:
     void Start() override;
     void OnAttack();
     void OnAttackEnd();
-    // Moves the body from `from` to `to` by the easing over `duration` seconds of game time.
-    engine::Routine Moving(engine::Vector3 from, engine::Vector3 to, NorvoKit::EasingType easingType, float duration);
+    // Moves the body from `from` to `to` by the easing over `duration` seconds of game time. The
+    // easing is read in place (one of this enemy's own, which outlives the routine it hosts), so a
+    // designer curve is not copied per move.
+    engine::Routine Moving(engine::Vector3 from, engine::Vector3 to, const NorvoKit::EasingType* easingType, float duration);
 
 private:
     void OnDeath();

@@ -105,6 +105,7 @@ void WavesNotificationUI::OnWaveTimerStarted(int waveNum, float waveTime) {
         ui->SetWaveNumText(ui->waveLabel.GetLocalizedString());
         if (engine::Text* t = ui->waveTimerTxt.Get()) t->SetText(engine::Format("{0}", director->waveDelayTimer));
         ui->timer = director->waveDelayTimer;
+        ui->timerTextSecond_ = kNoSecond;
         ui->isTimerActive = true;
     };
     ShowNotification(approaching);
@@ -175,11 +176,27 @@ engine::Routine WavesNotificationUI::ShowingRoutine(Notification n) {
 void WavesNotificationUI::FixedUpdate() {
     if (!isTimerActive) return;
     timer -= engine::Time::FixedDeltaTime();
-    if (engine::Text* t = waveTimerTxt.Get()) t->SetText(engine::Format("{0:0}", timer));
+    if (engine::Text* t = waveTimerTxt.Get(); t && TimerTextMayChange()) t->SetText(engine::Format("{0:0}", timer));
     if (timer <= 0) {
         isTimerActive = false;
         HideNotification();
     }
+}
+
+// The countdown shows "{0:0}", a whole number that can change only where the timer crosses a half
+// second. It is formatted again when the nearest whole second changes, and at every step within a
+// thousandth of a half (there the format's own rounding of the float decides) or past 1 000 s, so
+// the text is the same as formatting it every step, at one format a second.
+bool WavesNotificationUI::TimerTextMayChange() {
+    const float shifted = timer + 0.5f;
+    if (std::fabs(timer) >= 1000 || std::fabs(shifted - std::round(shifted)) < 1e-3f) {
+        timerTextSecond_ = kNoSecond;
+        return true;
+    }
+    const int second = static_cast<int>(std::floor(shifted));
+    if (second == timerTextSecond_) return false;
+    timerTextSecond_ = second;
+    return true;
 }
 
 void WavesNotificationUI::OnWaveLabelChanged(const std::string& value) {

@@ -15,6 +15,7 @@
 // the saved mode has published its instance when they pick it.
 
 #include <deque>
+#include <limits>
 #include <functional>
 
 #include "engine/core/Component.h"
@@ -113,6 +114,9 @@ private:
     engine::Routine ShowingRoutine(Notification n);
     void OnSkip();
     void SetWaveNumText(const std::string& label);
+    bool TimerTextMayChange();
+    static constexpr int kNoSecond = std::numeric_limits<int>::min();
+    int timerTextSecond_ = kNoSecond;  // the nearest whole second of the countdown's shown text
     int waveNumber_ = 0;
     engine::ListenerId timerListener_ = 0, completedListener_ = 0, skipListener_ = 0;
     LocaleFollower locale_;

@@ -93,6 +93,14 @@ void EnemiesManager::SetActive(bool active) {
     else OnDeactivated();
 }
 
+void EnemiesManager::CountKill(Enemy* enemy) {
+    if (!enemy) return;
+    ++killsCount;
+    if (allowSaveAndLoad) engine::PlayerPrefs::SetInt(kKillsCountKey, killsCount);
+    if (NorvoKit::ScriptableFloat* kills = totalMonstersKilledSF.Get()) kills->Add(1);
+    OnEnemyDeath.Invoke(enemy);
+}
+
 void EnemiesManager::ResetKillsCount() {
     killsCount = 0;
     if (allowSaveAndLoad) engine::PlayerPrefs::SetInt(kKillsCountKey, 0);
@@ -112,10 +120,7 @@ void EnemiesManager::OnSpawnedEnemyDeath(HealthyTarget* enemyHealthy) {
         pool = it->second;
         spawnedPools.erase(it);
     }
-    ++killsCount;
-    if (allowSaveAndLoad) engine::PlayerPrefs::SetInt(kKillsCountKey, killsCount);
-    if (NorvoKit::ScriptableFloat* kills = totalMonstersKilledSF.Get()) kills->Add(1);
-    OnEnemyDeath.Invoke(enemy);
+    CountKill(enemy);
     const engine::Handle<Enemy> unit(enemy);
     const engine::Vector3 from = enemy->GetTransform()->Position();
     // The sinking routine keeps its callbacks in its own frame, so a kill allocates nothing.
@@ -144,7 +149,8 @@ ENGINE_REGISTER(EnemiesManager) {
         .Field("allowSaveAndLoad", &T::allowSaveAndLoad, "keep the run's kills in the preferences")
         .Field("deadReleaseDelay", &T::deadReleaseDelay, "seconds before a dead enemy sinks and returns to its pool")
         .Field("totalMonstersKilledSF", &T::totalMonstersKilledSF, "lifetime kills, +1 per kill")
-        .Event("OnEnemyDeath", &T::OnEnemyDeath);
+        .Event("OnEnemyDeath", &T::OnEnemyDeath)
+        .Method("CountKill", &T::CountKill);
 }
 
 ENGINE_REGISTER(EnemiesPropertiesApplier::EnemyAttackParams) {

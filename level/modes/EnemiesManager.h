@@ -4,6 +4,10 @@
 // saving is on, until the end screen resets the count), follows the level's hold and unhold, and
 // sends dead enemies back to their pool after they sink.
 //
+// The wave levels carry one as the run's kill counter beside their wave directors: it spawns
+// nothing, and the directors' enemy-death events are wired to CountKill, so the end screen turns a
+// wave or endless run's kills into the player's experience exactly as it does a timed run's.
+//
 // EnemiesPropertiesApplier holds alternative groups of enemy attack parameters and picks one at
 // creation; nothing applies the chosen group to the enemies yet.
 
@@ -53,6 +57,10 @@ public:
     // The enemy from the pool of that id, or null (logged) when the pool gives none.
     virtual Enemy* SpawnEnemy(const std::string& poolId, engine::Vector3 spawnPoint);
     void SetActive(bool active);
+    // One kill of the run: the count (saved when saving is on), the lifetime kills when set, then
+    // OnEnemyDeath. A timed director counts its own units' deaths through it; a wave level's
+    // counter gets its directors' deaths by wiring. No enemy, no kill.
+    void CountKill(Enemy* enemy);
     int GetKillsCount() const { return killsCount; }
     // Back to 0, also in the saved count.
     void ResetKillsCount();

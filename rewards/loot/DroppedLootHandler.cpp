@@ -26,6 +26,12 @@ void DroppedLootHandler::Initialize() {
     LoadAllLootData();
 }
 
+void DroppedLootHandler::Shutdown() {
+    lootDic.clear();
+    allLootData.clear();
+    defaultPlayer.Reset();
+}
+
 DroppedLootHost* DroppedLootHandler::DefaultPlayer() {
     if (DroppedLootHost* host = defaultPlayer.Get()) return host;
     engine::World* world = engine::World::Current();
@@ -189,6 +195,8 @@ engine::Routine DroppedLootHandler::DroppingLoot(engine::Handle<engine::Collider
 namespace {
 [[maybe_unused]] const bool registered = engine::LaunchHooks::Register(
     engine::LaunchStage::AfterSceneLoad, &DroppedLootHandler::Initialize, "DroppedLootHandler.Initialize");
+[[maybe_unused]] const bool registeredEnd = engine::LaunchHooks::Register(
+    engine::LaunchStage::RuntimeEnded, &DroppedLootHandler::Shutdown, "DroppedLootHandler.Shutdown");
 }  // namespace
 
 ENGINE_REGISTER(DroppedLootHost) { type.Name("DroppedLootHost").Base<engine::Component>(); }

@@ -46,6 +46,8 @@ public:
     // Start-up (after the first scene has loaded): makes the host, kept across scene loads, and
     // loads every loot kind. Also forgets the units of an earlier run of the process.
     static void Initialize();
+    // The runtime has ended: its loot kinds and dropped pieces are gone, so are their records.
+    static void Shutdown();
     // Loads every LootData of "Loot Data" into allLootData, in load order.
     static void LoadAllLootData();
 

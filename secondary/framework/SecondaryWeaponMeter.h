@@ -40,13 +40,12 @@ struct SecondaryWeaponMeter {
     double cpuSeconds = 0;
     long scopes = 0;
     long damageCalls = 0;
+    // Outermost damage wraps (counted as damage or not): each reads the clocks itself.
+    long damageWraps = 0;
     long allocations = 0;
     double damageSeconds = 0;
     double damageCpuSeconds = 0;
     long damageAllocations = 0;
-    // Outermost damage wraps opened inside a weapon scope: each leaves its own clock reads in the
-    // scope's figures (a benchmark measures that cost and takes it off, as it does a scope's).
-    long wraps = 0;
     // The installer's running count of heap allocations (null: allocations are not counted).
     long (*allocationCounter)() = nullptr;
     // The weapons' own work by the function that opened the outermost scope, when `breakdown` is
@@ -67,8 +66,8 @@ struct SecondaryWeaponMeter {
     static SecondaryWeaponMeter* installed;
 
     void Reset() {
-        seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, allocations = 0;
-        damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0, wraps = 0;
+        seconds = 0, cpuSeconds = 0, scopes = 0, damageCalls = 0, damageWraps = 0, allocations = 0;
+        damageSeconds = 0, damageCpuSeconds = 0, damageAllocations = 0;
     }
     // The processor time of the calling thread (the game's), in seconds: other threads of the
     // process (the preferences store, the loaders) are left out.
@@ -169,7 +168,7 @@ public:
             return;
         }
         meter_ = m;
-        if (SecondaryWeaponMeterScope::Inside()) ++m->wraps;
+        ++m->damageWraps;
         allocationsAtStart_ = meter_->AllocationCount();
         cpuStart_ = SecondaryWeaponMeter::CpuNow();
         start_ = std::chrono::steady_clock::now();

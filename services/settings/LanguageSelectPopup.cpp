@@ -1,6 +1,7 @@
 #include "services/settings/LanguageSelectPopup.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Launch.h"
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
 #include "engine/loc/GameLocalization.h"
@@ -8,6 +9,20 @@
 #include "engine/text/Format.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/settings/SettingsPopup.h"
+
+namespace {
+// The number marks a chosen language set belong to the run that chose it: when the runtime ends the
+// device's own marks come back (tests and benchmarks start runtime after runtime in one process).
+bool languageSetCulture = false;
+[[maybe_unused]] const bool registeredEnd = engine::LaunchHooks::Register(
+    engine::LaunchStage::RuntimeEnded,
+    [] {
+        if (!languageSetCulture) return;
+        languageSetCulture = false;
+        engine::ResetDeviceCultureFromLocale();
+    },
+    "LanguageSelectPopup.RestoreDeviceCulture");
+}  // namespace
 
 // ---- one entry ----
 
@@ -118,7 +133,10 @@ void LanguageSelectPopup::OnLocaleChanged(const std::string& localeCode) {
     Close();
     // Numbers follow the language: "1 234,5" in French.
     if (const engine::Localization* loc = engine::GameLocalization::Current())
-        if (const engine::CultureInfo* culture = loc->FindCulture(localeCode)) engine::SetDeviceCulture(culture->numberMarks);
+        if (const engine::CultureInfo* culture = loc->FindCulture(localeCode)) {
+            engine::SetDeviceCulture(culture->numberMarks);
+            languageSetCulture = true;
+        }
     if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get()) analytics->OnLanguageSwitch(textForm);
 }
 

@@ -28,8 +28,7 @@ inline bool RunUntil(engine::Runtime& rt, const std::function<bool()>& done, int
 inline std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }
 
 // Launches the game and waits for its first scene after the splash: the first arena on a fresh
-// install, the home once an earlier run in this process has opened levels (loaded progress assets
-// outlive a runtime). With `latestLevel` set the arenas up to it are unlocked first. Then opens the
+// install, the home once an earlier runtime of the same test has opened levels in the store. With `latestLevel` set the arenas up to it are unlocked first. Then opens the
 // home and lets it settle for five frames; whether the home is open.
 inline bool LaunchToHome(engine::Runtime& rt, int latestLevel = 0) {
     rt.Launch();
@@ -44,6 +43,10 @@ inline bool LaunchToHome(engine::Runtime& rt, int latestLevel = 0) {
 class ShippedGame {
 public:
     ShippedGame() : rt_(Options(save_)) {
+        // A fresh install: tests keep saved values in the in-memory store, which lives as long as
+        // the process; an earlier test's progress must not be this one's.
+        engine::PlayerPrefs::Close();
+        engine::PlayerPrefs::DeleteAll();
         engine::Screen::Reset();
         // Time-scale requests live as long as the process, as in the game, where one process plays
         // one session. A run that ended paused (a panel waiting for its confirm when the last

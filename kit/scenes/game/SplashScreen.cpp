@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Launch.h"
 #include "engine/core/Log.h"
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
@@ -21,6 +22,11 @@ namespace {
 // Splash screens whose logo is on screen (one in the game; a count so a second one in a test
 // cannot clear the first one's).
 int logosPlaying = 0;
+
+// A runtime ends without switching its objects off: a splash still on its logo then would hold the
+// next runtime's consent dialog back for good.
+[[maybe_unused]] const bool registeredEnd = engine::LaunchHooks::Register(
+    engine::LaunchStage::RuntimeEnded, [] { logosPlaying = 0; }, "SplashScreen.ForgetLogos");
 }  // namespace
 
 void SplashScreen::Start() {

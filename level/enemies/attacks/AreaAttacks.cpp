@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "combat/ai/AIController.h"
 #include "combat/health/HealthyTarget.h"
@@ -17,6 +18,19 @@
 #include "level/enemies/telegraphs/AttackIndicatorsHandler.h"
 
 using NorvoKit::CharacterMotor;
+
+namespace {
+// The immunity ids as strings made once: the bare texts would build a string (too long to sit
+// inline) at every leap and charge.
+const std::string& LeapImmunity() {
+    static const std::string id(JumpAttackBehaviour::kImmunityId);
+    return id;
+}
+const std::string& ExplodingImmunity() {
+    static const std::string id(ExplodingZombieBehaviour::kImmunityId);
+    return id;
+}
+}  // namespace
 
 namespace attackutil {
 
@@ -137,7 +151,7 @@ engine::Routine JumpAttackBehaviour::Leap() {
     isJumping = true;
     SetGotHitAnimation(false);
     if (immuneWhileJumping)
-        if (HealthyTarget* h = OwnHealth()) h->SetImmune(kImmunityId, false);
+        if (HealthyTarget* h = OwnHealth()) h->SetImmune(LeapImmunity(), false);
     const engine::Vector3 from = EnemyPosition();
     if (NorvoKit::NavCharacterMotor* m = Motor()) {
         m->SetLookType(CharacterMotor::LookType::TargetDirection);
@@ -168,7 +182,7 @@ engine::Routine JumpAttackBehaviour::Leap() {
         DamageHero(attackDamage);
     }
     if (immuneWhileJumping)
-        if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(kImmunityId);
+        if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(LeapImmunity());
     SetGotHitAnimation(true);
     attackutil::PlayEffectAt(onLandVFX.Get(), GetTransform()->Position());
     onLandEvent.Invoke();
@@ -187,7 +201,7 @@ void JumpAttackBehaviour::EndLeap() {
     // immune and deaf to hits for good.
     if (isJumping) {
         if (immuneWhileJumping)
-            if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(kImmunityId);
+            if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(LeapImmunity());
         SetGotHitAnimation(true);
     }
     isJumping = false;
@@ -223,7 +237,7 @@ void ExplodingZombieBehaviour::Suicide() {
     isSuciding = true;
     SetGotHitAnimation(false);
     if (immuneWhileSuciding)
-        if (HealthyTarget* h = OwnHealth()) h->SetImmune(kImmunityId, false);
+        if (HealthyTarget* h = OwnHealth()) h->SetImmune(ExplodingImmunity(), false);
     explodingEnumerator = {};
     NorvoKit::AI::AIController* c = Controller();
     if (!c) return;
@@ -282,7 +296,7 @@ void ExplodingZombieBehaviour::Explode() {
     if (EnemyDead()) return;
     if (SqrDistanceToHero() < sqrSendDamageDistance) DamageHero(attackDamage);
     if (immuneWhileSuciding)
-        if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(kImmunityId);
+        if (HealthyTarget* h = OwnHealth()) h->RemoveImmunity(ExplodingImmunity());
     if (HealthyTarget* h = OwnHealth()) h->TakeDamage(static_cast<int>(std::nearbyint(h->GetCurHealth())), false, false);
     if (yellingSFXId) NorvoKit::SFXPlayer::Stop(yellingSFXId, 0);
     yellingSFXId = 0;

@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "kit/core/Yielders.h"
 #include "kit/tween/MotionEquations.h"
+#include "level/enemies/projectiles/ThrownProjectiles.h"
 #include "level/run/LevelManager.h"
 
 namespace {
@@ -18,14 +19,17 @@ namespace {
 [[maybe_unused]] const bool registered = engine::LaunchHooks::Register(
     engine::LaunchStage::AfterSceneLoad, &ProjectileDropHandler::Initialize, "ProjectileDropHandler.Initialize");
 
-// Destroys the thrown copy when the drop's routine frame goes: at its end, or when its host
-// stops it early.
+// Gives the thrown copy back when the drop's routine frame goes, at its end or when its host stops
+// it early: kept for the next throw when the thrown projectiles made it, destroyed otherwise.
 struct ThrownCopy {
     engine::Handle<engine::GameObject> object;
     ~ThrownCopy() {
         engine::GameObject* o = object.Get();
         engine::World* world = engine::World::Current();
-        if (o && world && !o->IsDestroyed()) world->Destroy(o);
+        if (!o || !world || o->IsDestroyed()) return;
+        engine::Runtime* rt = engine::Runtime::Current();
+        if (ThrownProjectiles* kept = rt ? rt->FindService<ThrownProjectiles>() : nullptr) kept->Give(o);
+        else world->Destroy(o);
     }
 };
 

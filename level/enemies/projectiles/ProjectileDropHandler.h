@@ -1,10 +1,11 @@
 #pragma once
 // ProjectileDropHandler: lobs a thrown object from an enemy to the hero's ground point (the kit's
-// ranged AI behaviour throws a fresh copy of its projectile template with it). The lob flies a
+// ranged AI behaviour throws a copy of its projectile template with it). The lob flies a
 // quadratic arc for 0.8 s of game time, then hurts the hero for 10 when it stands within 1.5 units
 // of the landing point, whatever the thrower's own damage settings. The thrown copy belongs to
-// the drop: it is destroyed once the damage test is done, and also when the lob is cut off (its
-// host switched off or destroyed mid-flight), so no landed copy stays in the level.
+// the drop until the damage test is done, or the lob is cut off (its host switched off or
+// destroyed mid-flight), so no landed copy stays in the level: then a copy from ThrownProjectiles
+// is switched off and kept for the next throw, and any other is destroyed.
 //
 // The loot operations are kept for designers' wiring; nothing in the game calls them.
 
@@ -28,9 +29,9 @@ public:
     // Launch hook after the first scene: the handler has no state to build.
     static void Initialize() {}
 
-    // The drop of `projectile` (a copy the caller made for this throw) to the hero's ground
-    // point, with its arc raised by `throwForce` above the midpoint; the caller runs it on a host
-    // of its choice. The copy is destroyed when the drop ends or is cut off.
+    // The drop of `projectile` (a copy the caller made or took for this throw) to the hero's
+    // ground point, with its arc raised by `throwForce` above the midpoint; the caller runs it on a
+    // host of its choice. The copy goes when the drop ends or is cut off (see above).
     static engine::Routine DroppingProjectile(engine::Collider* projectile, float throwForce);
 
     // The hero's ground point under `point`: the nearest inner-area mesh point within 25 units,

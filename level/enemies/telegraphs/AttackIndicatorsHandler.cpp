@@ -21,9 +21,11 @@ void AttackIndicator::ChangeVisibility(bool isVisible, std::function<void()> end
     engine::Transform* self = GetTransform();
     // The routine may end inside StartCompactRoutine (a zero duration); its handle is kept only
     // while it still runs, so IsMoving never reports a finished motion.
+    // The callables live in the routine's own (reused) frame: a telegraph shown and hidden per
+    // strike allocates nothing.
     const uint64_t serial = ++motionSerial_;
-    engine::RoutineHandle started = NorvoKit::CompactRoutines::StartCompactRoutine(
-        this, 0, duration,
+    engine::RoutineHandle started = StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+        0, duration,
         [self, from, to](float t) {
             const float s = from + (to - from) * std::clamp(t, 0.0f, 1.0f);
             self->SetLocalScale({s, s, s});
@@ -34,7 +36,7 @@ void AttackIndicator::ChangeVisibility(bool isVisible, std::function<void()> end
             endedSerial_ = serial;
             motionIE = {};
             if (endAction) endAction();
-        });
+        }));
     if (endedSerial_ != serial) motionIE = started;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,68 @@ TEST_F(Lifecycle, OnlyTypesWithPerFrameCallbacksAreInTheUpdateLists) {
     EXPECT_EQ(CallbackMaskOf<Idle>(), 0);
     EXPECT_EQ(CallbackMaskOf<Recorder>(), kCallbackUpdate | kCallbackFixedUpdate | kCallbackLateUpdate);
     EXPECT_EQ(CallbackMaskOf<EarlyRecorder>(), CallbackMaskOf<Recorder>());
+}
+
+// IsActiveAndEnabled is a kept flag: after every change of a switch, an object's activity, a
+// parent, or a destruction it reads as its definition does, and the update list runs exactly the
+// components it names.
+TEST_F(Lifecycle, ActiveAndEnabledFollowsEveryChangeOfSwitchActivityParentAndDestruction) {
+    World& w = *World::Current();
+    GameObject* root = GameObject::Create("Root");
+    GameObject* mid = GameObject::Create("Mid");
+    GameObject* leaf = GameObject::Create("Leaf");
+    GameObject* shelf = GameObject::Create("Shelf");  // an inactive parent
+    mid->GetTransform()->SetParent(root->GetTransform());
+    leaf->GetTransform()->SetParent(mid->GetTransform());
+    shelf->SetActive(false);
+    std::vector<GameObject*> objects{root, mid, leaf, shelf};
+    for (GameObject* o : objects) o->AddComponent<Recorder>()->label = o->Name();
+    GameObject* dormant = w.CreateObject("Dormant", nullptr, false);
+    dormant->AddComponent<Recorder>()->label = "Dormant";
+    objects.push_back(dormant);
+    auto recorder = [](GameObject* o) { return o->GetComponent<Recorder>(); };
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing changed yet", [] {}},
+        {"the middle deactivated", [&] { mid->SetActive(false); }},
+        {"the middle active again", [&] { mid->SetActive(true); }},
+        {"the leaf put under the inactive shelf", [&] { leaf->GetTransform()->SetParent(shelf->GetTransform()); }},
+        {"a component added under the inactive shelf", [&] { leaf->AddComponent<Idle>(); }},
+        {"the shelf activated", [&] { shelf->SetActive(true); }},
+        {"the leaf's recorder switched off", [&] { recorder(leaf)->SetEnabled(false); }},
+        {"the shelf deactivated with the leaf's recorder off", [&] { shelf->SetActive(false); }},
+        {"the leaf back at the root, its recorder on", [&] {
+             leaf->GetTransform()->SetParent(nullptr);
+             recorder(leaf)->SetEnabled(true);
+         }},
+        {"the root's recorder marked for destruction", [&] { w.Destroy(recorder(root)); }},
+        {"the dormant object activated", [&] { w.Activate(dormant); }},
+        {"the middle destroyed", [&] { w.Destroy(mid); }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        std::vector<std::string> expected;
+        for (GameObject* o : objects) {
+            for (auto& c : o->Components()) {
+                const bool defined = c->Enabled() && !c->IsDestroyed() && o->ActiveInHierarchy();
+                EXPECT_EQ(c->IsActiveAndEnabled(), defined) << change.what << ": " << c->ToString();
+            }
+            if (Recorder* r = recorder(o); r && r->IsActiveAndEnabled()) expected.push_back(o->Name() + ".Update");
+        }
+        std::erase_if(objects, [](GameObject* o) { return o->IsDestroyed(); });  // gone after the frame
+        g_calls.clear();
+        rt.Frames(1);
+        std::vector<std::string> updated;
+        for (const std::string& call : g_calls)
+            if (call.ends_with(".Update")) updated.push_back(call);
+        std::sort(updated.begin(), updated.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(updated, expected) << change.what;
+    }
 }
 
 TEST_F(Lifecycle, SceneLoadWakesByExecutionOrderThenSceneOrder) {

@@ -343,6 +343,37 @@ TEST(Events, RoomMadeAheadKeepsTheOrderAndIsKeptThroughComings) {
     EXPECT_EQ(death.ListenerCapacity(), grown);
 }
 
+// A record inside an object (an AI behaviour inside its controller) listens through its owner:
+// called with the event's arguments while the owner lives, removed by id, cut once the owner is
+// destroyed, and never taken for a method of the owner by the removal by target and method.
+TEST(Events, RecordListenersLastAsLongAsTheirOwner) {
+    test::TestRuntime rt;
+    struct Record {
+        int heard = 0;
+        void Hear(int v) { heard += v; }
+    };
+    GameObject* o = GameObject::Create("Owner");
+    auto* owner = o->AddComponent<Mover>();
+    Record first, second;
+    Event<int> hit;
+    const ListenerId firstId = hit.AddListener<&Record::Hear>(owner, &first);
+    hit.AddListener<&Record::Hear>(owner, &second);
+    hit.AddListener(owner, &Mover::Receive);
+    hit.Invoke(2);
+    EXPECT_EQ(first.heard, 2);
+    EXPECT_EQ(second.heard, 2);
+    hit.RemoveListener(owner, &Mover::Receive);
+    EXPECT_EQ(hit.ListenerCount(), 2u) << "only the owner's own method went";
+    hit.RemoveListener(firstId);
+    hit.Invoke(3);
+    EXPECT_EQ(first.heard, 2);
+    EXPECT_EQ(second.heard, 5);
+    World::Current()->Destroy(o);
+    rt.Frames(1);
+    hit.Invoke(4);
+    EXPECT_EQ(second.heard, 5) << "cut with its owner";
+}
+
 TEST(RegistryCheck, TypesAreFoundByFullNameAndIsAWalksTheChain) {
     EXPECT_TRUE(Registry::Validate());
     const TypeInfo* mover = Registry::Find("Tests.Mover");

@@ -339,6 +339,95 @@ TEST_F(PhysicsEvents, OnlyCollidersThatCanTouchOrSenseEachOtherPair) {
     EXPECT_GT(world.BroadphasePairCount(), triggerPairs);
 }
 
+// A trigger pair is made only when either side has a trigger listener; the layer matrix is
+// applied before it, and solid contacts pair whoever listens.
+TEST_F(PhysicsEvents, TriggerPairsNeedAListenerOnEitherSide) {
+    struct Side {
+        bool trigger = false, listener = false, dynamic = false;
+        int layer = 0;
+    };
+    struct Case {
+        const char* what;
+        Side a, b;
+        Lines events;
+    };
+    const Case cases[] = {
+        {"a trigger and a plain collider, nobody listening", {true}, {}, {}},
+        {"the trigger listening", {true, true}, {}, {"TriggerEnter 1 2"}},
+        {"the plain collider listening", {true}, {false, true}, {"TriggerEnter 1 2"}},
+        {"two triggers, nobody listening", {true}, {true}, {}},
+        {"two triggers, one listening", {true}, {true, true}, {"TriggerEnter 1 2"}},
+        {"a trigger and a dynamic body, nobody listening", {true}, {false, false, true}, {}},
+        {"a dynamic body and a plain collider, nobody listening", {}, {false, false, true}, {"CollisionEnter 1 2"}},
+        {"a listening trigger on a layer the other does not collide with", {true, true, false, 7}, {false, true, false, 8}, {}},
+    };
+    world.SetLayerCollision(7, 8, false);
+    for (const Case& c : cases) {
+        ColliderId ids[2];
+        const Side* sides[2] = {&c.a, &c.b};
+        for (int i = 0; i < 2; ++i) {
+            ColliderDef d = DefaultColliderDef();
+            d.position = {0.6f * float(i), 0, 0};
+            d.userData = uint64_t(i + 1);
+            d.layer = sides[i]->layer;
+            d.isTrigger = sides[i]->trigger;
+            d.triggerListener = sides[i]->listener;
+            ids[i] = world.CreateCollider(d);
+            if (sides[i]->dynamic) {
+                BodyDef body = DefaultBodyDef();
+                body.useGravity = false;
+                world.AttachBody(ids[i], body);
+            }
+        }
+        EXPECT_EQ(StepEvents(), c.events) << c.what;
+        EXPECT_EQ(world.BroadphasePairCount(), c.events.empty() ? 0 : 1) << c.what;
+        world.DestroyCollider(ids[1]);  // last first: the next case gets the same slots in order
+        world.DestroyCollider(ids[0]);
+        StepEvents();
+    }
+}
+
+// A listener coming or going re-files the collider: a pair that was never made enters at the next
+// step, one kept for the other side's listener stays, the last listener leaving exits.
+TEST_F(PhysicsEvents, AListenerChangeDecidesTheTriggersPairsAfresh) {
+    ColliderDef d = DefaultColliderDef();
+    d.isTrigger = true;
+    d.triggerListener = false;
+    d.userData = 1;
+    ColliderId zone = world.CreateCollider(d);
+    d.isTrigger = false;
+    d.position = {0.6f, 0, 0};
+    d.userData = 2;
+    ColliderId walker = world.CreateCollider(d);
+    EXPECT_FALSE(world.HasTriggerListener(walker));
+    EXPECT_EQ(StepEvents(), Lines{});
+
+    struct Change {
+        ColliderId id;
+        bool listener;
+        Lines events;
+    };
+    const Change changes[] = {
+        {walker, true, {"TriggerEnter 1 2"}},
+        {zone, true, {"TriggerStay 1 2"}},
+        {walker, false, {"TriggerStay 1 2"}},
+        {zone, false, {"TriggerExit 1 2"}},
+    };
+    for (const Change& c : changes) {
+        world.SetTriggerListener(c.id, c.listener);
+        EXPECT_EQ(world.HasTriggerListener(c.id), c.listener);
+        EXPECT_EQ(StepEvents(), c.events) << "user " << world.GetUserData(c.id) << " listening " << c.listener;
+    }
+    EXPECT_EQ(world.BroadphasePairCount(), 0);
+
+    // Set while the collider is off, the listener is there when it comes back.
+    world.SetEnabled(zone, false);
+    world.SetTriggerListener(zone, true);
+    EXPECT_EQ(StepEvents(), Lines{});
+    world.SetEnabled(zone, true);
+    EXPECT_EQ(StepEvents(), Lines{"TriggerEnter 1 2"});
+}
+
 TEST_F(PhysicsEvents, CollisionEnterIsReportedOnceWhenABodyLands) {
     Floor(world);
     ColliderId ball = Sphere(world, {0, 1, 0}, 0.5f, 1);

@@ -11,6 +11,7 @@
 #include "engine/data/Resources.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsService.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/TestRuntime.h"
 
@@ -35,6 +36,9 @@ private:
     }
 };
 
+// A listener through its parent's overrides.
+class GateProbe : public ContactProbe {};
+
 int Count(const std::string& entry) { return static_cast<int>(std::count(g_events.begin(), g_events.end(), entry)); }
 
 }  // namespace
@@ -42,6 +46,7 @@ int Count(const std::string& entry) { return static_cast<int>(std::count(g_event
 ENGINE_REGISTER(ContactProbe) {
     type.Name("Tests.ContactProbe").Base<Component>().Field("label", &ContactProbe::label);
 }
+ENGINE_REGISTER(GateProbe) { type.Name("Tests.GateProbe").Base<ContactProbe>(); }
 
 class PhysicsScene : public ::testing::Test {
 protected:
@@ -301,4 +306,50 @@ TEST_F(PhysicsScene, CastsAndRaysReportPointsAcrossShapesAndStaticMeshes) {
     EXPECT_EQ(Physics::RaycastAll({0, 1, -10}, {0, 0, 1}, 30, all, 4), 1);
     EXPECT_EQ(Physics::RaycastAll({0, 5, 4}, {0, -1, 0}, 10, all, 4), 2);
     EXPECT_EQ(all[0].GetGameObject()->Name(), "Wall") << "nearest first";
+}
+
+// Trigger pairs are kept only while a component of either object has trigger callbacks, and the
+// callbacks arrive as they would have with the pair kept all along: a listener that comes while
+// its object overlaps something hears enter at the next step, one whose object is switched on
+// mid-overlap too, and exits still reach a listener whose object is switched off.
+TEST_F(PhysicsScene, TriggerPairsFollowTheirListenersComingAndGoing) {
+    GameObject* zone = Make("Zone", R"({"name": "Zone", "components": [
+        {"type": "Engine.BoxCollider", "size": [2, 2, 2], "isTrigger": true}]})");
+    Make("Hero", R"({"name": "Hero", "layer": 8, "components": [{"type": "Engine.SphereCollider", "radius": 0.5}]})");
+    GameObject* gate = Make("Gate", R"({"name": "Gate", "active": false, "components": [
+        {"type": "Engine.SphereCollider", "radius": 1, "isTrigger": true},
+        {"type": "Tests.GateProbe", "label": "gate"}]})");
+    PhysicsWorld& world = PhysicsService::Get()->World();
+    rt.Frames(3);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(world.BroadphasePairCount(), 0) << "nobody hears the zone and the hero";
+
+    zone->AddComponent<ContactProbe>()->label = "zone";
+    rt.Frames(2);
+    EXPECT_EQ(Count("zone.TriggerEnter:Hero"), 1);
+    rt.Frames(2);
+    EXPECT_GE(Count("zone.TriggerStay:Hero"), 1);
+
+    gate->SetActive(true);
+    rt.Frames(2);
+    EXPECT_EQ(Count("gate.TriggerEnter:Hero"), 1);
+    EXPECT_EQ(Count("gate.TriggerEnter:Zone"), 1);
+    EXPECT_EQ(Count("zone.TriggerEnter:Gate"), 1);
+    gate->SetActive(false);
+    rt.Frames(2);
+    EXPECT_EQ(Count("gate.TriggerExit:Hero"), 1);
+    EXPECT_EQ(Count("gate.TriggerExit:Zone"), 1);
+    EXPECT_EQ(Count("zone.TriggerExit:Gate"), 1);
+
+    // The zone's listener destroyed: its pairs go, nothing more reaches it; a new one enters again.
+    World::Current()->Destroy(zone->GetComponent<ContactProbe>());
+    rt.Frames(3);
+    EXPECT_EQ(world.BroadphasePairCount(), 0);
+    g_events.clear();
+    zone->AddComponent<ContactProbe>()->label = "zone";
+    rt.Frames(2);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "zone.TriggerEnter:Hero");
+    EXPECT_EQ(Count("zone.TriggerEnter:Hero"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }

@@ -137,6 +137,73 @@ TEST_F(PhysicsQueries, OverlapCapsuleMeasuresFromItsSegment) {
     }
 }
 
+// A turned box against standing and lying capsules placed just inside or just outside its reach
+// (0.02 either side): beside a face, past a vertical edge, under its floor, crossing a corner.
+// The same table holds for a capsule query against a box collider.
+TEST(PhysicsBoxCapsule, OverlapsMeasureTheCapsuleSegmentAgainstTheTurnedBox) {
+    const Vector3 boxCenter{2, 3, -1};
+    const Vector3 half{1.5f, 3, 4};
+    const Quaternion turn = Quaternion::Euler(0, 30, 0);
+    auto world = [&](Vector3 local) { return boxCenter + turn * local; };
+    constexpr float r = 0.5f;  // the capsules' radius; inner segments 0.8 long (height 1.8)
+    constexpr float d = 0.02f;
+    const float diag = (r - d) / std::sqrt(2.0f), diagOut = (r + d) / std::sqrt(2.0f);
+    struct Case {
+        const char* what;
+        Vector3 local;  // the capsule's centre in the box's frame
+        Quaternion lean;  // the capsule's turn in the box's frame
+        bool hit;
+    };
+    const Quaternion upright = Quaternion::Identity();
+    const Quaternion lying = Quaternion::FromToRotation({0, 1, 0}, {1, 0, 0});  // along the box's x
+    // Slanted across the corner's diagonal (at right angles to it), so its middle is nearest.
+    const Quaternion slanted = Quaternion::FromToRotation({0, 1, 0}, {-1, 1, 1});
+    const Case cases[] = {
+        {"beside the +x face, in reach", {half.x + r - d, 0, 1}, upright, true},
+        {"beside the +x face, out of reach", {half.x + r + d, 0, 1}, upright, false},
+        {"beside the -z face, in reach", {0.3f, -2, -half.z - r + d}, upright, true},
+        {"past the vertical edge, in reach", {half.x + diag, 1, half.z + diag}, upright, true},
+        {"past the vertical edge, out of reach", {half.x + diagOut, 1, half.z + diagOut}, upright, false},
+        {"under the floor, in reach", {0, -half.y - 0.4f - r + d, 0}, upright, true},
+        {"under the floor, out of reach", {0, -half.y - 0.4f - r - d, 0}, upright, false},
+        {"lying through the box", {half.x, 0, 0}, lying, true},
+        {"lying above the top, in reach", {0, half.y + r - d, 0}, lying, true},
+        {"lying above the top, out of reach", {0, half.y + r + d, 0}, lying, false},
+        {"slanted past the corner, in reach", {half.x + diag, 0, half.z + diag}, slanted, true},
+        {"slanted past the corner, out of reach", {half.x + diagOut, 0, half.z + diagOut}, slanted, false},
+    };
+    for (const Case& c : cases) {
+        const Quaternion capsuleTurn = turn * c.lean;
+        {  // a box query against a capsule collider
+            PhysicsWorld w;
+            ColliderDef def = DefaultColliderDef();
+            def.shape = ColliderShape::Capsule;
+            def.radius = r;
+            def.height = 1.8f;
+            def.center = {0, 0.9f, 0};  // an enemy's capsule: its pivot at the feet
+            def.rotation = capsuleTurn;
+            def.position = world(c.local) - capsuleTurn * def.center;
+            w.CreateCollider(def);
+            ColliderId buffer[2];
+            EXPECT_EQ(w.OverlapBox(boxCenter, half, turn, buffer, 2), c.hit ? 1 : 0) << "box query: " << c.what;
+        }
+        {  // a capsule query against a box collider
+            PhysicsWorld w;
+            ColliderDef def = DefaultColliderDef();
+            def.shape = ColliderShape::Box;
+            def.halfExtents = half;
+            def.position = boxCenter;
+            def.rotation = turn;
+            w.CreateCollider(def);
+            const Vector3 axis = capsuleTurn * Vector3{0, 0.4f, 0};
+            const Vector3 mid = world(c.local);
+            ColliderId buffer[2];
+            EXPECT_EQ(w.OverlapCapsule(mid - axis, mid + axis, r, buffer, 2), c.hit ? 1 : 0)
+                << "capsule query: " << c.what;
+        }
+    }
+}
+
 TEST_F(PhysicsQueries, RaycastReturnsTheFirstHitWithPointNormalAndDistance) {
     RaycastHit hit;
     ASSERT_TRUE(world.Raycast({-10, 0, 0}, {1, 0, 0}, 100.0f, &hit));

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "app/bot/Bot.h"
+#include "engine/core/Application.h"
 #include "engine/data/Resources.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
@@ -17,11 +21,25 @@
 #include "level/modes/TimedEnemiesManager.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/awards/RVExtraUpgrade.h"
 #include "support/ShippedGame.h"
+#include "support/TestRuntime.h"
 
 namespace {
 
 using test::RunUntil;
+
+// The cards the level reported taking to the analytics back end, in order.
+std::vector<std::string> ReportedCards() {
+    std::vector<std::string> out;
+    const auto file = std::filesystem::path(engine::Application::PersistentDataPath()) / "analytics.jsonl";
+    for (const std::string& line : test::TestRuntime::Lines(file)) {
+        nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        if (record.is_object() && record.value("event", "") == "player_upgrade")
+            out.push_back(record["parameters"].value("Upgrade", ""));
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -34,10 +52,15 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
     rt.RunFrames(1);
     WavesHandler* waves = WavesHandler::Instance.Get();
     ASSERT_NE(waves, nullptr);
-    // A short level: its first four waves.
+    // A short level: its first four waves; the extra card for an ad comes up after every card, so
+    // the record must list cards the bot did not take from a level-up offer.
     ASSERT_GT(waves->spawnWaves.size(), 4u);
     waves->spawnWaves.resize(4);
     waves->wavesCount = 4;
+    auto* extra = rt.GetWorld().FindObjectOfType<RVExtraUpgrade>(true);
+    ASSERT_NE(extra, nullptr);
+    extra->minUpgradesCount = 1;
+    extra->minUpgradesBetweenOffers = 1;
 
     ASSERT_TRUE(RunUntil(rt, [] {
         LevelManager* hub = LevelManager::Instance.Get();
@@ -57,6 +80,9 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
     EXPECT_GT(run.kills, 0);
     EXPECT_GT(run.loot.at("Coins"), 0) << "the hero walked over the coins";
     EXPECT_GE(run.heroLevel, 2);
+    // Every card the run took, from the offers and the ads alike.
+    EXPECT_GE(run.cards.size(), 2u);
+    EXPECT_EQ(run.cards, ReportedCards());
 }
 
 // A save that has won arenas 1-3 and holds the keys of arena 4: asked for arena 4 in the timed

@@ -7,6 +7,8 @@
 #include "combat/ai/EnemyCustomBehaviours.h"
 #include "combat/ai/EnemyCustomConditions.h"
 #include "combat/motors/CharacterMotor.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "kit/core/ScriptableFloat.h"
 #include "tests/game/enemies/AttackFixture.h"
 
@@ -153,4 +155,49 @@ TEST_F(AttackTest, CustomBehavioursRunOnCopiesAndACutStrikeIsCleared) {
     int lines = 0;
     for (auto& e : log.Entries()) lines += e.message == "Set new wonder point" ? 1 : 0;
     EXPECT_GE(lines, 3) << "it picked points again and again";
+}
+
+// The ranged custom form throws a copy of its projectile from 1 unit above the enemy, which lands
+// on the hero for 10; the copy goes when the drop is over and is the next throw's copy, and a lob
+// cut off by the thrower's death gives it back too.
+TEST_F(AttackTest, RangedCustomThrowsReuseTheirCopy) {
+    rt.WriteResource("AI/Rock.template.json", R"({"root": {"name": "Rock", "rotation": [0, 90, 0],
+        "components": [{"type": "Engine.SphereCollider", "radius": 0.3, "isTrigger": true}]}})");
+    rt.WriteResource("AI/Throw.asset.json", R"({"type": "RangeAttackCustomBehaviour", "sqrAttackDistance": 50,
+        "attackCooldown": 1.5, "firstAttackDelay": 0.1, "projectileTemplate": "AI/Rock"})");
+    SpawnGraph({4, 0, 0}, R"({"Name": "Throw", "loop": true, "behavioursContainer": [{"customBehaviour": "AI/Throw"}]})");
+    auto* world = engine::World::Current();
+    auto rocks = [&] {
+        std::vector<engine::GameObject*> found;
+        for (engine::SphereCollider* c : world->FindObjectsOfType<engine::SphereCollider>(true))
+            if (c->GetGameObject()->Name() == "Rock") found.push_back(c->GetGameObject());
+        return found;
+    };
+    auto thrown = [&]() -> engine::GameObject* {
+        for (engine::GameObject* o : rocks())
+            if (o->ActiveSelf()) return o;
+        return nullptr;
+    };
+    ASSERT_TRUE(rt.RunUntil([&] { return thrown() != nullptr; }, 30));
+    engine::GameObject* first = thrown();
+    const Vector3 from = enemy->GetTransform()->Position() + Vector3(0, 1, 0);
+    EXPECT_LT(Vector3::Distance(first->GetTransform()->Position(), from), 0.05f);
+    EXPECT_EQ(first->GetTransform()->Rotation(), engine::Quaternion::Identity());
+    engine::Handle<engine::GameObject> kept(first);
+    RunFor(0.9f);
+    ASSERT_NE(kept.Get(), nullptr) << "kept for the next throw";
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_EQ(hero->GetCurHealth(), 90) << "landed on the hero";
+
+    ASSERT_TRUE(rt.RunUntil([&] { return thrown() != nullptr; }, 120));
+    EXPECT_EQ(thrown(), first) << "the next throw takes the same copy";
+    EXPECT_LT(Vector3::Distance(first->GetTransform()->Position(), from), 0.05f) << "placed afresh";
+
+    // The thrower goes mid-flight: the lob is cut and its copy switched off, not left in the level.
+    RunFor(0.3f);
+    enemy->GetGameObject()->SetActive(false);
+    rt.Frames(2);
+    EXPECT_EQ(thrown(), nullptr);
+    EXPECT_EQ(rocks().size(), 1u) << "one copy made in all";
+    EXPECT_EQ(hero->GetCurHealth(), 90);
 }

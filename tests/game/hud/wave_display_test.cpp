@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/loc/GameLocalization.h"
+#include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "kit/core/TimeMachine.h"
 #include "level/hud/WaveDisplay.h"
@@ -160,6 +161,23 @@ TEST_F(WaveDisplayTest, TheShowDelayRunsOnRealTimeAndTheStayOnGameTime) {
     EXPECT_EQ(TextOf("Note/Panel/Timer"), "1");
     RunSeconds(0.6f);
     EXPECT_FALSE(NotePanel()->IsVisible());
+}
+
+// The countdown is formatted again only when its whole second may change; at every step it reads
+// as the timer formatted then would, ties at the half seconds (3.5, 2.5, ...) included.
+TEST_F(WaveDisplayTest, TheCountdownReadsTheTimerToTheSecondAtEveryStep) {
+    Open(Wave(Group(Burst(0, 1)), 3.5f), Note("Approach", 0, 0));
+    ASSERT_TRUE(rt.RunUntil([] { return Notes()->isTimerActive; }, 60));
+    std::vector<std::string> shown;
+    for (int f = 0; f < 400 && Notes()->isTimerActive; ++f) {
+        rt.Frames(1);
+        if (!Notes()->isTimerActive) break;
+        if (Notes()->timer == 3.5f) continue;  // no step yet: the note's own first text
+        const std::string text = TextOf("Note/Panel/Timer");
+        ASSERT_EQ(text, engine::Format("{0:0}", Notes()->timer)) << "at " << Notes()->timer;
+        if (shown.empty() || shown.back() != text) shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0"}));
 }
 
 TEST_F(WaveDisplayTest, TheWaveCompleteInterstitialIsAskedFromTheThirdWaveOn) {

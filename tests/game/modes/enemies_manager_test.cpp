@@ -65,3 +65,36 @@ TEST_F(EnemiesManagerTest, SpawnsByPoolIdCountsKillsUnderTheRunKeyAndReleasesThe
     Manager()->ResetData();
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("SESSION_KILLS_COUNT"));
 }
+
+// A wave level's kill counter: an EnemiesManager with no pools, its CountKill wired to the wave
+// director's enemy deaths. It counts every kill of the run under the run key (kept across a
+// reload), leaves the lifetime kills to the director, and the dead still go back to the wave pools.
+TEST_F(WavesTest, AWaveLevelsKillCounterCountsTheDirectorsKills) {
+    const std::string wired = R"(, "OnEnemyDeath": [{"target": "KillCounter", "component": "EnemiesManager",
+        "method": "CountKill", "useEventArgument": true}])";
+    const std::string counter = R"({"name": "KillCounter", "components": [{"type": "EnemiesManager", "allowSaveAndLoad": true}]})";
+    OpenWaves(Wave(Group(Burst(0, 2))) + "," + Wave(Group(Burst(1, 3)), 5), wired, counter);
+    EnemiesManager* counted = EnemiesManager::BaseInstance.Get();
+    ASSERT_NE(counted, nullptr);
+    int deaths = 0;
+    counted->OnEnemyDeath.AddListener([&](Enemy*) { ++deaths; });
+
+    std::vector<Enemy*> first = Live();
+    ASSERT_EQ(first.size(), 2u);
+    KillAll();
+    EXPECT_EQ(counted->GetKillsCount(), 2);
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("SESSION_KILLS_COUNT"), 2);
+    EXPECT_EQ(Number("Kills")->GetValue(), 2) << "the director alone adds the lifetime kills";
+    counted->CountKill(nullptr);
+    EXPECT_EQ(counted->GetKillsCount(), 2) << "no enemy, no kill";
+    ASSERT_TRUE(rt.RunUntil([] { return !Director()->IsShotPlaying(); }, 90));
+    rt.Frames(100);
+    for (Enemy* e : first) EXPECT_FALSE(e->GetGameObject()->ActiveSelf()) << "back in the wave's pool";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+
+    // Cut off mid-run: the reopened level counts on from the saved kills.
+    Restart();
+    ASSERT_NE(EnemiesManager::BaseInstance.Get(), nullptr);
+    EXPECT_EQ(EnemiesManager::BaseInstance->GetKillsCount(), 2);
+}

@@ -125,6 +125,16 @@ TEST_F(Motors, KnockBacksGoAwayFromThePusherHorizontallyByTheUnresistedShareAndS
     EXPECT_NEAR(walker->Agent()->GetTransform()->Position().z, 3, 0.1f);
     walker->PushBackImmediate({0, 0, 0}, 2, false);
     EXPECT_NEAR(Pos(walker).z, 5, 0.1f);
+
+    // The motor keeps its knock-back's host; with that host taken off the character, the next
+    // knock-back runs on a new one instead of on a dead component.
+    engine::World::Current()->Destroy(walker->GetComponent<NorvoKit::QTweeners::QTweenPlayer>());
+    rt.Frames(1);
+    ASSERT_EQ(walker->GetComponent<NorvoKit::QTweeners::QTweenPlayer>(), nullptr);
+    walker->PushBack({0, 0, 0}, 3, 0.3f, false);
+    rt.Frames(30);
+    EXPECT_NEAR(Pos(walker).z, 8, 0.1f);
+    EXPECT_NE(walker->GetComponent<NorvoKit::QTweeners::QTweenPlayer>(), nullptr);
 }
 
 TEST_F(Motors, NavigationCommandsDriveTheMovingStateAndAFrozenMotorWaits) {

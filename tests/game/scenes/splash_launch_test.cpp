@@ -140,6 +140,16 @@ TEST_F(SplashLaunch, TheLogoPlaysBeforeTheConsentDialogAndNoTimeOutRunsWhileItWa
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
+// A runtime that ends while its logo plays switches nothing off: the next runtime in the process
+// (tests, benchmarks) must not find the logo still holding its consent dialog back.
+TEST_F(SplashLaunch, ARuntimeEndedMidLogoHoldsNoLaterDialogBack) {
+    Launch(ARENA_SOURCE_DATA_DIR);
+    runtime->RunFrames(30);
+    ASSERT_TRUE(SplashScreen::IsLogoPlaying());
+    runtime.reset();
+    EXPECT_FALSE(SplashScreen::IsLogoPlaying());
+}
+
 // A dialog left open (as in the window): the overlay shows it above the splash, the splash waits
 // for it, and a press on its accept button answers it and lets the game in.
 TEST_F(SplashLaunch, TheConsentDialogIsDrawnAndItsAcceptButtonLetsTheGameIn) {

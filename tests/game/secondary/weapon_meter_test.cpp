@@ -29,15 +29,12 @@ TEST(SecondaryWeaponMeter, ADamageCallIsCountedApartFromTheWeaponsOwnWork) {
             g_fakeAllocations += 3;
         }
     }
-    {
-        SecondaryWeaponMeterDamage outside;  // a hit from a routine without a scope: no scope carries its clock reads
-    }
     SecondaryWeaponMeter::installed = nullptr;
     EXPECT_EQ(meter.scopes, 1);
-    EXPECT_EQ(meter.damageCalls, 3);
+    EXPECT_EQ(meter.damageCalls, 2);
+    EXPECT_EQ(meter.damageWraps, 2);  // the outermost wraps, whose clock reads the bench takes off
     EXPECT_EQ(meter.allocations, 1);
     EXPECT_EQ(meter.damageAllocations, 10);
-    EXPECT_EQ(meter.wraps, 2) << "the outermost wraps inside the scope, whose clock reads the scope's figures carry";
 }
 
 TEST(SecondaryWeaponMeter, WithoutAMeterTheScopesDoNothing) {

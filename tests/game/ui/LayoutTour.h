@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiResources.h"
 #include "kit/progression/ProgressManager.h"
 #include "support/LayoutAudit.h"
@@ -120,6 +123,33 @@ protected:
         std::string all;
         for (const std::string& f : faults) all += "\n  " + f;
         EXPECT_TRUE(faults.empty()) << name << ":" << all;
+    }
+
+    // The parts of the game's interface under `under` (a path prefix) that the outside view drawn at
+    // `cover` (the cross-promotion box, the banner) lies over, one path each; none while it is hidden.
+    std::vector<std::string> UnderOutsideView(const std::string& cover, const std::string& under) {
+        std::vector<std::string> out;
+        engine::GameObject* view = rt().GetWorld().Find(cover);
+        if (!view || !view->ActiveInHierarchy()) return out;
+        engine::Canvas::UpdateAll();
+        const engine::Rect box = static_cast<engine::RectTransform*>(view->GetTransform())->ScreenRect();
+        const engine::Rect screen{0, 0, static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())};
+        for (engine::Graphic* g : engine::Canvas::GraphicsInDrawOrder()) {
+            engine::RectTransform* rect = g->GetRectTransform();
+            const std::string path = rect ? UiPath(rect) : std::string();
+            if (path.compare(0, under.size(), under) != 0) continue;
+            if (g->DrawColor(engine::CanvasGroup::Effective(rect).alpha).a <= 0.01f) continue;
+            engine::Rect shape = rect->ScreenRect();
+            if (auto* text = dynamic_cast<engine::Text*>(g)) {
+                std::optional<engine::Rect> ink = TextInk(*text);
+                if (!ink) continue;
+                shape = *ink;
+            }
+            const bool backdrop = shape.width >= screen.width - 2 && shape.height >= screen.height - 2;
+            const engine::Rect over = engine::Rect::Intersect(shape, box);
+            if (!backdrop && over.width > 2 && over.height > 2) out.push_back(path);
+        }
+        return out;
     }
 
     ShippedGame game;

@@ -119,9 +119,8 @@ TEST_P(ShippedLayoutRuns, TheAdBreak) {
 }
 
 // An endless run lost: the older screen's revive offer, declined; its player level-up and
-// new-weapon windows; then its way home. Endless kills are no player experience, so the player
-// stands at the first secondary weapon's level as the run ends (the screen enables its card) and
-// gets a level while the screen plays.
+// new-weapon windows; then its way home. The player stands at the first secondary weapon's level as
+// the run ends (the screen enables its card) and gets a level while the screen plays.
 TEST_P(ShippedLayoutRuns, EndlessRunsOlderEndScreen) {
     Launch();
     Number("Stats/GameMode")->Set(1);
@@ -161,6 +160,9 @@ TEST_P(ShippedLayoutRuns, EndlessRunsOlderEndScreen) {
     EXPECT_TRUE(weapon) << "the level reached a secondary weapon";
     rt().RunFrames(30);
     ExpectClean("older_end");
+    std::vector<std::string> covered =
+        UnderOutsideView("PlatformOverlay/CrossPromo/Panel", test::UiPath(older->GetTransform()) + "/OlderCanvas/Screen");
+    EXPECT_TRUE(covered.empty()) << "the cross-promotion view covers " << covered.front();
     TapButton(older->homeBTN.Get(), 30);
     EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60));
 }
@@ -201,7 +203,8 @@ TEST_P(ShippedLayoutRuns, EndScreensLevelUpAndNewWeapon) {
     timed->nextBossTime = bosses.back().ApperanceTime;
     timed->GetTimer()->SetTime(timed->GetTimeLimit() - 0.5);
     ASSERT_TRUE(RunUntil([&] { return timed->IsBossAlive(); }, 5 * 60));
-    timed->killsCount = 400;
+    // The run's kills: enough for the next player level.
+    timed->killsCount = engine::Resources::Load<ScriptableFloatsEquationLink>("Player/playerLvlLink")->GetRequiredExp() + 10;
     for (auto& [unit, pool] : timed->spawnedPools)
         if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
     auto* end = rt().GetWorld().FindObjectOfType<LevelEndScreenNew>();
@@ -233,6 +236,10 @@ TEST_P(ShippedLayoutRuns, EndScreensLevelUpAndNewWeapon) {
     EXPECT_TRUE(weapon);
     rt().RunFrames(30);
     ExpectClean("end_timed_won");
+    // The cross-promotion view the screen opens keeps off its rows and buttons.
+    std::vector<std::string> covered =
+        UnderOutsideView("PlatformOverlay/CrossPromo/Panel", test::UiPath(end->GetTransform()) + "/EndScreenCanvas/Screen");
+    EXPECT_TRUE(covered.empty()) << "the cross-promotion view covers " << covered.front();
 }
 
 // A joined tournament: the join popup, the standings of a race under way, a win and its claim.

@@ -205,6 +205,9 @@ TEST_P(ShippedLayout, ChestOffersAndAWonRun) {
                                       next->GetGameObject()->GetComponent<engine::Selectable>()->IsInteractable(); }, 30 * 60));
     rt().RunFrames(60);
     ExpectClean("end_won");
+    std::vector<std::string> covered =
+        UnderOutsideView("PlatformOverlay/CrossPromo/Panel", test::UiPath(end->GetTransform()) + "/EndScreenCanvas/Screen");
+    EXPECT_TRUE(covered.empty()) << "the cross-promotion view covers " << covered.front();
     Tap(test::UiPath(next), 30);
     EXPECT_TRUE(RunUntil([] { return Active() == "Home"; }, 20 * 60)) << "the end screen's Continue leads home";
 }

@@ -1,5 +1,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
+#include "kit/core/GameReset.h"
 #include "tests/kit/audio/AudioFixture.h"
 
 using namespace NorvoKit;
@@ -207,6 +208,32 @@ TEST_F(Music, AuthoredModulesStartTheMenuMusicWithTheFirstScene) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning) + log.Count(engine::LogLevel::Error), 0);
     engine::Resources::UnloadAll();
     engine::Resources::SetRoot((rt.DataDir() / "resources").string());
+}
+
+// Tests, benchmarks and the bot's crash checks start one runtime after another in one process.
+TEST(SoundPlayersLife, TheRuntimesEndTurnsBothPlayersOffAndTheNextGameResetLeavesThemAlone) {
+    kittest::ResetKitState();
+    {
+        test::TestRuntime first;
+        first.WriteResource("Norvo Settings/Music Player.asset.json", R"({"type": "NorvoKit.MusicPlayerSettings"})");
+        first.WriteResource("Norvo Settings/SFX Player.asset.json", R"({"type": "NorvoKit.SFXPlayerSettings"})");
+        NorvoSettings::Initialize();
+        MusicPlayer::Initialize();
+        SFXPlayer::Initialize();
+        ASSERT_TRUE(MusicPlayer::initialized);
+        ASSERT_TRUE(SFXPlayer::initialized);
+    }
+    EXPECT_FALSE(MusicPlayer::initialized) << "its settings and sources went with the runtime";
+    EXPECT_FALSE(SFXPlayer::initialized);
+    EXPECT_EQ(MusicPlayer::settings.Get(), nullptr);
+
+    kittest::ResetKitState();
+    test::TestRuntime next;
+    engine::LogCapture log;
+    // Read the first runtime's unloaded settings before: a null access.
+    GameReset::ResetAllSavedData();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("NORVOKIT_MUSICPLAYER_ISMUTED")) << "a player that is off writes no mute flag";
+    EXPECT_EQ(MusicPlayer::Play(AudioClip{"audio/one.wav"}, 1, 0, 0, false, true), -1) << "it stays off until the next launch";
 }
 
 }  // namespace

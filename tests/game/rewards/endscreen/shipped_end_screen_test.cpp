@@ -1,6 +1,7 @@
 // The shipped end screen, played headless from a fresh install: a wave level lost, revived through
 // the test ad, lost again with no offer and continued home; a loss whose offer is declined, which
-// concludes the run; a win and a quit announced on the banner. Set ARENA_SCREENSHOT_DIR to keep
+// concludes the run; a win and a quit announced on the banner; a won wave run whose kills become
+// player experience, a level-up and the first secondary weapon, opening the home's weapons cell. Set ARENA_SCREENSHOT_DIR to keep
 // the pictures. A timed level survived to its end shows its time, turns the run's kills into a
 // player level-up, plays the next hero's intro and fills the medal bar. An endless loss with the
 // second hero affordable ends on the older screen's next-hero tutorial.
@@ -24,10 +25,13 @@
 #include "engine/ui/panels/UIElement.h"
 #include "kit/ui/widgets/QButton.h"
 #include "kit/progression/ProgressManager.h"
+#include "kit/core/ScriptableFloatsEquationLink.h"
+#include "kit/ui/widgets/game/HighlighterCellChain.h"
 #include "kit/tutorial/GuideBox.h"
 #include "kit/tutorial/TutorialCycle.h"
 #include "engine/ui/Canvas.h"
 #include "level/modes/TimedEnemiesManager.h"
+#include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "kit/core/ScriptableFloat.h"
@@ -189,6 +193,59 @@ TEST_F(ShippedEndScreen, AWinAndAQuitAreAnnouncedAndEndOnTheContinueButton) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
+// The first arena cut to its first wave and won by killing every unit: the level's kill counter
+// holds exactly the run's kills, the end screen adds them to the player's experience (the
+// remainder carried past the level-up), the level-up and the first secondary weapon are
+// presented, and the home opens the weapons cell.
+TEST_F(ShippedEndScreen, AWonWaveRunsKillsBecomePlayerExperienceAndALevelUp) {
+    EnterLevel();
+    WavesHandler* waves = WavesHandler::Instance.Get();
+    ASSERT_NE(waves, nullptr);
+    waves->spawnWaves.resize(1);
+    waves->wavesCount = 1;
+    EnemiesManager* counter = EnemiesManager::BaseInstance.Get();
+    ASSERT_NE(counter, nullptr) << "a wave level carries a kill counter";
+    EXPECT_EQ(dynamic_cast<TimedEnemiesManager*>(counter), nullptr);
+    auto* link = engine::Resources::Load<ScriptableFloatsEquationLink>("Player/playerLvlLink");
+    auto* exp = engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Experience");
+    auto* level = engine::Resources::Load<NorvoKit::ScriptableFloat>("Player/Player Level");
+    auto* lifetime = engine::Resources::Load<NorvoKit::ScriptableFloat>("Stats/TotalMonstersKilled");
+    ASSERT_EQ(level->GetValue(), 1);
+    const int need = link->GetRequiredExp();
+    exp->Set(static_cast<float>(need - 3));  // the first wave's kills are more than 3
+    const float killsBefore = lifetime->GetValue();
+
+    LevelManager::PlayerHealthy()->SetImmune("scriptedRun", true);
+    ASSERT_TRUE(Until([&] {
+        for (auto& [unit, data] : waves->spawnedPools)
+            if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
+        return LevelManager::Instance->GetRunState() == RunState::Won;
+    }, 90 * 60)) << "every unit of the wave killed";
+    const int kills = static_cast<int>(lifetime->GetValue() - killsBefore);
+    EXPECT_GT(kills, 3);
+
+    ASSERT_TRUE(Until([] { return Shown("LevelUp/Window"); }, 20 * 60)) << "the kills raise the player level";
+    EXPECT_EQ(level->GetValue(), 2);
+    EXPECT_EQ(exp->GetValue(), static_cast<float>(kills - 3)) << "every kill counted, the ones past the need carried over";
+    EXPECT_EQ(counter->GetKillsCount(), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("SESSION_KILLS_COUNT", -1), 0);
+    Shot("end_wave_level_up.png");
+    Press("LevelUp/Window/Ok");
+    ASSERT_TRUE(Until([&] {
+        if (Shown("NewWeapon/Window")) Press("NewWeapon/Window/Ok");
+        return Shown("Continue");
+    }, 60 * 60));
+    EXPECT_TRUE(engine::Resources::Load<SecondaryWeaponData>("Secondary/FanBlades/FanBlades")->IsUnlocked())
+        << "player level 2 opens the first secondary weapon";
+    Press("Continue/Button");
+    ASSERT_TRUE(Until([] { return Active() == "Home"; }, 20 * 60));
+    game.Frames(30);
+    engine::GameObject* cellObject = engine::World::Current()->Find("HomeCanvas/NavBar/Weapons");
+    ASSERT_NE(cellObject, nullptr);
+    EXPECT_FALSE(cellObject->GetComponent<NorvoKit::ChainCell>()->IsLocked()) << "the weapons cell is open at home";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
 TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHero) {
     EnterLevel();
     NorvoKit::ProgressManager::LatestLevelNumber(6);
@@ -208,7 +265,9 @@ TEST_F(ShippedEndScreen, ATimedLevelSurvivedToItsEndShowsTimeLevelUpAndTheNextHe
     timed->nextBossTime = bosses.back().ApperanceTime;
     timed->GetTimer()->SetTime(timed->GetTimeLimit() - 0.5);
     ASSERT_TRUE(Until([&] { return timed->IsBossAlive(); }, 5 * 60));
-    timed->killsCount = 400;  // the run's kills, spent as player experience
+    EXPECT_EQ(EnemiesManager::BaseInstance.Get(), timed) << "a timed level counts its kills itself";
+    // The run's kills, spent as player experience: enough for the next player level.
+    timed->killsCount = engine::Resources::Load<ScriptableFloatsEquationLink>("Player/playerLvlLink")->GetRequiredExp() + 10;
     for (auto& [unit, pool] : timed->spawnedPools)
         if (unit.Get() && !unit->IsDead()) unit->GetHealthyTarget()->TakeDamage(100000000, true, false);
     ASSERT_TRUE(Until([] { return Displayed("Time") && Shown("Time"); }, 20 * 60));

@@ -222,3 +222,19 @@ TEST_F(LootTest, TheOlderPickupTurnsLyingFliesToItsCollectorAndHidesItsGraphicWh
     EXPECT_NEAR(pickup->GetTransform()->Position().Magnitude(), 0, 0.01f) << "it ended on the collector";
     EXPECT_EQ(pools->sceneObjectPool.poolsDic["fx"]->GetAllTakenUnits().size(), 1u);
 }
+
+// Tests, benchmarks and the bot's crash checks start one runtime after another in one process: the
+// loot kinds a runtime loaded go with it, and a later runtime that has not launched the handler
+// finds none (it read the freed kinds before).
+TEST(DroppedLootHandlerLife, TheLootKindsGoWithTheirRuntime) {
+    {
+        test::TestRuntime first;
+        first.WriteResource("Loot Data/Coin.asset.json", R"({"type": "LootData", "poolID": "coin"})");
+        DroppedLootHandler::Initialize();
+        ASSERT_NE(DroppedLootHandler::GetLootDataByPoolId("coin"), nullptr);
+    }
+    EXPECT_TRUE(DroppedLootHandler::AllLootData().empty());
+    EXPECT_EQ(DroppedLootHandler::RegisteredCount(), 0u);
+    test::TestRuntime next;
+    EXPECT_EQ(DroppedLootHandler::GetLootDataByPoolId("coin"), nullptr);
+}
