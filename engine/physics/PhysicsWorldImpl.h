@@ -262,11 +262,6 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
         // Poses are set by game code between steps; refresh every moved box at each step.
         world.setForceUpdateAllAabbs(true);
-        // New pairs are searched once per step, over the colliders that moved since the last one,
-        // instead of at every move: a crowd moved by navigation, synced before each query, would
-        // search both trees per enemy and query. Queries read the trees, never the pairs, and the
-        // step searches before its narrow phase, so every pair still shows in the step that follows.
-        broadphase.m_deferedcollide = true;
     }
 
     ~Impl() {

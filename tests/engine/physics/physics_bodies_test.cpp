@@ -429,11 +429,11 @@ TEST_F(PhysicsEvents, AListenerChangeDecidesTheTriggersPairsAfresh) {
     EXPECT_EQ(StepEvents(), Lines{"TriggerEnter 1 2"});
 }
 
-// The broadphase searches for new pairs once per step, over everything that moved since the last
-// one: whatever way a collider came to overlap a listening zone (created there, moved in one go or
+// Whatever way a collider came to overlap a listening zone (created there, moved in one go or
 // through several poses, the zone moved onto it after both stood still, filed again under a layer
 // that meets the zone's), the step that follows reports it, and a collider that went in and out
-// again between two steps reports nothing. A crowd far away fills the tree, as the level's does.
+// again between two steps reports nothing, however the broadphase finds and keeps its pairs. A
+// crowd far away fills the tree, as the level's does.
 TEST_F(PhysicsEvents, PairsAppearInTheStepAfterAnyWayOfComingTogether) {
     for (int i = 0; i < 60; ++i) Sphere(world, {30.0f + float(i % 8), 0, float(i / 8)}, 0.5f, uint64_t(100 + i));
     world.SetLayerCollision(3, 4, false);
