@@ -38,6 +38,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "combat/health/Healthy.h"
 #include "engine/core/World.h"
@@ -54,9 +55,15 @@
 #include "secondary/area/FanBlades.h"
 #include "secondary/area/FlameThrower.h"
 #include "secondary/area/Jetpack.h"
+#include "secondary/area/LightStrikeSpawner.h"
+#include "secondary/area/MeteoroidSpawner.h"
 #include "secondary/area/PlayerHealer.h"
 #include "secondary/area/Tornado.h"
+#include "kit/pools/GlobalPools.h"
+#include "kit/pools/game/BulletPools.h"
+#include "secondary/deployables/LauncherArm.h"
 #include "secondary/deployables/SpiderRobot.h"
+#include "secondary/deployables/TrapSpawner.h"
 #include "secondary/drones/DroneSpawner.h"
 #include "secondary/framework/SecondaryWeapon.h"
 #include "secondary/framework/SecondaryWeaponMeter.h"
@@ -138,6 +145,51 @@ void PrintSlowestTickFrame(const std::array<SecondaryWeaponMeter::Part, 48>& bef
     }
 }
 
+// The sizes of the pools the weapons take units from, by name: a pool that grows while timed
+// clones an object tree in the middle of a frame (its warmCount in data is below what play keeps
+// out).
+struct PoolSizes {
+    struct Entry {
+        std::string name;
+        int size = 0;
+        int limit = 0;
+        int warm = 0;
+    };
+    std::vector<Entry> entries;
+
+    template <class T>
+    void Add(std::string name, const NorvoKit::DynamicPool<T>& pool) {
+        entries.push_back({std::move(name), pool.curPoolMaxSize, pool.sizeLimit, pool.warmCount});
+    }
+    static PoolSizes Read(World& world) {
+        PoolSizes s;
+        if (GlobalPools* g = GlobalPools::Instance.Get()) {
+            for (auto& h : g->sceneObjectPool.poolHolders) s.Add("global " + h.id, h.pool);
+            for (auto& h : g->particleSystemPool.poolHolders) s.Add("global effect " + h.id, h.pool);
+        }
+        if (GlobalBulletPools* b = GlobalBulletPools::Instance.Get())
+            for (auto& h : b->bulletsPool.poolHolders) s.Add("global bullets " + h.id, h.pool);
+        for (auto* w : world.FindObjectsOfType<LightStrikeSpawner>()) s.Add("light strike bolts", w->lightStrikePool);
+        for (auto* w : world.FindObjectsOfType<MeteoroidSpawner>()) s.Add("meteors", w->meteoroidPool);
+        for (auto* w : world.FindObjectsOfType<LauncherArm>()) s.Add("launcher bursts", w->explosionsPool);
+        for (auto* w : world.FindObjectsOfType<ElectricTrapSpawner>()) {
+            s.Add("electric shocks", w->shockVFXPool);
+            s.Add("electric bursts", w->electricExplosionVFXPool);
+        }
+        for (auto* w : world.FindObjectsOfType<DroneSpawner>()) s.Add("drones", w->pool);
+        return s;
+    }
+    // Prints each pool's size at the arena's opening, at `before` and now, marking those that grew
+    // while timed.
+    void PrintGrowth(const PoolSizes& atOpen, const PoolSizes& before) const {
+        std::fprintf(stderr, "--- pool sizes (warmCount; at opening, before timing -> after; limit)\n");
+        for (size_t i = 0; i < entries.size() && i < before.entries.size() && i < atOpen.entries.size(); ++i)
+            std::fprintf(stderr, "%4d; %4d %4d -> %4d; %4d %s%s\n", entries[i].warm, atOpen.entries[i].size, before.entries[i].size,
+                         entries[i].size, entries[i].limit, entries[i].name.c_str(),
+                         entries[i].size > before.entries[i].size ? "  GREW" : "");
+    }
+};
+
 bool TracerWanted() {
     const char* v = std::getenv("SECONDARY_BENCH_TRACE");
     return v && *v && *v != '0';
@@ -218,6 +270,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
                 for (int i = 0; i < drones; ++i) count->Add(1, false);
         }
         const Vector3 heroAt = hero->GetTransform()->Position();
+        const PoolSizes poolsAtOpen = PoolSizes::Read(rt.GetWorld());
         int next = 0;
         // Forty seconds of game time before the timing: the pools (enemies, effects, bullets) grow to
         // what the fight keeps out, and most units have been through their first hit, freeze and
@@ -227,6 +280,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             rt.RunFrames(1);
         }
+        const PoolSizes poolsBefore = PoolSizes::Read(rt.GetWorld());
         SecondaryWeaponMeter::installed = &meter;
         const MeterCost cost = MeasureMeterCost(meter);
         if (trace) bench::SetAllocationHook(&TraceAllocation);
@@ -284,6 +338,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         if (trace) {
             PrintTracedStacks();
             PrintBreakdown(meter, frames);
+            PoolSizes::Read(rt.GetWorld()).PrintGrowth(poolsAtOpen, poolsBefore);
             PrintSlowestTickFrame(slowestBefore, slowestAfter, slowestPartCount);
         }
         for (size_t i = 0; i < weapons.size(); ++i) {

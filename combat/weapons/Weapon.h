@@ -145,23 +145,11 @@ private:
     std::vector<std::pair<engine::Handle<NorvoKit::ScriptableFloat>, engine::ListenerId>> numberListeners_;
 };
 
-// Grows `pool` to `units` in all (within its size limit) ahead of play, and wakes every unit
-// waiting in it that has not woken yet: a unit waits switched off, and its components wake at its
-// first switch on, so their effects and lists would otherwise be made in the frame that first hands
-// it out. Switched on and off here, nothing of it runs (a trail starts and stops unseen; no frame
-// updates it).
+// Grows `pool` to `units` in all (within its size limit) ahead of play and wakes every unit
+// waiting in it (DynamicPool::Warm).
 template <class T>
 void ReservePoolUnits(NorvoKit::DynamicPool<T>& pool, int units) {
-    if (!pool.initialized || !pool.flexibleSize) return;
-    if (pool.sizeLimit > 0) units = std::min(units, pool.sizeLimit);
-    if (pool.curPoolMaxSize < units) pool.ExpandPool(units - pool.curPoolMaxSize);
-    if (!pool.deactivateUnitsInPool) return;
-    for (const auto& unit : pool.pool) {
-        engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit);
-        if (!o || o->ActiveSelf() || o->Components().empty() || o->Components().front()->IsAwake()) continue;
-        o->SetActive(true);
-        o->SetActive(false);
-    }
+    pool.Warm(units);
 }
 
 // A disarmed weapon's projectiles: every one the pool made, wherever it is, and the sample.

@@ -103,6 +103,12 @@ public:
         for (auto& l : listeners_) l.removed = true;
         Compact();
     }
+    // Makes room for `listeners` code listeners in all, so that listeners joining up to that count
+    // allocate nothing: an object that others come and go listening to (an enemy the weapons
+    // target) makes its room once, at creation. Changes nothing else, and is safe during an invoke.
+    void Reserve(size_t listeners) { listeners_.reserve(listeners); }
+    // The room made for code listeners.
+    size_t ListenerCapacity() const { return listeners_.capacity(); }
     size_t ListenerCount() const {
         size_t n = 0;
         for (auto& l : listeners_) n += l.removed ? 0 : 1;

@@ -71,6 +71,9 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     void DetachChildren();
     size_t ChildCount() const { return children_.size(); }
+    // Makes room for `count` children in all, so that objects parented here later, up to that
+    // count, allocate nothing (an effect a weapon hangs on an enemy). Changes nothing else.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     const std::vector<Transform*>& Children() const { return children_; }
     // A descendant by a path of child names ("Panel/Button"); null when none.

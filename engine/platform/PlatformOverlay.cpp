@@ -17,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 
@@ -112,18 +113,37 @@ void TestAdPanel::Click() {
     if (AdMediationSdk* sdk = AdMediationSdk::Installed()) sdk->ClickFullScreenAd();
 }
 
-void BannerStrip::Update() {
+namespace {
+
+// The test banner as the overlay draws it: shown or not, at the bottom or the top centre, its size
+// in canvas units.
+struct BannerPlace {
+    bool shown = false;
+    bool bottom = true;
+    Vector2 size;
+};
+
+BannerPlace CurrentBanner() {
     AdMediationSdk* sdk = AdMediationSdk::Installed();
-    BannerView view = sdk ? sdk->Banner() : BannerView{};
-    const bool shown = view.created && view.visible;
-    SetShown(panel, shown);
-    if (!shown) return;
+    const BannerView view = sdk ? sdk->Banner() : BannerView{};
+    BannerPlace place;
+    place.shown = view.created && view.visible;
+    place.bottom = view.position == BannerPosition::BottomCenter;
+    place.size = sdk && sdk->IsTablet() ? Vector2{728, 90} : Vector2{320, 50};
+    return place;
+}
+
+}  // namespace
+
+void BannerStrip::Update() {
+    const BannerPlace banner = CurrentBanner();
+    SetShown(panel, banner.shown);
+    if (!banner.shown) return;
     if (auto* rect = dynamic_cast<RectTransform*>(panel.Get() ? panel.Get()->GetTransform() : nullptr)) {
-        const bool bottom = view.position == BannerPosition::BottomCenter;
-        const float y = bottom ? 0.0f : 1.0f;
+        const float y = banner.bottom ? 0.0f : 1.0f;
         rect->anchorMin = rect->anchorMax = {0.5f, y};
         rect->pivot = {0.5f, y};
-        rect->sizeDelta = sdk->IsTablet() ? Vector2{728, 90} : Vector2{320, 50};
+        rect->sizeDelta = banner.size;
     }
 }
 
@@ -138,9 +158,40 @@ void CrossPromoBox::Update() {
         // that would reach past an edge is pushed back inside, as a device keeps an ad's view on
         // its screen (the end screen asks for 85% down and 20% high).
         const float w = std::clamp(state.wPercent / 100, 0.0f, 1.0f), h = std::clamp(state.hPercent / 100, 0.0f, 1.0f);
-        const float x = std::clamp(state.xPercent / 100, 0.0f, 1 - w), y = std::clamp(state.yPercent / 100, 0.0f, 1 - h);
-        rect->anchorMin = {x, 1 - y - h};
-        rect->anchorMax = {x + w, 1 - y};
+        float x = std::clamp(state.xPercent / 100, 0.0f, 1 - w);
+        float bottom = 1 - h - std::clamp(state.yPercent / 100, 0.0f, 1 - h);  // from the screen's bottom
+        // Two ad views never lie over each other on a device: a view that would cover part of the
+        // banner moves the shortest way off it (sideways, or up from a bottom banner and down from
+        // a top one) that keeps it on the screen.
+        const BannerPlace banner = CurrentBanner();
+        // The screen in the overlay's canvas units, the banner's size being in those units.
+        const Canvas* canvas = GetComponentInParent<Canvas>();
+        const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+        const Rect screen{0, 0, static_cast<float>(Screen::Width()) / scale, static_cast<float>(Screen::Height()) / scale};
+        if (banner.shown && screen.width > 0 && screen.height > 0) {
+            const float bw = std::min(banner.size.x / screen.width, 1.0f), bh = std::min(banner.size.y / screen.height, 1.0f);
+            const float bLeft = 0.5f - bw / 2, bRight = 0.5f + bw / 2;
+            const float bLow = banner.bottom ? 0.0f : 1 - bh, bHigh = banner.bottom ? bh : 1.0f;
+            if (x < bRight && x + w > bLeft && bottom < bHigh && bottom + h > bLow) {
+                struct Move {
+                    float dx, dy;
+                };
+                const Move moves[] = {{bLeft - (x + w), 0}, {bRight - x, 0}, {0, banner.bottom ? bHigh - bottom : bLow - (bottom + h)}};
+                const float fromX = x, fromBottom = bottom;
+                float best = -1;
+                for (const Move& m : moves) {
+                    const float nx = fromX + m.dx, ny = fromBottom + m.dy, cost = std::abs(m.dx) + std::abs(m.dy);
+                    if (nx < -1e-4f || nx + w > 1 + 1e-4f || ny < -1e-4f || ny + h > 1 + 1e-4f) continue;
+                    if (best < 0 || cost < best) {
+                        best = cost;
+                        x = std::clamp(nx, 0.0f, 1 - w);
+                        bottom = std::clamp(ny, 0.0f, 1 - h);
+                    }
+                }
+            }
+        }
+        rect->anchorMin = {x, bottom};
+        rect->anchorMax = {x + w, bottom + h};
         rect->sizeDelta = {0, 0};
         rect->anchoredPosition = {0, 0};
     }

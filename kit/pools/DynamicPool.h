@@ -3,7 +3,8 @@
 // bullets, enemies, loot, damage numbers and effects are reused instead of created and destroyed
 // during play. A flexible pool grows by cloning a sample unit (made once, when the pool is
 // initialised, from the first unit) up to its size limit; growth only adds, units are never
-// destroyed by the pool.
+// destroyed by the pool. A pool with a designer-set warmCount makes that many units ready when it
+// is initialised (at scene load), so that a burst of requests in play clones and wakes nothing.
 //
 // T is a scene object (engine::GameObject), a component type, or a plain class with a default
 // constructor. Scene objects and components are held by handle (a unit destroyed elsewhere reads
@@ -56,6 +57,9 @@ public:
     // Units are switched off while in the pool.
     bool deactivateUnitsInPool = true;
     UnitEvent OnNewUnitCreated;
+    // Units made ready before play: a flexible pool grows to this many in all when it is
+    // initialised (within its size limit) and wakes each of them (Warm). 0 leaves the pool as built.
+    int warmCount = 0;
     // Set by a successful Initialize.
     bool initialized = false;
     // Total number of units, available and taken.
@@ -80,7 +84,7 @@ public:
     }
 
     // Switches the pre-made units off and, for a flexible pool, clones the sample from the first
-    // unit. An empty pool stays uninitialised and can never grow.
+    // unit, then warms the pool to warmCount. An empty pool stays uninitialised and can never grow.
     void Initialize() {
         if (initialized) {
             Log(NorvoDebugger::LogType::Info, "The pool is alreayd initialized, no need to do it again.");
@@ -104,6 +108,29 @@ public:
         }
         curPoolMaxSize = static_cast<int>(pool.size());
         initialized = true;
+        if (warmCount > 0) Warm(warmCount);
+    }
+
+    // Grows the pool to `units` in all (within its size limit) and wakes every unit waiting in it
+    // that has not woken yet. A unit waits switched off, and its components wake at its first
+    // switch on: without this their effects and lists would be made in the frame that first hands
+    // it out. Switched on and off here, nothing of it plays (an effect starts and stops unseen; no
+    // frame updates it). Cost: one object tree copy per unit made, so it runs ahead of play (at
+    // initialisation, at a weapon's equip). A pool that is not initialised or not flexible is left
+    // as it is.
+    void Warm(int units) {
+        if (!initialized || !flexibleSize) return;
+        if (sizeLimit > 0) units = std::min(units, sizeLimit);
+        if (curPoolMaxSize < units) ExpandPool(units - curPoolMaxSize);
+        if constexpr (!kGeneral) {
+            if (!deactivateUnitsInPool) return;
+            for (const Unit& unit : pool) {
+                engine::GameObject* o = GetUnitSceneObject(unit);
+                if (!o || o->ActiveSelf() || !HasSleepingComponents(o)) continue;
+                o->SetActive(true);
+                o->SetActive(false);
+            }
+        }
     }
 
     // The first available unit, growing by one when empty and allowed; null (with an Info line)
@@ -171,7 +198,7 @@ public:
 
     // Adds `newUnits` units at the end of the pool: new instances of a plain class, or clones of
     // the sample under the pool holder. Raises OnNewUnitCreated for each. Cost: one object tree
-    // copy per unit, so pools are warmed up ahead of play.
+    // copy per unit, so pools are warmed up ahead of play (warmCount, Warm).
     void ExpandPool(int newUnits) {
         int made = 0;
         for (int i = 0; i < newUnits; ++i) {
@@ -210,6 +237,16 @@ private:
     static T* Raw(const Unit& unit) {
         if constexpr (kGeneral) return unit.get();
         else return unit.Get();
+    }
+
+    // True when a component of the object, or of a child that switches on with it, has not woken
+    // (an effect's root may carry none: its particles sit on a child).
+    static bool HasSleepingComponents(const engine::GameObject* o) {
+        for (const auto& c : o->Components())
+            if (!c->IsAwake()) return true;
+        for (const engine::Transform* child : o->GetTransform()->Children())
+            if (const engine::GameObject* g = child->GetGameObject(); g && g->ActiveSelf() && HasSleepingComponents(g)) return true;
+        return false;
     }
 
     bool CanGrow() const {
@@ -267,6 +304,9 @@ void DefineDynamicPool(engine::ClassBuilder<DynamicPool<T>>& type, std::string n
         .Field("flexibleSize", &D::flexibleSize, "grow by cloning when empty")
         .Field("sizeLimit", &D::sizeLimit, "maximum number of units when growing; 0 means no limit")
         .Field("deactivateUnitsInPool", &D::deactivateUnitsInPool, "switch units off while they are in the pool")
+        .Field("warmCount", &D::warmCount,
+               "units made ready (cloned and woken) when the pool is initialised, so that play never grows it up to this many; "
+               "0 for none")
         .Field("OnNewUnitCreated", &D::OnNewUnitCreated);
 }
 

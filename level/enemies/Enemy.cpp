@@ -77,10 +77,22 @@ void Enemy::OnCreated() {
     healthy = engine::Handle<::HealthyTarget>(GetComponent<::HealthyTarget>());
     myCollider = engine::Handle<engine::Collider>(GetComponent<engine::Collider>());
     lootDropper = engine::Handle<::LootDropper>(GetComponent<::LootDropper>());
-    if (::HealthyTarget* h = healthy.Get()) h->SetEnemy(this);
+    ::HealthyTarget* h = healthy.Get();
+    if (h) h->SetEnemy(this);
     // Room for a few freezes at once (a trap's shock, the launcher's burst, a booster), so a
     // first freeze in a fight allocates nothing.
     freezeInfluenceReceiver.controllerInfluences.reserve(4);
+    // Room for the listeners that come and go as weapons pick the enemy (the light strike, the
+    // spider robot and each drone on its despawn and unregister events; the launcher's freeze, an
+    // electric shock and the hero's weapons on its death, beside its own components' listeners),
+    // so that a first pick of a pooled enemy allocates nothing.
+    OnDespawn.Reserve(kPickListenerRoom);
+    OnUnregister.Reserve(kPickListenerRoom);
+    if (h) h->OnDeath.Reserve(kDeathListenerRoom);
+    // Room on the point weapons hit for the effects they hang there (an electric shock), so the
+    // first one parented allocates nothing.
+    engine::Transform* anchor = h && h->GetDamageTarget() ? h->GetDamageTarget() : GetTransform();
+    anchor->ReserveChildren(anchor->ChildCount() + kCarriedEffectRoom);
 }
 
 void Enemy::OnEnable() {

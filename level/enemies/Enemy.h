@@ -37,6 +37,14 @@ using EnemyIntEvent = engine::Event<Enemy*, int>;
 
 class Enemy : public engine::Component {
 public:
+    // Listeners an enemy makes room for at creation: on its despawn and unregister events (the
+    // weapons that follow it: light strike, spider robot, ten drones), and on its death (its own
+    // components, the hero's weapons, freezes and shocks).
+    static constexpr size_t kPickListenerRoom = 12;
+    static constexpr size_t kDeathListenerRoom = 16;
+    // Effects weapons hang on its hit point at once (a shock, a burn).
+    static constexpr size_t kCarriedEffectRoom = 2;
+
     engine::Handle<engine::Animator> myAnimator;
     bool isFlyingEnemy = false;  // area weapons that push enemies leave it alone
     bool immuneToFreeze = false;

@@ -100,6 +100,9 @@ void DailyRewarder::OnSceneLoaded(engine::Scene scene) {
     isLevel = NorvoKit::ProgressManager::IsCurrentSceneALevel();
     isSplash = scene.buildIndex == 0;
     if (isSplash) return;
+    // The developer's demo scenes are opened by file and are not in the build list: they are not
+    // the game's, and a daily screen over them would only hide what they show.
+    if (scene.buildIndex < 0) return;
     if (isLevel && isFirstRun) {
         // The very first level of a fresh install never opens the reward screen.
         PlayerPrefs::SetInt(prefsFirstRun, 0);

@@ -29,6 +29,11 @@ extern char** environ;
 // frame left it, never lost and never counted twice (a daily reward is never granted again by a
 // relaunch), and the game still starts normally.
 //
+// The save starts as a player's who has won the first arena, levelled the first hero to 3 and
+// gathered the keys of every other arena; the bot is asked for the last arena, so it pays keys on
+// the home's Unlock arena after arena (each payment and its arena in one frame) before it plays,
+// and the kills fall among those payments as well as among a run's pickups.
+//
 // Each session writes a progress journal: a line with the watched values before every commit
 // that changes them. A kill therefore leaves a store equal to the journal's last line or the one
 // before it (killed between the line and its commit); anything else is progress lost, doubled or
@@ -118,6 +123,53 @@ pid_t Launch(const std::vector<std::string>& arguments, const fs::path& out) {
     return rc == 0 ? pid : -1;
 }
 
+// The progress a save starts with: arena 1 won and none held open (the game opens the home), the
+// first hero at level 3, and the 2 + 3 + 4 + 5 + 6 keys the home asks for arenas 2 to 6.
+const Values kStartingSave = {{"NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER", "1"},
+                              {"NORVOKIT_PROGRESSION_LAST_OPENED_LEVEL_NUMBER", "1"},
+                              {"NORVOKIT_PROGRESSION_OPENED_LEVEL_NUMBER", "-1"},
+                              {"ArenaKeys_VALUE", "20"},
+                              {"Coins_VALUE", "150"},
+                              {"Ranger_Level_VALUE", "3"}};
+
+void WriteStartingSave(const fs::path& saveDir) {
+    fs::create_directories(saveDir);
+    engine::PrefsStore store;
+    ASSERT_TRUE(store.Open(saveDir.string()));
+    for (const auto& [key, value] : kStartingSave) {
+        if (key.find("_VALUE") != std::string::npos) store.SetFloat(key, std::stof(value));
+        else store.SetInt(key, std::stoi(value));
+    }
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+float Number(const Values& values, const std::string& key) {
+    auto it = values.find(key);
+    return it == values.end() || it->second == "-" ? 0.0f : std::stof(it->second);
+}
+
+// What must hold from a committed frame to any later one, whatever the kills did: an arena opened
+// stays open, the first hero keeps its level, no key is lost; and from one frame to the next
+// (`next`), keys are only ever spent in the frame that opens the arena they pay for (never paid
+// for nothing, never an arena paid twice).
+void ExpectProgressKept(const Values& before, const Values& after, const std::string& where, bool next) {
+    const float levelBefore = Number(before, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER");
+    const float levelAfter = Number(after, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER");
+    EXPECT_GE(levelAfter, levelBefore) << where << ": an arena opened was lost";
+    EXPECT_EQ(Number(after, "Ranger_Level_VALUE"), 3.0f) << where << ": the first hero's level";
+    const float keysBefore = Number(before, "ArenaKeys_VALUE"), keysAfter = Number(after, "ArenaKeys_VALUE");
+    if (next && keysAfter < keysBefore) {
+        EXPECT_EQ(levelAfter, levelBefore + 1) << where << ": keys spent without their arena";
+        EXPECT_EQ(keysBefore - keysAfter, levelAfter) << where << ": arena " << levelAfter << " costs " << levelAfter << " keys";
+    }
+    // Arena n costs n keys: what the arenas opened cost and the keys left make the 20 at least
+    // (more once runs have dropped keys).
+    float paid = 0;
+    for (int arena = 2; arena <= static_cast<int>(levelAfter); ++arena) paid += static_cast<float>(arena);
+    EXPECT_GE(keysAfter + paid, 20.0f) << where << ": keys lost";
+}
+
 // Lines in the journal so far (complete ones).
 size_t JournalLines(const fs::path& path) {
     std::ifstream in(path);
@@ -130,21 +182,24 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
     test::TempDir dir;
     const fs::path save = dir.Path() / "save";
     std::mt19937 moments(20261226);
-    Values committed;  // what the last kill left, as read from the store
+    WriteStartingSave(save);
+    Values committed = ReadStore(save, dir.Path() / "check", kStartingSave);  // what the last kill left
+    ASSERT_EQ(Text(committed), Text(kStartingSave));
+    int sessionsPaying = 0;  // sessions whose committed frames include an arena's payment
     for (int session = 0; session < 10; ++session) {
         SCOPED_TRACE("session " + std::to_string(session));
         const fs::path journal = dir.Path() / ("journal-" + std::to_string(session) + ".txt");
         const fs::path out = dir.Path() / ("out-" + std::to_string(session) + ".txt");
-        const pid_t pid = Launch({"--bot", "--runs", "100", "--seed", std::to_string(11 + session), "--save-dir",
-                                  save.string(), "--progress-journal", journal.string()},
+        const pid_t pid = Launch({"--bot", "--arena", "6", "--mode", "timed", "--runs", "100", "--seed",
+                                  std::to_string(11 + session), "--save-dir", save.string(), "--progress-journal", journal.string()},
                                  out);
         ASSERT_GT(pid, 0);
         // The moment: once the session has committed a seeded number of changes to the progress
-        // (the first is its launch) and a seeded while after; a machine too busy to get there in
-        // 20 s has it killed then, wherever it is.
-        const size_t changes = std::uniform_int_distribution<size_t>(1, 3)(moments);
+        // (its launch's line and one to three more) and a seeded while after. A session that gets
+        // nowhere for a minute is killed then, wherever it is.
+        const size_t changes = std::uniform_int_distribution<size_t>(2, 4)(moments);
         const int extraMs = std::uniform_int_distribution<int>(0, 500)(moments);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
         bool exited = false;
         while (JournalLines(journal) < changes && std::chrono::steady_clock::now() < giveUp) {
@@ -163,11 +218,15 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const std::vector<Values> lines = ReadJournal(journal);
-        // The relaunch starts from exactly what the kill before it left.
-        if (!lines.empty() && !committed.empty()) {
-            EXPECT_EQ(Text(lines.front()), Text(committed)) << "the launch changed the progress it found";
-        }
         if (lines.empty()) continue;  // killed before its first frame: the store is as it was
+        // The relaunch starts from exactly what the kill before it left (the keys the watched
+        // values had then: a key the store never held reads "-").
+        Values found;
+        for (const auto& [key, value] : lines.front())
+            found[key] = committed.count(key) ? committed.at(key) : "-";
+        EXPECT_EQ(Text(lines.front()), Text(found)) << "the launch changed the progress it found";
+        for (size_t i = 1; i < lines.size(); ++i)
+            ExpectProgressKept(lines[i - 1], lines[i], "journal line " + std::to_string(i + 1), true);
         const Values now = ReadStore(save, dir.Path() / "check", lines.back());
         const bool lastCommitted = now == lines.back();
         const bool lastLost = lines.size() >= 2 && now == lines[lines.size() - 2];
@@ -175,8 +234,13 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
                     lastCommitted ? "the last committed" : "the last one not yet committed", Text(now).c_str());
         EXPECT_TRUE(lastCommitted || lastLost) << "the store after the kill:\n  " << Text(now) << "\nthe journal's last line:\n  "
                                                << Text(lines.back());
+        ExpectProgressKept(committed, now, "the store after the kill", false);
+        if (Number(now, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER") > Number(lines.front(), "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER"))
+            ++sessionsPaying;
         committed = now;
     }
+    // The kills fell among the arenas' payments: more than one session paid for an arena.
+    EXPECT_GE(sessionsPaying, 2);
 
     // The game starts normally on the save the kills left, with the progress they left.
     const fs::path journal = dir.Path() / "journal-last.txt";

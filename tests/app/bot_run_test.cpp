@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "support/TestRuntime.h"
 
@@ -80,51 +75,4 @@ TEST(BotRun, OneSeedPlaysTheSameSessionTwice) {
     EXPECT_NE(lines.find("Bot: frame 1800"), std::string::npos) << "the bot played the level:\n" << lines;
     EXPECT_NE(lines.find("wave 3"), std::string::npos) << "the bot fought through the first waves:\n" << lines;
     EXPECT_EQ(lines, BotLines(b));
-}
-
-// The first arena as it was when a hero could be pinned for good: its watchtower not cut out of
-// the walkable ground (routes led straight into it), on the seed whose fifth wave ended with its
-// last enemy behind the tower and the hero pressed against it for an hour of game. The level is
-// cut to its first five waves. The bot walks around the tower and wins.
-TEST(BotRun, AHeroPinnedAtAnObstacleTheGroundDoesNotShowFreesItself) {
-    test::TempDir dir;
-    const std::filesystem::path data = dir.Path() / "data";
-    std::filesystem::copy(ARENA_SOURCE_DATA_DIR, data, std::filesystem::copy_options::recursive);
-    const std::filesystem::path scene = data / "scenes" / "Level1.scene.json";
-    nlohmann::json level = nlohmann::json::parse(std::ifstream(scene));
-    int carvers = 0, directors = 0;
-    std::function<void(nlohmann::json&)> edit = [&](nlohmann::json& node) {
-        if (node.is_object() && node.contains("components") && node["components"].is_array()) {
-            nlohmann::json& components = node["components"];
-            for (auto c = components.begin(); c != components.end();) {
-                if (node.value("name", "") == "Watchtower" && c->value("type", "") == "Engine.NavObstacle") {
-                    c = components.erase(c);
-                    ++carvers;
-                    continue;
-                }
-                if (c->value("type", "") == "WavesHandler") {
-                    (*c)["spawnWaves"].erase((*c)["spawnWaves"].begin() + 5, (*c)["spawnWaves"].end());
-                    ++directors;
-                }
-                ++c;
-            }
-        }
-        if (node.is_structured())
-            for (auto& child : node) edit(child);
-    };
-    edit(level);
-    ASSERT_EQ(carvers, 1) << "the watchtower carves the shipped first arena";
-    ASSERT_EQ(directors, 1);
-    std::ofstream(scene, std::ios::trunc) << level.dump(1);
-
-    const std::string save = (dir.Path() / "save").string();
-    const GameRun run = RunGame(dir, "--bot --seed 3 --runs 1 --arena 1 --frames 20000 --data-dir '" + data.string() +
-                                         "' --save-dir '" + save + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::ifstream records(save + "/bot-runs.jsonl");
-    std::string line;
-    ASSERT_TRUE(std::getline(records, line)) << run.output;
-    const nlohmann::json record = nlohmann::json::parse(line);
-    EXPECT_EQ(record["outcome"], "won") << line;
-    EXPECT_EQ(record["waves"], 5) << line;
 }

@@ -304,6 +304,45 @@ TEST(Events, MethodListenersKeepTheirPlaceAndSurviveTheListMoving) {
     EXPECT_EQ(b->received, 4);
 }
 
+// Room made ahead keeps every listener where it would be without it: joining and leaving within
+// the room never moves the list, and making room from inside an invoke (the list moving under the
+// walk) still calls each listener present at the start once, in order.
+TEST(Events, RoomMadeAheadKeepsTheOrderAndIsKeptThroughComings) {
+    test::TestRuntime rt;
+    auto* a = GameObject::Create("A")->AddComponent<Mover>();
+    Event<int> death;
+    death.Reserve(4);
+    const size_t room = death.ListenerCapacity();
+    EXPECT_GE(room, 4u);
+    std::vector<std::string> order;
+    death.AddListener([&](int) {
+        order.push_back("first");
+        death.Reserve(256);  // the list moves while it is walked
+    });
+    const ListenerId second = death.AddListener([&](int) { order.push_back("second"); });
+    death.AddListener(a, &Mover::Receive);
+    death.AddListener([&](int) { order.push_back("fourth"); });
+    EXPECT_EQ(death.ListenerCapacity(), room) << "listeners within the room never move the list";
+    death.Invoke(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "fourth"}));
+    EXPECT_EQ(a->received, 2);
+
+    // Listeners come and go (a weapon following one target after another): the room stays.
+    const size_t grown = death.ListenerCapacity();
+    for (int i = 0; i < 10; ++i) {
+        death.RemoveListener(second);
+        death.RemoveListener(a, &Mover::Receive);
+        death.AddListener(a, &Mover::Receive);
+    }
+    EXPECT_EQ(death.ListenerCapacity(), grown);
+    order.clear();
+    death.Invoke(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "fourth"})) << "the one removed for good stays gone";
+    EXPECT_EQ(a->received, 3) << "the method listener joined once, at the end";
+    death.Reserve(1);  // never shrinks
+    EXPECT_EQ(death.ListenerCapacity(), grown);
+}
+
 // A record inside an object (an AI behaviour inside its controller) listens through its owner:
 // called with the event's arguments while the owner lives, removed by id, cut once the owner is
 // destroyed, and never taken for a method of the owner by the removal by target and method.

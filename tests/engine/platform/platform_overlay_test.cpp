@@ -172,6 +172,49 @@ TEST_F(Overlay, TheCrossPromotionBoxSitsAtItsScreenPercentages) {
     EXPECT_FALSE(Shown("CrossPromo/Panel"));
 }
 
+// With the banner up, the view never lies over it: it moves the shortest way off it that keeps it
+// on the screen (the end screen's small box at the bottom left sideways, a wide one up).
+TEST_F(Overlay, TheCrossPromotionBoxKeepsOffTheBanner) {
+    AdMediationSdk* sdk = AdMediationSdk::Current();
+    sdk->CreateBanner("banner5678", BannerPosition::BottomCenter);
+    sdk->ShowBanner("banner5678");
+    CrossPromoView* view = CrossPromoView::Current();
+    view->Start();
+    auto rectOf = [](const char* path) {
+        Canvas::UpdateAll();
+        return dynamic_cast<RectTransform*>(World::Current()->Find(std::string("PlatformOverlay/") + path)->GetTransform())->ScreenRect();
+    };
+    struct Case {
+        float x, y, w, h;
+        bool sideways;  // else up
+    } cases[] = {{5, 85, 20, 20, true}, {10, 85, 80, 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "% across, " + std::to_string(c.w) + "% wide");
+        view->Show(c.x, c.y, c.w, c.h, -20);
+        runtime->RunFrames(1);
+        ASSERT_TRUE(Shown("Banner/Panel"));
+        const Rect banner = rectOf("Banner/Panel"), box = rectOf("CrossPromo/Panel");
+        const Rect over = Rect::Intersect(banner, box);
+        EXPECT_FALSE(over.width > 0.5f && over.height > 0.5f) << "over the banner by " << over.width << " x " << over.height;
+        EXPECT_NEAR(box.width, Screen::Width() * c.w / 100, 1) << "its size is kept";
+        EXPECT_NEAR(box.height, Screen::Height() * c.h / 100, 1);
+        if (c.sideways) {
+            EXPECT_NEAR(box.x + box.width, banner.x, 1) << "just left of the banner";
+            EXPECT_NEAR(box.y, 0, 1);
+        } else {
+            EXPECT_NEAR(box.y, banner.y + banner.height, 1) << "just above the banner";
+            EXPECT_NEAR(box.x, Screen::Width() * c.x / 100, 1);
+        }
+    }
+    // The banner gone, the view goes back where it was asked to be.
+    sdk->HideBanner("banner5678");
+    view->Show(5, 85, 20, 20, -20);
+    runtime->RunFrames(1);
+    const Rect box = rectOf("CrossPromo/Panel");
+    EXPECT_NEAR(box.x, Screen::Width() * 0.05f, 1);
+    EXPECT_NEAR(box.y, 0, 1);
+}
+
 // The consent dialog is a real dialog in the window: it stays until a button answers it, and the
 // answer is kept.
 TEST_F(Overlay, TheConsentDialogWaitsForItsDeclineButton) {

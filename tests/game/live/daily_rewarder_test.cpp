@@ -153,6 +153,25 @@ TEST_F(DailyTest, AFreshInstallsFirstLevelLoadShowsNothingAndTheNextLoadCountsDa
     EXPECT_EQ(ButtonText(), "Claim!");
 }
 
+
+// A developer's demo scene (opened by its file, outside the build list) is not one of the game's:
+// a fresh save opening it sees no daily screen and starts no day; the home after it does.
+TEST_F(DailyTest, ADemoSceneOutsideTheBuildListMakesNoCheck) {
+    Build(3);
+    Launch(R"("Level1IndexInBuild": 2)");
+    rt.WriteData("scenes/Demo.scene.json", R"({"objects": [{"name": "Demo Root"}]})");
+    Make();
+    engine::SceneManager::LoadSceneFile("scenes/Demo.scene.json");
+    ASSERT_TRUE(rt.RunUntil([] { return engine::SceneManager::GetActiveScene().name == "Demo"; }, 60));
+    rt.Frames(3);
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(PlayerPrefs::HasKey("DRew_StartDate"));
+    EXPECT_EQ(PlayerPrefs::GetInt("DRew_FirstRun", 1), 1) << "the first level of the install is still to come";
+    engine::SceneManager::LoadScene(1);
+    rt.Frames(3);
+    EXPECT_TRUE(Shown()) << "the home checks";
+    EXPECT_EQ(Day(), 0);
+}
 TEST_F(DailyTest, OneDayPer24HoursFromTheLastShowingHoweverLongTheAbsence) {
     Make();
     Check(0);

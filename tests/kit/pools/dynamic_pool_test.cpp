@@ -1,4 +1,5 @@
 #include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/ShapeRenderer.h"
 #include "kit/pools/DynamicPool.h"
 #include "tests/kit/core/KitFixture.h"
@@ -222,6 +223,55 @@ TEST_F(Pools, PlayCreatesNoObjectsAfterWarmUp) {
     EXPECT_EQ(rt.World().ObjectCount(), objects);
     EXPECT_EQ(engine::Object::LiveCount(), live);
     EXPECT_EQ(pool.curPoolMaxSize, 8);
+}
+
+// A designer-set warm count makes the units ready when the pool is initialised: cloned up to the
+// count (within the size limit) and woken down to the particles on a child, then switched off with
+// nothing playing, so that a burst of requests in play clones and wakes nothing.
+TEST_F(Pools, AWarmCountMakesUnitsReadyWhenThePoolIsInitialised) {
+    struct Case {
+        const char* what;
+        bool flexible;
+        int limit;
+        int warm;
+        int size;  // after initialising, of 2 pre-made units
+    } cases[] = {
+        {"below its limit", true, 8, 5, 5},
+        {"past its limit", true, 4, 9, 4},
+        {"without a limit", true, 0, 6, 6},
+        {"fewer than the pre-made units", true, 0, 1, 2},
+        {"none", true, 0, 0, 2},
+        {"fixed", false, 0, 5, 2},
+    };
+    for (const Case& c : cases) {
+        auto pool = MakePool(2, c.flexible, c.limit);
+        for (auto& unit : pool.pool) {
+            GameObject* sparks = rt.World().CreateObject("Sparks", unit->GetTransform());
+            sparks->AddComponent<engine::ParticleSystem>();
+        }
+        pool.warmCount = c.warm;
+        pool.Initialize();
+        ASSERT_EQ(pool.curPoolMaxSize, c.size) << c.what;
+        const bool warmed = c.flexible && c.warm > 0;
+        for (auto& unit : pool.pool) {
+            EXPECT_FALSE(unit->ActiveSelf()) << c.what;
+            auto* effect = unit->GetComponentInChildren<engine::ParticleSystem>(true);
+            ASSERT_NE(effect, nullptr) << c.what;
+            if (warmed) {
+                EXPECT_TRUE(effect->IsAwake()) << c.what << ": woken ahead, not in the frame it is first handed out";
+            }
+            EXPECT_FALSE(effect->IsAlive()) << c.what << ": nothing plays";
+        }
+
+        // Play within the warm count makes nothing.
+        const size_t objects = rt.World().ObjectCount();
+        auto burst = pool.RequestUnits(c.size, nullptr, true);
+        EXPECT_EQ(static_cast<int>(burst.size()), c.size) << c.what;
+        pool.ReleaseUnits(burst, true);
+        EXPECT_EQ(rt.World().ObjectCount(), objects) << c.what;
+        rt.World().Destroy(holder);
+        rt.Frames(1);
+    }
 }
 
 TEST_F(Pools, UnitsDestroyedElsewhereAreDroppedInsteadOfHandedOut) {
