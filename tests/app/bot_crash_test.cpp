@@ -182,7 +182,7 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
     test::TempDir dir;
     const fs::path save = dir.Path() / "save";
     std::mt19937 moments(20261226);
-    WriteStartingSave(save);
+    ASSERT_NO_FATAL_FAILURE(WriteStartingSave(save));
     Values committed = ReadStore(save, dir.Path() / "check", kStartingSave);  // what the last kill left
     ASSERT_EQ(Text(committed), Text(kStartingSave));
     int sessionsPaying = 0;  // sessions whose committed frames include an arena's payment
@@ -194,11 +194,15 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
                                   std::to_string(11 + session), "--save-dir", save.string(), "--progress-journal", journal.string()},
                                  out);
         ASSERT_GT(pid, 0);
-        // The moment: once the session has committed a seeded number of changes to the progress
-        // (its launch's line and one to three more) and a seeded while after. A session that gets
-        // nowhere for a minute is killed then, wherever it is.
-        const size_t changes = std::uniform_int_distribution<size_t>(2, 4)(moments);
-        const int extraMs = std::uniform_int_distribution<int>(0, 500)(moments);
+        // The moment, every other session: once the session has committed a seeded number of
+        // changes to the progress (its launch's line and one to three more) and a seeded while
+        // after, so kills land among the commits that change it; in between, a seeded while after
+        // the launch, wherever the session is then (the splash, the home, a level loading). A
+        // session that gets nowhere for a minute is killed then.
+        const bool byChanges = session % 2 == 0;
+        const size_t changes = byChanges ? std::uniform_int_distribution<size_t>(2, 4)(moments) : 0;
+        const int extraMs = byChanges ? std::uniform_int_distribution<int>(0, 500)(moments)
+                                      : std::uniform_int_distribution<int>(800, 6000)(moments);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
         bool exited = false;
@@ -219,8 +223,8 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
 
         const std::vector<Values> lines = ReadJournal(journal);
         if (lines.empty()) continue;  // killed before its first frame: the store is as it was
-        // The relaunch starts from exactly what the kill before it left (the keys the watched
-        // values had then: a key the store never held reads "-").
+        // The relaunch starts from exactly what the kill before it left (a watched value the
+        // store never held reads "-").
         Values found;
         for (const auto& [key, value] : lines.front())
             found[key] = committed.count(key) ? committed.at(key) : "-";
