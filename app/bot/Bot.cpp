@@ -89,7 +89,9 @@ constexpr float kTargetMeshReach = 12.0f;
 // Frames between two looks for an offer to answer (the look walks the whole scene).
 constexpr int kOfferScanInterval = 10;
 // The controls that answer an offer in a level, in the order they are preferred.
-constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim", "Collect", "Continue", "Close", "Ok", "OK"};
+// "Cancel" comes last: the extra-upgrade offer's way out once its Watch is given up.
+constexpr std::initializer_list<const char*> kOfferControls = {"Watch", "Claim", "Collect", "Continue",
+                                                               "Close", "Ok", "OK", "Cancel"};
 // After a run ends: a tap on the screen (which skips the end screen's presentations) this often
 // when nothing can be pressed.
 constexpr int kSkipTapInterval = 30;
@@ -167,7 +169,11 @@ void Bot::Think() {
     // A press in progress: its pointer must go down and up undisturbed.
     if (frame_ < pressingUntil_) return;
     // An answer whose control went away did its work: the count of presses in a row starts again.
-    if (engine::Selectable* last = lastAnswer_.Get(); !last || !last->GetGameObject()->ActiveInHierarchy()) {
+    // A panel that hides keeps its objects active and only takes their clicks away, so a control
+    // no longer pressable has gone too (else the next offer's Watch would count on from the
+    // last one's, and the sixth offer of a run would be given up unpressed).
+    if (engine::Selectable* last = lastAnswer_.Get();
+        !last || !last->GetGameObject()->ActiveInHierarchy() || !last->IsInteractable()) {
         lastAnswer_ = {};
         answerRepeats_ = 0;
     }

@@ -137,13 +137,17 @@ void UIElement::Update() {
             return;
         }
     }
-    if (state_ != State::Hidden) Apply(progress_, attentionScale);
+    // A shown element keeps its place and scale (an attention pulse plays on it), but its canvas
+    // group is left alone between transitions: the screen that owns it may dim it or take its
+    // clicks away for a while (a picked card's flight) and that must hold until the next show or
+    // hide.
+    if (state_ != State::Hidden) Apply(progress_, attentionScale, state_ != State::Shown);
 }
 
-void UIElement::Apply(float p, float attentionScale) {
+void UIElement::Apply(float p, float attentionScale, bool writeGroup) {
     const UIAnimation& a = (state_ == State::Hiding) ? hideAnimation : showAnimation;
     float e = EvaluateEase(a.ease, p);
-    if (auto* group = GetComponent<CanvasGroup>()) {
+    if (auto* group = writeGroup ? GetComponent<CanvasGroup>() : nullptr) {
         group->alpha = a.fade ? e : (p > 0 ? 1.0f : 0.0f);
         bool shown = state_ == State::Shown;
         group->interactable = shown;

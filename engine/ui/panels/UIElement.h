@@ -5,7 +5,9 @@
 // hidden to shown and back, after a delay, on game time or on real time (menus that run while the
 // game is paused). It reports show-started, shown, hide-started and hidden, and its total show and
 // hide times (delay plus duration). A UIElementGroup shows and hides a set of elements together.
-// While hidden an element's group has alpha 0 and takes no clicks; the object stays active.
+// While hidden an element's group has alpha 0 and takes no clicks; the object stays active. The
+// group is written when a show or hide starts, while it plays and when it ends; in between, the
+// screen that owns the element may change it (dim a card, take its clicks away) and that holds.
 
 #include <vector>
 
@@ -88,7 +90,8 @@ public:
 
 private:
     void Capture();
-    void Apply(float shownAmount, float attentionScale);
+    // The look at `shownAmount`; the canvas group's alpha and flags only with `writeGroup`.
+    void Apply(float shownAmount, float attentionScale, bool writeGroup = true);
     void Finish();
 
     State state_ = State::Hidden;

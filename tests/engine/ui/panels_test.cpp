@@ -113,3 +113,28 @@ TEST_F(Panels, DelaysSetBeforeInitializeApplyAndShowingTwiceIsOneShow) {
     card->Show();
     EXPECT_EQ(started, 1);
 }
+
+// A shown element leaves its canvas group to the screen that owns it until its next show or hide:
+// a card dimmed and made unclickable during its pick stays so, frame after frame.
+TEST_F(Panels, AShownElementLeavesItsGroupToItsScreenUntilTheNextHideOrShow) {
+    GameObject* root = Build(Panel("Card", 0, 0.2f, 0.2f, false));
+    auto* card = root->GetComponent<UIElement>();
+    auto* group = root->GetComponent<CanvasGroup>();
+    card->Show();
+    rt.Frames(20);
+    ASSERT_EQ(card->GetState(), UIElement::State::Shown);
+    group->alpha = 0.75f;
+    group->interactable = false;
+    group->blocksRaycasts = false;
+    rt.Frames(10);
+    EXPECT_FLOAT_EQ(group->alpha, 0.75f);
+    EXPECT_FALSE(group->interactable);
+    EXPECT_FALSE(group->blocksRaycasts);
+    card->Hide();
+    rt.Frames(20);
+    card->Show();
+    rt.Frames(20);
+    EXPECT_FLOAT_EQ(group->alpha, 1) << "a new show brings the element's own look back";
+    EXPECT_TRUE(group->interactable);
+    EXPECT_TRUE(group->blocksRaycasts);
+}

@@ -21,6 +21,7 @@
 #include "engine/nav/NavSurface.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/time/Time.h"
 #include "kit/core/ScriptableFloat.h"
 #include "kit/progression/ProgressManager.h"
 #include "level/enemies/Enemy.h"
@@ -28,6 +29,7 @@
 #include "level/modes/TimedEnemiesManager.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/awards/AwardsSelector.h"
 #include "rewards/awards/RVExtraUpgrade.h"
 #include "support/ShippedGame.h"
 #include "support/TestRuntime.h"
@@ -211,4 +213,44 @@ TEST(BotPlay, AHeroPinnedAtAnObstacleTheGroundDoesNotShowWalksRoundIt) {
     const engine::Vector3 at = hero->GetTransform()->Position();
     EXPECT_TRUE(round) << "the hero stands at " << at.x << ", " << at.z << " (the tower at " << towerAt.x << ", " << towerAt.z << ")";
     EXPECT_TRUE(player.Problem().empty()) << player.Problem();
+}
+
+// Seven extra-card offers in one run, each answered with its Watch: the offer's panel hides
+// without switching its buttons off, and the bot took each new offer's Watch for the last one
+// pressed again, gave the sixth up unpressed and left the game stopped under it for good.
+// Level-ups are given one at a time as soon as the last offer has closed, so the run is short.
+TEST(BotPlay, EveryExtraCardOfferOfARunIsWatched) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    bot::Bot player(rt, bot::BotOptions{});
+    ASSERT_TRUE(RunUntil(rt, [] { return engine::SceneManager::GetActiveScene().name == "Level1"; }, 20 * 60));
+    rt.RunFrames(1);
+    auto* extra = rt.GetWorld().FindObjectOfType<RVExtraUpgrade>(true);
+    auto* menu = rt.GetWorld().FindObjectOfType<AwardsSelector>(true);
+    auto* level = engine::Resources::Load<NorvoKit::ScriptableFloat>("Run/InLevelLevel");
+    ASSERT_TRUE(extra && menu && level);
+    extra->minUpgradesCount = 1;
+    extra->minUpgradesBetweenOffers = 1;
+    constexpr int kOffers = 7;
+    int offers = 0;
+    bool offering = false;
+    int64_t quietSince = rt.FramesRun();
+    const bool done = RunUntil(rt, [&] {
+        if (extra->IsOffering() && !offering) ++offers;
+        offering = extra->IsOffering();
+        if (offering || menu->IsVisible() || engine::Time::TimeScale() < 1) quietSince = rt.FramesRun();
+        else if (offers < kOffers && rt.FramesRun() - quietSince > 30) level->Add(1);
+        return (offers >= kOffers && !offering) || player.Finished();
+    }, 60 * 60);
+    EXPECT_TRUE(done) << "offers " << offers << (offering ? ", the last still open" : "");
+    EXPECT_TRUE(player.Problem().empty()) << player.Problem();
+    EXPECT_EQ(offers, kOffers);
+    int watched = 0;
+    const auto file = std::filesystem::path(engine::Application::PersistentDataPath()) / "analytics.jsonl";
+    for (const std::string& line : test::TestRuntime::Lines(file)) {
+        nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+        if (record.is_object() && record.value("event", "") == "extra_upgrade") ++watched;
+    }
+    EXPECT_EQ(watched, kOffers) << "every offer's ad watched";
 }

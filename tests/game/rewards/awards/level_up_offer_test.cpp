@@ -154,6 +154,46 @@ TEST_F(LevelUpOfferTest, ATrackedCardFliesIntoTheTrackerRowBeforeTheMenuHides) {
     EXPECT_EQ(Loaded("W1")->OnRewardedSelf.ListenerCount(), 0u) << "the tracker stops listening to a card it placed";
 }
 
+// A player tapping a weapon card again and again while it flies: the slots take no click until
+// the menu hides, so the card is taken once, its slots go back to the pool once, and the
+// extra-upgrade offer that the pick brings keeps the pointer (a second pick's hide turned the
+// shared canvas's raycaster off under it, and the game stayed stopped for good).
+TEST_F(LevelUpOfferTest, ATrackedCardTappedAgainDuringItsFlightIsTakenOnce) {
+    StandardCards();
+    WriteCard("Extra", R"("maxUsageCount": -1)");
+    Run("Upgrades")->Set(2);  // this pick is the run's third card: the extra-upgrade offer follows
+    PlaceAwards({"Weapons"}, "Weapons", {"Extra"});
+    int taken = 0;
+    const engine::ListenerId listener = Loaded("W1")->OnRewardedSelf.AddListener([&](Award*) { ++taken; });
+    int closed = 0;
+    Selector()->OnHide.AddListener([&] { ++closed; });
+    Run("Level")->Add(1);
+    rt.Frames(40);
+    AwardSlot* picked = nullptr;
+    for (AwardSlot* s : Slots())
+        if (s->iconImg->sprite == "WeaponIcon1") picked = s;
+    ASSERT_NE(picked, nullptr);
+    picked->GetButton()->Press();
+    for (int tap = 0; tap < 4; ++tap) {
+        rt.Frames(15);
+        for (AwardSlot* s : Slots()) {
+            EXPECT_FALSE(s->GetButton()->IsInteractable()) << "tap " << tap;
+            EXPECT_FLOAT_EQ(s->canvasGroup->alpha, s == picked ? 1.0f : 0.75f) << "tap " << tap;
+        }
+        picked->GetButton()->Press();
+    }
+    rt.Frames(120);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(Run("Cap")->GetValue(), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Selector()->slotsPool.GetAllTakenUnits().size(), 0u);
+    ASSERT_TRUE(Offer()->IsOffering());
+    EXPECT_TRUE(MenuCanvas()->raycasterEnabled) << "the offer's buttons take the pointer";
+    Offer()->cancelBtn->Press();
+    EXPECT_EQ(engine::Time::TimeScale(), 1);
+    Loaded("W1")->OnRewardedSelf.RemoveListener(listener);
+}
+
 TEST_F(LevelUpOfferTest, APriorityTrackedCardPickedWithTheTrackerFullIsTakenLikeAnyOther) {
     WriteCard("S0", R"("maxUsageCount": -1)");
     WriteCategory("Stats", {"S0"});
