@@ -237,18 +237,18 @@ void Bot::ThinkHome() {
         askedArena_ = options_.arena > 0 ? options_.arena : home->curLevelIndex + 1;
         wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
     }
+    // Another of the home's screens is up (a tutorial led there): the navigation bar's home cell
+    // brings the arena selector back before anything else is pressed (the other screens have
+    // controls of the same names: the weapons' list has its own "Previous").
+    if (const engine::UIElementGroup* view = home->homeUIEG.Get(); view && !view->IsVisible())
+        if (engine::Selectable* back = FindControl({"Home"})) {
+            engine::Log::Info("Bot: goes back to the arena selector");
+            Press(back);
+            return;
+        }
     // The home's controls appear once it has opened (a screen or a transition may cover them for a
     // while); one missing for ten seconds stops the session.
     auto missing = [&](const std::string& what) {
-        // Another of the home's screens is up (a tutorial led there): the navigation bar's home
-        // cell brings the arena selector back.
-        const engine::UIElementGroup* view = home->homeUIEG.Get();
-        if (view && !view->IsVisible())
-            if (engine::Selectable* back = FindControl({"Home"})) {
-                engine::Log::Info("Bot: goes back to the arena selector");
-                Press(back);
-                return;
-            }
         if (++homeWaits_ > kHomeWaitFrames) Stop("the home shows no " + what);
     };
     // The arena to play: the one asked once the save has opened it; else, on the way there, the
