@@ -146,6 +146,11 @@ public:
         return Take(newParent, newParent != nullptr || forceUnparent, activateUnit);
     }
 
+    // True when a request may give a unit: one is waiting, or the pool may still grow. A caller
+    // handing out many units in one step asks first, so a pool run dry is not asked (and does not
+    // log its Info line) once per unit.
+    bool CanRequest() const { return !pool.empty() || CanGrow(); }
+
     // Up to `unitsNeeded` units in a new list, front first. A fixed pool short of units, or a
     // flexible one at its size limit, gives an empty list; below the limit it grows as far as it
     // may and gives what it reaches.

@@ -33,6 +33,11 @@ void GlobalPools::ReleaseSceneObjectUnit(const engine::Handle<engine::GameObject
     ReleaseUnitSceneObject(sceneObjectPool, unit);
 }
 
+NorvoKit::DynamicPool<engine::GameObject>* GlobalPools::GetSceneObjectPool(const std::string& poolId) {
+    auto found = sceneObjectPool.poolsDic.find(poolId);
+    return found == sceneObjectPool.poolsDic.end() ? nullptr : found->second;
+}
+
 engine::Handle<engine::Collider> GlobalPools::RequestLootUnit(const std::string& poolId) {
     return GetUnitCollider(lootsPool, poolId);
 }

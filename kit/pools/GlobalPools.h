@@ -73,6 +73,8 @@ public:
     // came from, re-parented under its holder.
     engine::Handle<engine::GameObject> RequestSceneObjectUnit(const std::string& poolId);
     void ReleaseSceneObjectUnit(const engine::Handle<engine::GameObject>& unit);
+    // The scene-object pool with that id, or null.
+    NorvoKit::DynamicPool<engine::GameObject>* GetSceneObjectPool(const std::string& poolId);
     engine::Handle<engine::Collider> RequestLootUnit(const std::string& poolId);
     void ReleaseLootUnit(const engine::Handle<engine::Collider>& unit);
     NorvoKit::DynamicPool<engine::Collider>* GetLootPool(const std::string& poolId);

@@ -233,6 +233,11 @@ void FlameThrower::FixedUpdate() {
     if (detectedTargetsCount == 0) return;
     const int damage = DamagePerHit();
     GlobalPools* pools = globalPools.Get();
+    const bool burns = pools && !burnVFXPoolID.empty();
+    // A tick over a dense crowd lights more burns than the pool holds while the last ticks' burns
+    // still play: once the pool can give no more, the rest of the tick does not ask it (each
+    // refused request writes a line to the log). An unknown id is still asked, and reported.
+    NorvoKit::DynamicPool<engine::GameObject>* burnPool = burns ? pools->GetSceneObjectPool(burnVFXPoolID) : nullptr;
     for (int i = 0; i < detectedTargetsCount; ++i) {
         engine::Collider* collider = targetColliders[static_cast<size_t>(i)];
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
@@ -241,7 +246,7 @@ void FlameThrower::FixedUpdate() {
             SecondaryWeaponMeterDamage metered;
             health->TakeDamage(damage, false, false);
         }
-        if (pools && !burnVFXPoolID.empty())
+        if (burns && (!burnPool || burnPool->CanRequest()))
             if (engine::GameObject* burn = pools->RequestSceneObjectUnit(burnVFXPoolID).Get())
                 burn->GetTransform()->SetPosition(enemy->GetTransform()->Position() + Vector3(0, 1, 0));
     }

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/prefs/PrefsStore.h"
 #include "support/TestRuntime.h"
 
@@ -123,20 +125,48 @@ pid_t Launch(const std::vector<std::string>& arguments, const fs::path& out) {
     return rc == 0 ? pid : -1;
 }
 
-// The progress a save starts with: arena 1 won and none held open (the game opens the home), the
-// first hero at level 3, and the 2 + 3 + 4 + 5 + 6 keys the home asks for arenas 2 to 6.
-const Values kStartingSave = {{"NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER", "1"},
-                              {"NORVOKIT_PROGRESSION_LAST_OPENED_LEVEL_NUMBER", "1"},
-                              {"NORVOKIT_PROGRESSION_OPENED_LEVEL_NUMBER", "-1"},
-                              {"ArenaKeys_VALUE", "20"},
-                              {"Coins_VALUE", "150"},
-                              {"Ranger_Level_VALUE", "3"}};
+// The keys the home asks for each arena (index 0 is arena 1), as the shipped home scene sets them.
+std::vector<float> ArenaPrices() {
+    std::vector<float> prices;
+    std::ifstream in(fs::path(ARENA_SOURCE_DATA_DIR) / "scenes" / "Home.scene.json");
+    const nlohmann::json home = nlohmann::json::parse(in, nullptr, false);
+    std::vector<const nlohmann::json*> nodes = {&home};
+    while (!nodes.empty()) {
+        const nlohmann::json* node = nodes.back();
+        nodes.pop_back();
+        if (node->is_object() && node->value("type", "") == "HomeScreen" && node->contains("levelsData"))
+            for (const nlohmann::json& level : (*node)["levelsData"]) prices.push_back(level["requirement"].value("amount", 0.0f));
+        if (node->is_structured())
+            for (const nlohmann::json& child : *node) nodes.push_back(&child);
+    }
+    return prices;
+}
 
-void WriteStartingSave(const fs::path& saveDir) {
+// What the arenas from 2 to `latest` cost together.
+float PaidFor(const std::vector<float>& prices, int latest) {
+    float paid = 0;
+    for (int arena = 2; arena <= latest && arena <= static_cast<int>(prices.size()); ++arena) paid += prices[static_cast<size_t>(arena - 1)];
+    return paid;
+}
+
+// The progress a save starts with: arena 1 won and none held open (the game opens the home), the
+// first hero at level 3, and the keys the home asks for every other arena.
+Values StartingSave(const std::vector<float>& prices) {
+    char keys[32];
+    std::snprintf(keys, sizeof keys, "%.9g", static_cast<double>(PaidFor(prices, static_cast<int>(prices.size()))));
+    return {{"NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER", "1"},
+            {"NORVOKIT_PROGRESSION_LAST_OPENED_LEVEL_NUMBER", "1"},
+            {"NORVOKIT_PROGRESSION_OPENED_LEVEL_NUMBER", "-1"},
+            {"ArenaKeys_VALUE", keys},
+            {"Coins_VALUE", "150"},
+            {"Ranger_Level_VALUE", "3"}};
+}
+
+void WriteStartingSave(const fs::path& saveDir, const Values& values) {
     fs::create_directories(saveDir);
     engine::PrefsStore store;
     ASSERT_TRUE(store.Open(saveDir.string()));
-    for (const auto& [key, value] : kStartingSave) {
+    for (const auto& [key, value] : values) {
         if (key.find("_VALUE") != std::string::npos) store.SetFloat(key, std::stof(value));
         else store.SetInt(key, std::stoi(value));
     }
@@ -150,24 +180,23 @@ float Number(const Values& values, const std::string& key) {
 }
 
 // What must hold from a committed frame to any later one, whatever the kills did: an arena opened
-// stays open, the first hero keeps its level, no key is lost; and from one frame to the next
-// (`next`), keys are only ever spent in the frame that opens the arena they pay for (never paid
-// for nothing, never an arena paid twice).
-void ExpectProgressKept(const Values& before, const Values& after, const std::string& where, bool next) {
-    const float levelBefore = Number(before, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER");
-    const float levelAfter = Number(after, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER");
+// stays open, the first hero keeps its level, no key is lost (the keys left and what the arenas
+// opened cost make the starting keys at least; more once runs have dropped keys); and from one
+// frame to the next (`next`), keys are only ever spent in the frame that opens the arena they
+// pay for, by its price (never paid for nothing, never an arena paid twice).
+void ExpectProgressKept(const Values& before, const Values& after, const std::string& where, bool next,
+                        const std::vector<float>& prices) {
+    const int levelBefore = static_cast<int>(Number(before, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER"));
+    const int levelAfter = static_cast<int>(Number(after, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER"));
     EXPECT_GE(levelAfter, levelBefore) << where << ": an arena opened was lost";
     EXPECT_EQ(Number(after, "Ranger_Level_VALUE"), 3.0f) << where << ": the first hero's level";
     const float keysBefore = Number(before, "ArenaKeys_VALUE"), keysAfter = Number(after, "ArenaKeys_VALUE");
     if (next && keysAfter < keysBefore) {
         EXPECT_EQ(levelAfter, levelBefore + 1) << where << ": keys spent without their arena";
-        EXPECT_EQ(keysBefore - keysAfter, levelAfter) << where << ": arena " << levelAfter << " costs " << levelAfter << " keys";
+        EXPECT_EQ(keysBefore - keysAfter, PaidFor(prices, levelAfter) - PaidFor(prices, levelAfter - 1))
+            << where << ": the price of arena " << levelAfter;
     }
-    // Arena n costs n keys: what the arenas opened cost and the keys left make the 20 at least
-    // (more once runs have dropped keys).
-    float paid = 0;
-    for (int arena = 2; arena <= static_cast<int>(levelAfter); ++arena) paid += static_cast<float>(arena);
-    EXPECT_GE(keysAfter + paid, 20.0f) << where << ": keys lost";
+    EXPECT_GE(keysAfter + PaidFor(prices, levelAfter), PaidFor(prices, static_cast<int>(prices.size()))) << where << ": keys lost";
 }
 
 // Lines in the journal so far (complete ones).
@@ -182,9 +211,12 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
     test::TempDir dir;
     const fs::path save = dir.Path() / "save";
     std::mt19937 moments(20261226);
-    WriteStartingSave(save);
-    Values committed = ReadStore(save, dir.Path() / "check", kStartingSave);  // what the last kill left
-    ASSERT_EQ(Text(committed), Text(kStartingSave));
+    const std::vector<float> prices = ArenaPrices();
+    ASSERT_EQ(prices.size(), 6u) << "the home's arenas";
+    const Values starting = StartingSave(prices);
+    ASSERT_NO_FATAL_FAILURE(WriteStartingSave(save, starting));
+    Values committed = ReadStore(save, dir.Path() / "check", starting);  // what the last kill left
+    ASSERT_EQ(Text(committed), Text(starting));
     int sessionsPaying = 0;  // sessions whose committed frames include an arena's payment
     for (int session = 0; session < 10; ++session) {
         SCOPED_TRACE("session " + std::to_string(session));
@@ -194,11 +226,15 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
                                   std::to_string(11 + session), "--save-dir", save.string(), "--progress-journal", journal.string()},
                                  out);
         ASSERT_GT(pid, 0);
-        // The moment: once the session has committed a seeded number of changes to the progress
-        // (its launch's line and one to three more) and a seeded while after. A session that gets
-        // nowhere for a minute is killed then, wherever it is.
-        const size_t changes = std::uniform_int_distribution<size_t>(2, 4)(moments);
-        const int extraMs = std::uniform_int_distribution<int>(0, 500)(moments);
+        // The moment, every other session: once the session has committed a seeded number of
+        // changes to the progress (its launch's line and one to three more) and a seeded while
+        // after, so kills land among the commits that change it; in between, a seeded while after
+        // the launch, wherever the session is then (the splash, the home, a level loading). A
+        // session that gets nowhere for a minute is killed then.
+        const bool byChanges = session % 2 == 0;
+        const size_t changes = byChanges ? std::uniform_int_distribution<size_t>(2, 4)(moments) : 0;
+        const int extraMs = byChanges ? std::uniform_int_distribution<int>(0, 500)(moments)
+                                      : std::uniform_int_distribution<int>(800, 6000)(moments);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
         bool exited = false;
@@ -219,14 +255,14 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
 
         const std::vector<Values> lines = ReadJournal(journal);
         if (lines.empty()) continue;  // killed before its first frame: the store is as it was
-        // The relaunch starts from exactly what the kill before it left (the keys the watched
-        // values had then: a key the store never held reads "-").
+        // The relaunch starts from exactly what the kill before it left (a watched value the
+        // store never held reads "-").
         Values found;
         for (const auto& [key, value] : lines.front())
             found[key] = committed.count(key) ? committed.at(key) : "-";
         EXPECT_EQ(Text(lines.front()), Text(found)) << "the launch changed the progress it found";
         for (size_t i = 1; i < lines.size(); ++i)
-            ExpectProgressKept(lines[i - 1], lines[i], "journal line " + std::to_string(i + 1), true);
+            ExpectProgressKept(lines[i - 1], lines[i], "journal line " + std::to_string(i + 1), true, prices);
         const Values now = ReadStore(save, dir.Path() / "check", lines.back());
         const bool lastCommitted = now == lines.back();
         const bool lastLost = lines.size() >= 2 && now == lines[lines.size() - 2];
@@ -234,7 +270,7 @@ TEST(BotCrash, KilledTenTimesTheSaveKeepsACommittedFrameAndTheGameStartsAgain) {
                     lastCommitted ? "the last committed" : "the last one not yet committed", Text(now).c_str());
         EXPECT_TRUE(lastCommitted || lastLost) << "the store after the kill:\n  " << Text(now) << "\nthe journal's last line:\n  "
                                                << Text(lines.back());
-        ExpectProgressKept(committed, now, "the store after the kill", false);
+        ExpectProgressKept(committed, now, "the store after the kill", false, prices);
         if (Number(now, "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER") > Number(lines.front(), "NORVOKIT_PROGRESSION_CUR_LEVEL_NUMBER"))
             ++sessionsPaying;
         committed = now;

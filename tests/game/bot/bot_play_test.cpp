@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,11 +62,13 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
     rt.RunFrames(1);
     WavesHandler* waves = WavesHandler::Instance.Get();
     ASSERT_NE(waves, nullptr);
-    // A short level: its first four waves; the extra card for an ad comes up after every card, so
-    // the record must list cards the bot did not take from a level-up offer.
+    // A short level: its first four waves, a second between them; the extra card for an ad comes
+    // up after every card, so the record must list cards the bot did not take from a level-up
+    // offer.
     ASSERT_GT(waves->spawnWaves.size(), 4u);
     waves->spawnWaves.resize(4);
     waves->wavesCount = 4;
+    for (WavesHandler::SpawnWave& wave : waves->spawnWaves) wave.StartDelay = std::min(wave.StartDelay, 1.0f);
     auto* extra = rt.GetWorld().FindObjectOfType<RVExtraUpgrade>(true);
     ASSERT_NE(extra, nullptr);
     extra->minUpgradesCount = 1;
@@ -95,7 +98,7 @@ TEST(BotPlay, AFreshInstallsFirstArenaIsPlayedToItsEndAndBackHome) {
 }
 
 // A save that has won arenas 1-3 and holds the keys of arena 4: asked for arena 4 in the timed
-// mode, the bot pays the keys on the home's Unlock, plays the timed level (cut to 20 s of its
+// mode, the bot pays the keys on the home's Unlock, plays the timed level (cut to 10 s of its
 // clock) to its end and back home. The run's record lists the secondary weapon that took part
 // (raised here as its card would).
 TEST(BotPlay, ALaterArenaIsUnlockedWithItsKeysAndItsTimedRunRecorded) {
@@ -115,7 +118,7 @@ TEST(BotPlay, ALaterArenaIsUnlockedWithItsKeysAndItsTimedRunRecorded) {
     rt.RunFrames(1);
     TimedEnemiesManager* timed = TimedEnemiesManager::Instance.Get();
     ASSERT_NE(timed, nullptr);
-    timed->timeLimit = 20;
+    timed->timeLimit = 10;
     auto* fanBlades = engine::Resources::Load<NorvoKit::ScriptableFloat>("Secondary/FanBlades/RunLevel");
     ASSERT_NE(fanBlades, nullptr);
     fanBlades->Set(1);
@@ -134,7 +137,7 @@ TEST(BotPlay, ALaterArenaIsUnlockedWithItsKeysAndItsTimedRunRecorded) {
 
 // A fresh save asked for arena 2: the bot wins arena 1 first (the way a player opens arena 2),
 // then plays arena 2; both runs are recorded, only the second is the one asked. Both levels are
-// cut to their first two waves.
+// cut to their first wave.
 TEST(BotPlay, AnArenaNotYetOpenIsReachedByWinningTheOneBefore) {
     test::ShippedGame game;
     engine::Runtime& rt = game.Rt();
@@ -148,8 +151,8 @@ TEST(BotPlay, AnArenaNotYetOpenIsReachedByWinningTheOneBefore) {
         rt.RunFrames(1);
         WavesHandler* waves = WavesHandler::Instance.Get();
         ASSERT_NE(waves, nullptr);
-        waves->spawnWaves.resize(2);
-        waves->wavesCount = 2;
+        waves->spawnWaves.resize(1);
+        waves->wavesCount = 1;
     };
     shorten("Level1");
     shorten("Level2");

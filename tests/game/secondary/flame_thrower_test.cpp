@@ -1,9 +1,10 @@
 // The flame thrower robot: the range that starts the flame, how many sweeps a fire time gives, the
-// damage cadence inside the box, the flame pausing and resuming mid-sweep, and a level hold hiding
-// the robot without starting a cooldown.
+// damage cadence inside the box, the flame pausing and resuming mid-sweep, a level hold hiding
+// the robot without starting a cooldown; a tick over more enemies than the burn pool holds.
 
 #include <gtest/gtest.h>
 
+#include "kit/pools/GlobalPools.h"
 #include "secondary/area/FlameThrower.h"
 #include "tests/game/secondary/SecondaryFixture.h"
 
@@ -12,14 +13,14 @@ namespace {
 class FlameThrowerTest : public secondarytest::SecondaryTest {
 protected:
     // Opens the arena with the robot (fields appended) and returns it, still locked.
-    FlameThrower* Open(const std::string& fields = "") {
+    FlameThrower* Open(const std::string& fields = "", const std::string& objects = "") {
         Num("FlameLevel");
         Num("FlameTimer", 5);
         Num("FlameDamage", 7);
         OpenArena(R"({"name": "Flame", "components": [{"type": "FlameThrower", "levelSF": "W/FlameLevel",
             "timerTF": "W/FlameTimer", "attackDamageSF": "W/FlameDamage", "targetLayerMask": 512,
             "baseTransform": "Flame/Base", "GraphicTransform": "Flame/Base/Body", "baseY": 1)" + fields + R"(}],
-            "children": [{"name": "Base", "children": [{"name": "Body"}]}]})");
+            "children": [{"name": "Base", "children": [{"name": "Body"}]}]})" + objects);
         return Find<FlameThrower>("Flame");
     }
     // Unlocks the weapon (it fires at once) and runs until the robot is fully out.
@@ -120,3 +121,24 @@ TEST_F(FlameThrowerTest, ALevelHoldStopsTheFlameAndHidesTheRobotWithoutACooldown
 }
 
 }  // namespace
+
+TEST_F(FlameThrowerTest, ATickOverMoreEnemiesThanBurnsBurnsEveryEnemyAndStopsAskingTheEmptyPool) {
+    GlobalPools::Instance.Reset();
+    // Two burn effects in all (one made, one grown), for four enemies in the box.
+    FlameThrower* f = Open(R"(, "rotateAngle": 0, "fireDuration": 30, "burnVFXPoolID": "burn")",
+                           R"(, {"name": "Pools", "components": [{"type": "GlobalPools", "sceneObjectPool": {"poolHolders": [
+                 {"id": "burn", "pool": {"pool": ["Pools/Burn"], "poolHolder": "Pools", "sizeLimit": 2}}]}}],
+               "children": [{"name": "Burn", "components": [{"type": "PoolUnit"}]}]})");
+    std::vector<Enemy*> burnt;
+    for (float z : {1.5f, 2.5f, 3.5f, 4.5f}) burnt.push_back(SpawnEnemy(Ahead(z), 1000));
+    Fire(f);
+    ASSERT_TRUE(rt.RunUntil([&] { return Health(burnt.back()) < 1000; }, 120));
+    for (Enemy* e : burnt) EXPECT_EQ(Health(e), 1000 - 7);
+    NorvoKit::DynamicPool<engine::GameObject>* pool = GlobalPools::Instance->GetSceneObjectPool("burn");
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetAllTakenUnits().size(), 2u);
+    EXPECT_FALSE(pool->CanRequest());
+    // The empty pool was not asked for the other two (each refusal writes a line).
+    for (const std::string& line : Messages()) EXPECT_EQ(line.find("available units"), std::string::npos) << line;
+    GlobalPools::Instance.Reset();
+}
