@@ -63,6 +63,8 @@ constexpr int kLootScanInterval = 10;
 constexpr int kPressSpacing = 15;
 // Frames the bot waits on the home for a control it needs before it gives up.
 constexpr int kHomeWaitFrames = 600;
+// Frames another home screen stays up, with no tutorial step shown, before the bot leaves it.
+constexpr int kOtherScreenSettleFrames = 120;
 // Frames without a kill or a new wave before the hero goes after the nearest enemy.
 constexpr int kStallFrames = 3600;
 // Frames without a kill or a new wave before the hero stops keeping to the arena's middle: the
@@ -232,6 +234,7 @@ void Bot::ThinkHome() {
     if (QCasualGameKit::Highlighter* guide = QCasualGameKit::Highlighter::Instance.Get()) {
         const engine::UIElement* backdrop = guide->bgUIE.Get();
         if (backdrop && backdrop->GetGameObject()->ActiveInHierarchy() && backdrop->IsVisible()) {
+            otherScreenFrames_ = 0;
             for (const engine::Handle<engine::GameObject>& shown : guide->highlightedUIObjects) {
                 const engine::GameObject* object = shown.Get();
                 engine::Selectable* control = object ? object->GetComponentInChildren<engine::Selectable>() : nullptr;
@@ -247,15 +250,22 @@ void Bot::ThinkHome() {
         askedArena_ = options_.arena > 0 ? options_.arena : home->curLevelIndex + 1;
         wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
     }
-    // Another of the home's screens is up (a tutorial led there): the navigation bar's home cell
-    // brings the arena selector back before anything else is pressed (the other screens have
-    // controls of the same names: the weapons' list has its own "Previous").
-    if (const engine::UIElementGroup* view = home->homeUIEG.Get(); view && !view->IsVisible())
+    // Another of the home's screens is up (a tutorial led there): once it has stayed up with no
+    // tutorial step shown for a while (a tutorial's next step comes up a moment after the last
+    // press), the navigation bar's home cell brings the arena selector back before anything else
+    // is pressed (the other screens have controls of the same names: the weapons' list has its own
+    // "Previous").
+    if (const engine::UIElementGroup* view = home->homeUIEG.Get(); view && !view->IsVisible()) {
+        if (++otherScreenFrames_ <= kOtherScreenSettleFrames) return;
         if (engine::Selectable* back = FindControl({"Home"})) {
             engine::Log::Info("Bot: goes back to the arena selector");
+            otherScreenFrames_ = 0;
             Press(back);
             return;
         }
+    } else {
+        otherScreenFrames_ = 0;
+    }
     // The home's controls appear once it has opened (a screen or a transition may cover them for a
     // while); one missing for ten seconds stops the session.
     auto missing = [&](const std::string& what) {

@@ -177,6 +177,7 @@ private:
     bool modeChecked_ = false;
     int playPresses_ = 0;
     int homeWaits_ = 0;
+    int otherScreenFrames_ = 0;
     int64_t lastProgressFrame_ = 0;
     float lastKills_ = -1;
     int lastWave_ = 0;
