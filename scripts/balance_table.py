@@ -87,6 +87,14 @@ for seed in range(1, seeds + 1):
 first = [r for r in runs if r["first"] and r["arena"] == 1 and r["mode"] == "waves"]
 wins = sum(1 for r in first if r["outcome"] == "won")
 minutes = [r["game_time"] / 60 for r in first if r["outcome"] == "won"]
+# The same player's next runs of arena 1 in the session (cards the first run unlocked, in-run ads).
+later = [r for r in runs if r["session"] and not r["first"] and r["arena"] == 1 and r["mode"] == "waves"]
+
+
+def outside(rs):
+    """The runs whose length falls outside 3-5 minutes, by seed."""
+    far = [f"seed {r['seed']} {r['game_time'] / 60:.2f}" for r in rs if not 3 <= r["game_time"] / 60 <= 5]
+    return f"; outside: {', '.join(far)}" if far else ""
 
 # Loot kinds: the currencies a kind in "Loot Data" adds to. A currency no loot kind adds to is not
 # dropped in a run (scrap comes from quests, the shop and the home's gifts) and is listed apart.
@@ -116,9 +124,16 @@ print("|---|---|---|")
 row("arena 1 won by the starting hero at level 1 (at least 15 of 20)",
     f"{wins} of {len(first)} first runs ({seeds} seeds)", "yes" if wins >= 15 * seeds / 20 else "no")
 if minutes:
+    won_first = [r for r in first if r["outcome"] == "won"]
     row("an arena 1 run lasts 3-5 minutes of game time",
-        f"{min(minutes):.1f}-{max(minutes):.1f} min, mean {sum(minutes) / len(minutes):.1f} (won first runs)",
+        f"{min(minutes):.1f}-{max(minutes):.1f} min, mean {sum(minutes) / len(minutes):.1f} (won first runs)"
+        + outside(won_first),
         "yes" if 3 <= min(minutes) and max(minutes) <= 5 else "no")
+won_later = [r for r in later if r["outcome"] == "won"]
+if won_later:
+    m = [r["game_time"] / 60 for r in won_later]
+    print(f"|   the next arena 1 runs: {len(won_later)} of {len(later)} won, "
+          f"{min(m):.1f}-{max(m):.1f} min, mean {sum(m) / len(m):.1f}{outside(won_later)} | | not a check |")
 # The last arena: the runs of it, and how far the other seeds' way to it went.
 last_runs = [r for r in runs if last and not r["session"] and r["arena"] == last]
 if not last:

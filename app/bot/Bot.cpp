@@ -65,6 +65,10 @@ constexpr int kPressSpacing = 15;
 constexpr int kHomeWaitFrames = 600;
 // Frames without a kill or a new wave before the hero goes after the nearest enemy.
 constexpr int kStallFrames = 3600;
+// Frames without a kill or a new wave before the hero stops keeping to the arena's middle: the
+// last enemies of a wave that stay far off are closed in on (the pull back to the middle would
+// hold the hero where it balances the way to them, out of the weapon's reach).
+constexpr int kStragglerFrames = 600;
 // Frames a route over the navigation mesh is followed before it is worked out again, and how far
 // its target may move before that happens sooner.
 constexpr int kRouteFrames = 15;
@@ -75,6 +79,11 @@ constexpr float kMeshReach = 3.0f;
 constexpr float kCornerReached = 0.4f;
 // How far ahead the walkable ground is looked at for a wall across the stick's direction.
 constexpr float kWallLook = 1.2f;
+// Frames a slide along a wall keeps its side while the way wanted runs nearly straight into it.
+constexpr int kSlideKeepFrames = 30;
+// How far the way wanted may lean along the wall (the sine of its angle to straight into it) for
+// the kept side to count: a way that leans more is followed, whatever side the last slide took.
+constexpr float kHeadOn = 0.5f;
 // Game seconds between two looks at whether the hero moves, the least it must have moved between
 // them while the stick was pushed, and how long a step aside lasts (longer each time in a row).
 constexpr double kPinnedLook = 0.5;
@@ -228,18 +237,18 @@ void Bot::ThinkHome() {
         askedArena_ = options_.arena > 0 ? options_.arena : home->curLevelIndex + 1;
         wayLatest_ = NorvoKit::ProgressManager::LatestLevelNumber();
     }
+    // Another of the home's screens is up (a tutorial led there): the navigation bar's home cell
+    // brings the arena selector back before anything else is pressed (the other screens have
+    // controls of the same names: the weapons' list has its own "Previous").
+    if (const engine::UIElementGroup* view = home->homeUIEG.Get(); view && !view->IsVisible())
+        if (engine::Selectable* back = FindControl({"Home"})) {
+            engine::Log::Info("Bot: goes back to the arena selector");
+            Press(back);
+            return;
+        }
     // The home's controls appear once it has opened (a screen or a transition may cover them for a
     // while); one missing for ten seconds stops the session.
     auto missing = [&](const std::string& what) {
-        // Another of the home's screens is up (a tutorial led there): the navigation bar's home
-        // cell brings the arena selector back.
-        const engine::UIElementGroup* view = home->homeUIEG.Get();
-        if (view && !view->IsVisible())
-            if (engine::Selectable* back = FindControl({"Home"})) {
-                engine::Log::Info("Bot: goes back to the arena selector");
-                Press(back);
-                return;
-            }
         if (++homeWaits_ > kHomeWaitFrames) Stop("the home shows no " + what);
     };
     // The arena to play: the one asked once the save has opened it; else, on the way there, the
@@ -315,6 +324,7 @@ void Bot::EnterLevel() {
     stillClock_ = 0;
     pinnedLooks_ = 0;
     escapeLeft_ = 0;
+    slideFrame_ = -1000000;
     lastRunState_ = static_cast<int>(RunState::Active);
     modeChecked_ = false;
     secondaryUsed_.clear();
@@ -693,11 +703,12 @@ engine::Vector3 Bot::ChooseDirection() {
             seek = WayTo(Goal::Loot, hero, hero + to) * (threat < 0.5f ? 1.0f : 0.3f);
     }
 
-    // Back towards the middle of the arena when far from it, so the hero is not cornered.
+    // Back towards the middle of the arena when far from it, so the hero is not cornered; not
+    // while the run stands still (the last enemies are far off and must be closed in on).
     engine::Vector3 home = arenaCentre_ - hero;
     const float fromCentre = home.Magnitude();
     engine::Vector3 pull;
-    if (fromCentre > kFreeRadius)
+    if (fromCentre > kFreeRadius && frame_ - lastProgressFrame_ <= kStragglerFrames)
         pull = WayTo(Goal::Centre, hero, arenaCentre_) * std::clamp((fromCentre - kFreeRadius) / kFreeRadius, 0.0f, 1.5f);
 
     engine::Vector3 dir = away + seek + pull + hunt;
@@ -735,7 +746,7 @@ engine::Vector3 Bot::WayTo(Goal goal, engine::Vector3 hero, engine::Vector3 targ
     return straight;
 }
 
-engine::Vector3 Bot::AlongWalls(engine::Vector3 hero, engine::Vector3 want) const {
+engine::Vector3 Bot::AlongWalls(engine::Vector3 hero, engine::Vector3 want) {
     if (want.SqrMagnitude() < 1e-6f) return want;
     NorvoKit::PlayerMotor* motor = LevelManager::PlayerMotor();
     const float y = motor ? motor->GetTransform()->Position().y : 0.0f;
@@ -747,11 +758,18 @@ engine::Vector3 Bot::AlongWalls(engine::Vector3 hero, engine::Vector3 want) cons
     const engine::Vector3 n = normal.Normalized();
     const float into = want.x * n.x + want.z * n.z;
     if (into >= 0) return want;
-    // The wall's own direction, on the side the stick leans to (straight into it: either side,
-    // the same one every time).
+    // The wall's own direction, on the side the stick leans to. Nearly straight into the wall
+    // either side will do, and a slide just made keeps its side (worked out afresh each frame, the
+    // side flips at a corner and the hero steps to and fro on the spot).
     engine::Vector3 along = want - n * into;
+    const bool headOn = along.SqrMagnitude() < kHeadOn * kHeadOn;
     if (along.SqrMagnitude() < 1e-4f) along = {-n.z, 0, n.x};
-    return along.Normalized();
+    along = along.Normalized();
+    if (headOn && frame_ - slideFrame_ <= kSlideKeepFrames && along.x * slideWay_.x + along.z * slideWay_.z < 0)
+        along = -along;
+    slideWay_ = along;
+    slideFrame_ = frame_;
+    return along;
 }
 
 engine::Vector3 Bot::Unstick(engine::Vector3 hero, engine::Vector3 want) {

@@ -120,7 +120,7 @@ private:
     engine::Vector3 ChooseDirection();
     // The way a player keeps to when the stick's direction runs into a wall of the walkable
     // ground (an obstacle, the arena's edge): along it instead of into it.
-    engine::Vector3 AlongWalls(engine::Vector3 hero, engine::Vector3 want) const;
+    engine::Vector3 AlongWalls(engine::Vector3 hero, engine::Vector3 want);
     // A hero that has not moved for a while although the stick is pushed is pinned (against an
     // obstacle the ground does not show, or by enemies): it steps aside for a moment, to one side
     // and then the other, before going its way again. Returns the direction to push now.
@@ -196,6 +196,9 @@ private:
     int pinnedLooks_ = 0;          // looks in a row that found the hero pinned
     double escapeLeft_ = 0;        // game seconds left of a step aside
     engine::Vector3 escapeWay_;
+    // The last slide along a wall, and the frame it was made in.
+    engine::Vector3 slideWay_;
+    int64_t slideFrame_ = -1000000;
     int lastRunState_ = 0;
     int64_t endedAtFrame_ = 0;
     // Answers pressed in a row on one control, and the controls given up in this run.

@@ -101,7 +101,9 @@ protected:
         }
         Tap(UiPath(o->GetTransform()), 60);
     }
-    // Draws the screen and audits it; the picture is kept under ARENA_SCREENSHOT_DIR.
+    // Draws the screen and audits it; with ARENA_SCREENSHOT_DIR set the picture is kept there
+    // (otherwise it is not written at all: encoding it took a third of a tour's time, and the
+    // screenshot path has its own tests).
     std::vector<std::string> Look(const std::string& name, const LayoutAuditOptions& options = {}) {
         if (!presenter) {
             std::string reason;
@@ -110,12 +112,11 @@ protected:
             engine::UiResources::Sprites().LoadFolder(std::string(ARENA_SOURCE_DATA_DIR) + "/sprites");
         }
         presenter->Draw(rt().GetWorld());
-        const char* env = std::getenv("ARENA_SCREENSHOT_DIR");
-        std::string error;
-        EXPECT_TRUE(presenter->SaveScreenshot(std::string(env ? env : shots.Path().string()) + "/" + name + "_" +
-                                                  std::string(GetParam()).substr(0, 2) + ".png",
-                                              error))
-            << error;
+        if (const char* env = std::getenv("ARENA_SCREENSHOT_DIR")) {
+            std::string error;
+            EXPECT_TRUE(presenter->SaveScreenshot(std::string(env) + "/" + name + "_" + std::string(GetParam()).substr(0, 2) + ".png", error))
+                << error;
+        }
         return AuditLayout(options);
     }
     void ExpectClean(const std::string& name, const LayoutAuditOptions& options = {}) {
@@ -153,7 +154,6 @@ protected:
     }
 
     ShippedGame game;
-    TempDir shots;
     std::unique_ptr<engine::Presenter> presenter;
 };
 
