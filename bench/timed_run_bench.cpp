@@ -6,7 +6,8 @@
 // at the scene). In the timed runs the hero is kept immune, so each lasts its whole time limit
 // (arena 4 five minutes, 5 and 6 ten). Reported for each timed arena: its frames, the wall time
 // of a frame, and the wall time 36 000 frames (ten minutes of game at 60 frames a second) take at
-// that rate; the target is 10 s (60x real time).
+// that rate; the target is 10 s (60x real time). Beside the wall time, the processor time of the
+// same frames (this thread's), which a machine shared with other work disturbs less.
 //
 // Also: the launch to the home screen on a save that has played the first arena (the consent
 // answered, no level held open), timed from the runtime's start to the first frame of the home
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,6 +38,13 @@ namespace {
 
 // The arena of a level scene ("Level4" is 4), 0 for any other scene.
 int ArenaOf(const std::string& scene) { return scene.rfind("Level", 0) == 0 ? std::atoi(scene.c_str() + 5) : 0; }
+
+// This thread's processor time, in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // True while a timed run is in play.
 bool TimedRunInPlay() {
@@ -62,6 +71,7 @@ static void BM_TimedRunsByBot(benchmark::State& state) {
             break;
         }
         double seconds[7] = {};
+        double processor[7] = {};
         int64_t frames[7] = {};
         // Seven hours of game at most: the way there and the three timed runs take about one.
         for (int64_t i = 0; i < 60LL * 60 * 60 * 7 && !player.Finished(); ++i) {
@@ -71,7 +81,9 @@ static void BM_TimedRunsByBot(benchmark::State& state) {
                 if (NorvoKit::Healthy* hero = LevelManager::PlayerHealthy(); hero && !hero->IsImmune())
                     hero->SetImmune("timedRunBench", false);
                 const WallClock::time_point start = WallClock::now();
+                const double cpuStart = ThreadSeconds();
                 rt.RunFrames(1);
+                processor[arena] += ThreadSeconds() - cpuStart;
                 seconds[arena] += std::chrono::duration<double>(WallClock::now() - start).count();
                 ++frames[arena];
             } else {
@@ -88,6 +100,7 @@ static void BM_TimedRunsByBot(benchmark::State& state) {
             state.counters[a + "_frames"] = static_cast<double>(frames[arena]);
             state.counters[a + "_ms_per_frame"] = seconds[arena] / f * 1e3;
             state.counters[a + "_projected_36000_s"] = seconds[arena] / f * 36000;
+            state.counters[a + "_cpu_ms_per_frame"] = processor[arena] / f * 1e3;
         }
         state.counters["session_frames"] = static_cast<double>(rt.FramesRun());
     }

@@ -155,6 +155,16 @@ bool ParseMode(const std::string& text, Mode& out) {
 }
 
 Bot::Bot(engine::Runtime& runtime, BotOptions options) : runtime_(runtime), options_(options) {
+    // The kinds the bot looks for many times a second: the world keeps lists of them, so a fresh
+    // look (after anything was made or destroyed) reads a short list instead of walking the scene.
+    engine::World& world = runtime_.GetWorld();
+    world.KeepTrackOf<engine::TestAdPanel>();
+    world.KeepTrackOf<HomeScreen>();
+    world.KeepTrackOf<AwardsSelector>();
+    world.KeepTrackOf<engine::Selectable>();
+    world.KeepTrackOf<Loot>();
+    world.KeepTrackOf<SecondaryWeapon>();
+    world.KeepTrackOf<DroneSpawner>();
     runtime_.AddFrameHook(engine::FramePhase::Input, [this] {
         frame_ = runtime_.FramesRun();
         if (!finished_) Think();

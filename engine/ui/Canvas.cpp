@@ -156,12 +156,58 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() {
     return out;
 }
 
+namespace {
+// The elements of each root canvas's tree that hold a content-size fitter or a layout group, in
+// pre-order: those the layout pass reaches from the root (down through UI elements only, none
+// switched off or destroyed on the way), found from the world's kept fitters and groups instead
+// of a walk over every element. `roots` are the root canvases' rects; the result has one list
+// each.
+std::vector<std::vector<RectTransform*>> LayoutNodes(World& world, const std::vector<RectTransform*>& roots) {
+    std::vector<std::vector<RectTransform*>> nodes(roots.size());
+    auto file = [&](Component* c) {
+        Transform* t = c->GetTransform();
+        RectTransform* element = RectTransform::Of(t);
+        if (!element) return;
+        // Up to the root the pass starts from; every element on the way is reached only if each
+        // above it is a UI element, not destroyed (switched off ones are not reported at all).
+        for (Transform* at = t; at; at = at->Parent()) {
+            if (!RectTransform::Of(at) || at->GetGameObject()->IsDestroyed()) return;
+            for (size_t i = 0; i < roots.size(); ++i)
+                if (roots[i] == at) {
+                    nodes[i].push_back(element);
+                    return;
+                }
+        }
+    };
+    world.ForEachKept<ContentSizeFitter>(file);
+    world.ForEachKept<LayoutGroup>(file);
+    for (std::vector<RectTransform*>& list : nodes) {
+        std::sort(list.begin(), list.end(), [&](const RectTransform* a, const RectTransform* b) {
+            return world.InSceneOrder(a, b);
+        });
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return nodes;
+}
+}  // namespace
+
 void Canvas::UpdateAll() {
+    World* w = World::Current();
+    if (!w) return;
+    std::vector<Canvas*> canvases;
+    std::vector<RectTransform*> roots;
+    for (Canvas* c : ActiveCanvases())
+        if (c->IsRootCanvas())
+            if (RectTransform* rt = c->GetRectTransform()) {
+                canvases.push_back(c);
+                roots.push_back(rt);
+            }
+    const std::vector<std::vector<RectTransform*>> nodes = LayoutNodes(*w, roots);
     // Layout reads sizes only, never placements, so each tree is synced once, after its layout.
-    for (Canvas* c : ActiveCanvases()) {
-        RectTransform* rt = PlaceOnScreen(*c);
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        RectTransform* rt = PlaceOnScreen(*canvases[i]);
         if (!rt) continue;
-        LayoutRebuilder::RebuildTree(rt);
+        LayoutRebuilder::RebuildNodes(nodes[i]);
         rt->SyncPlacement(true);
     }
 }

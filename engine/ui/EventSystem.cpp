@@ -1,6 +1,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
 
 namespace engine {
 
@@ -23,6 +26,10 @@ ENGINE_REGISTER(EventSystem) { type.Name("UI.EventSystem").Base<Component>(); }
 namespace {
 
 Input* g_input = nullptr;
+// Pointer handlers called so far (enter, exit, down, up, click, drag, select, submit): one that
+// ran may have moved the interface since the last layout pass.
+uint64_t g_handlerCalls = 0;
+
 std::vector<Handle<EventSystem>>& Systems() {
     static std::vector<Handle<EventSystem>> systems;
     return systems;
@@ -37,7 +44,10 @@ void SendTo(GameObject* o, F&& fn) {
         if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
     for (auto& h : targets) {
         Component* c = h.Get();
-        if (c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+        if (c && c->IsActiveAndEnabled()) {
+            ++g_handlerCalls;
+            fn(*dynamic_cast<H*>(c));
+        }
     }
 }
 
@@ -75,40 +85,137 @@ Input* EventSystem::GetInput() {
 }
 
 namespace {
-// The raycast over the current layout (the caller has laid the canvases out), top first; with
-// `firstOnly` it stops at the top-most hit, which is all a press or a hover needs.
-std::vector<Graphic*> RaycastLaidOut(Vector2 point, bool firstOnly = false) {
+// Whether a graphic (drawn, on a canvas taking pointers, not under a group letting them through,
+// not clipped away) is hit at `point`.
+bool Hits(Graphic* g, Vector2 point) {
+    if (!g->raycastTarget) return false;
+    Canvas* canvas = g->GetCanvas();
+    if (!canvas || !canvas->raycasterEnabled) return false;
+    if (!CanvasGroup::Effective(g->GetTransform()).blocksRaycasts) return false;
+    if (auto clip = RectMask::ClipFor(g->GetTransform()); clip && !clip->Contains(point)) return false;
+    return g->RaycastHit(point);
+}
+
+// The raycast over every graphic in draw order, top first, each tested on its own (its rect synced
+// up its chain as it is tested): right even when something moved since the last layout pass.
+void RaycastEach(Vector2 point, bool firstOnly, std::vector<Graphic*>& hits) {
     std::vector<Graphic*> order = Canvas::GraphicsInDrawOrder();
-    std::vector<Graphic*> hits;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Graphic* g = *it;
-        if (!g->raycastTarget) continue;
-        Canvas* canvas = g->GetCanvas();
-        if (!canvas || !canvas->raycasterEnabled) continue;
-        if (!CanvasGroup::Effective(g->GetTransform()).blocksRaycasts) continue;
-        if (auto clip = RectMask::ClipFor(g->GetTransform()); clip && !clip->Contains(point)) continue;
-        if (g->RaycastHit(point)) {
-            hits.push_back(g);
-            if (firstOnly) break;
+        if (!Hits(*it, point)) continue;
+        hits.push_back(*it);
+        if (firstOnly) return;
+    }
+}
+
+// One step of Transform::InverseTransformPoint: a point in the parent's space into `t`'s own.
+Vector3 IntoLocal(const Transform& t, Vector3 p) {
+    const Quaternion r = t.LocalRotation();
+    const Vector3 s = t.LocalScale();
+    const Vector3 at = t.LocalPosition();
+    if (r.x == 0 && r.y == 0 && r.z == 0 && r.w == 1 && s.x == 1 && s.y == 1 && s.z == 1) return p - at;
+    p = r.Inverse() * (p - at);
+    auto inv = [](float v) { return std::abs(v) > 1e-12f ? 1.0f / v : 0.0f; };
+    return {p.x * inv(s.x), p.y * inv(s.y), p.z * inv(s.z)};
+}
+
+// The same raycast over a layout just laid out (nothing has moved since the pass synced every
+// rect), walked from the top of the draw order down without building the list. Each element's
+// rect and the point in its space are handed down the tree, so a graphic the point is clearly
+// outside of (by more than a canvas unit, far beyond any rounding) is passed over at once; the
+// rest get the full test. The hits, and their order, are those of RaycastEach.
+class FreshRaycast {
+public:
+    FreshRaycast(Vector2 point, bool firstOnly, std::vector<Graphic*>& hits)
+        : point_(point), firstOnly_(firstOnly), hits_(hits) {}
+
+    void Run() {
+        // With no group anywhere that ignores the groups above it, a group letting pointers
+        // through lets them through everything below it: such a subtree (a hidden panel) has no
+        // hit and is passed over whole.
+        pruneLetThrough_ = true;
+        if (World* w = World::Current())
+            w->ForEachKept<CanvasGroup>([&](CanvasGroup* g) { pruneLetThrough_ = pruneLetThrough_ && !g->ignoreParentGroups; },
+                                        true);
+        const std::vector<Canvas*> order = Canvas::DrawOrder();
+        for (auto it = order.rbegin(); it != order.rend() && !Done(); ++it) {
+            Canvas* slot = *it;
+            Transform* root = slot->GetTransform();
+            // The point in the space of the slot's parent, as InverseTransformPoint works it out.
+            const Vector3 world{point_.x, point_.y, 0};
+            const Vector3 above = root->Parent() ? root->Parent()->InverseTransformPoint(world) : world;
+            const RectTransform* rootRect = RectTransform::Of(root);
+            const bool blocks = !root->Parent() || CanvasGroup::Effective(root->Parent()).blocksRaycasts;
+            Visit(root, slot, rootRect ? rootRect->ParentRect() : Rect{}, above, blocks);
         }
     }
+
+private:
+    static constexpr float kMargin = 1.0f;  // canvas units
+
+    bool Done() const { return firstOnly_ && !hits_.empty(); }
+
+    // The element at `t` and what lies under it, top-most first: its children from the last, then
+    // its own graphics from the last. `parentRect` and `parentPoint` are its parent's rect and the
+    // point in its parent's space; `blocks`, whether the groups above let pointers stop there.
+    void Visit(Transform* t, const Canvas* slot, const Rect& parentRect, Vector3 parentPoint, bool blocks) {
+        GameObject* o = t->GetGameObject();
+        if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
+        const auto& components = o->Components();
+        if (MayHold<Canvas>(o))
+            for (size_t i = 1; i < components.size(); ++i)
+                if (auto* canvas = UiCast<Canvas>(components[i].get()); canvas && canvas != slot && canvas->Enabled() &&
+                                                                              !canvas->IsDestroyed() && canvas->SortsOnItsOwn())
+                    return;  // drawn, and hit, in its own slot
+        if (pruneLetThrough_ && MayHold<CanvasGroup>(o))
+            for (size_t i = 1; i < components.size(); ++i)
+                if (auto* g = UiCast<CanvasGroup>(components[i].get()); g && g->Enabled() && !g->IsDestroyed())
+                    blocks = blocks && g->blocksRaycasts;
+        if (pruneLetThrough_ && !blocks) return;
+        const RectTransform* rt = RectTransform::Of(t);
+        const Rect mine = rt ? rt->RectIn(parentRect) : Rect{};
+        const Vector3 local = IntoLocal(*t, parentPoint);
+        const std::vector<Transform*>& children = t->Children();
+        for (auto it = children.rbegin(); it != children.rend() && !Done(); ++it)
+            Visit(*it, slot, rt ? mine : Rect{}, local, blocks);
+        if (Done() || !MayHold<Graphic>(o)) return;
+        const bool near = !rt || (local.x >= mine.x - kMargin && local.x <= mine.x + mine.width + kMargin &&
+                                  local.y >= mine.y - kMargin && local.y <= mine.y + mine.height + kMargin);
+        if (!near) return;
+        for (size_t i = components.size(); i-- > 1 && !Done();)
+            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed() && Hits(g, point_))
+                hits_.push_back(g);
+    }
+
+    Vector2 point_;
+    bool firstOnly_;
+    std::vector<Graphic*>& hits_;
+    bool pruneLetThrough_ = false;
+};
+
+// The raycast over the current layout, top first; with `firstOnly` it stops at the top-most hit,
+// which is all a press or a hover needs. `fresh`: the canvases were laid out and synced just
+// before and nothing has run since.
+std::vector<Graphic*> RaycastLaidOut(Vector2 point, bool firstOnly, bool fresh) {
+    std::vector<Graphic*> hits;
+    if (fresh) FreshRaycast(point, firstOnly, hits).Run();
+    else RaycastEach(point, firstOnly, hits);
     return hits;
 }
 
-GameObject* TopObjectLaidOut(Vector2 point) {
-    auto hits = RaycastLaidOut(point, true);
+GameObject* TopObjectLaidOut(Vector2 point, bool fresh) {
+    auto hits = RaycastLaidOut(point, true, fresh);
     return hits.empty() ? nullptr : hits.front()->GetGameObject();
 }
 }  // namespace
 
 std::vector<Graphic*> EventSystem::RaycastAll(Vector2 point) {
     Canvas::UpdateAll();
-    return RaycastLaidOut(point);
+    return RaycastLaidOut(point, false, true);
 }
 
 Graphic* EventSystem::Raycast(Vector2 point) {
     Canvas::UpdateAll();
-    auto hits = RaycastLaidOut(point, true);
+    auto hits = RaycastLaidOut(point, true, true);
     return hits.empty() ? nullptr : hits.front();
 }
 
@@ -138,8 +245,9 @@ void EventSystem::Update() {
     if (!anyLive) return;
     // One layout pass for every resting pointer (handlers may have changed the interface).
     Canvas::UpdateAll();
+    const uint64_t calls = g_handlerCalls;
     for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i)
-        if (pointers_[i].live) UpdateHover(pointers_[i], TopObjectLaidOut(pointers_[i].position));
+        if (pointers_[i].live) UpdateHover(pointers_[i], TopObjectLaidOut(pointers_[i].position, g_handlerCalls == calls));
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {

@@ -33,8 +33,9 @@ public:
     // color x tint x alpha: what the graphic draws with under a group alpha.
     Color DrawColor(float groupAlpha) const;
 
-    // True when a screen point hits this graphic (inside its rect).
-    virtual bool RaycastHit(Vector2 screenPoint);
+    // True when a screen point hits this graphic (inside its rect). Not virtual: the event
+    // system's raycast passes over graphics whose rect the point is far outside of before asking.
+    bool RaycastHit(Vector2 screenPoint);
     // Appends the graphic's draw commands; `groupAlpha` comes from its canvas groups.
     virtual void AppendDraw(DrawList& list, float groupAlpha) = 0;
     // The size the graphic would like along an axis (0 = x, 1 = y) for layout; negative: none.

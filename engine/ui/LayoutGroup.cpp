@@ -298,15 +298,22 @@ float LayoutUtility::GetFlexibleSize(RectTransform* rect, int axis) {
 }
 
 namespace {
-void ApplyAxis(RectTransform* rt, int axis) {
+// What one element applies along an axis: its own fitter, then its group on its children.
+// False when the element is switched off (nothing below it is laid out either).
+bool ApplyAt(RectTransform* rt, int axis) {
     GameObject* o = rt->GetGameObject();
-    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return;
+    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return false;
     if (ContentSizeFitter* f = Active<ContentSizeFitter>(o)) {
         FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
         if (mode == FitMode::MinSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetMinSize(rt, axis));
         if (mode == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetPreferredSize(rt, axis));
     }
     if (LayoutGroup* g = Active<LayoutGroup>(o)) g->SetChildrenAlongAxis(axis);
+    return true;
+}
+
+void ApplyAxis(RectTransform* rt, int axis) {
+    if (!ApplyAt(rt, axis)) return;
     for (Transform* child : rt->Children())
         if (RectTransform* c = RectTransform::Of(child)) ApplyAxis(c, axis);
 }
@@ -316,6 +323,11 @@ void LayoutRebuilder::RebuildTree(RectTransform* root) {
     if (!root) return;
     ApplyAxis(root, 0);
     ApplyAxis(root, 1);
+}
+
+void LayoutRebuilder::RebuildNodes(const std::vector<RectTransform*>& nodes) {
+    for (int axis = 0; axis < 2; ++axis)
+        for (RectTransform* rt : nodes) ApplyAt(rt, axis);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {

@@ -96,6 +96,9 @@ public:
     static void ForceRebuildLayoutImmediate(RectTransform* root);
     // The same without the final sync (Canvas::UpdateAll syncs once afterwards).
     static void RebuildTree(RectTransform* root);
+    // RebuildTree for a tree whose elements holding a fitter or a layout group are `nodes`, in
+    // pre-order (the others have nothing to apply): the same work without the walk.
+    static void RebuildNodes(const std::vector<RectTransform*>& nodes);
 };
 
 }  // namespace engine

@@ -63,11 +63,13 @@ public:
     // Syncs the chain from the top-most UI ancestor down to this element.
     void SyncChain();
 
-private:
-    // The rect and the layout position inside a parent rect already worked out: the walks down a
-    // tree pass each element's rect to its children instead of each child working out the rects
-    // of all its ancestors again (the same arithmetic, so the same values).
+    // The rect inside a parent rect already worked out: the walks down a tree pass each
+    // element's rect to its children instead of each child working out the rects of all its
+    // ancestors again (the same arithmetic, so the same values as GetRect).
     Rect RectIn(const Rect& parent) const;
+
+private:
+    // The layout position inside a parent rect already worked out (see RectIn).
     Vector2 LayoutPositionIn(const Rect& parent) const;
     // SyncPlacement below a parent whose rect is `parent` (null: no UI parent); returns this
     // element's rect.
