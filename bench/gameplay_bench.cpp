@@ -1,5 +1,5 @@
-// The whole gameplay frame on the shipped first arena: the hero (kept alive) with its weapon
-// firing, N live enemies of the arena's kinds chasing it (topped up to N as the weapon kills them,
+// The whole gameplay frame on the shipped first arena: the hero (kept alive, and held at its spot
+// so the crowd cannot squeeze it out of its weapon's reach) with its weapon firing, N live enemies of the arena's kinds chasing it (topped up to N as the weapon kills them,
 // through the wave director's own pools and registry, so deaths, loot drops and pool returns all
 // happen), their attacks and projectiles. Timed: the whole frame (every update, physics,
 // navigation, UI logic; nothing is drawn headless) and, inside the same frames, the navigation
@@ -109,6 +109,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
             }
         };
         auto frame = [&] {
+            bench::HoldHero(heroAt);
             bench::TopUp(waves, heroAt, n, next, 6.0f);
             liftPause();
             rt.RunFrames(1);
@@ -155,6 +156,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
         const int spawnedBefore = next;
         for (auto _ : state) {
             state.PauseTiming();
+            bench::HoldHero(heroAt);
             bench::TopUp(waves, heroAt, n, next, 6.0f);
             liftPause();
             alive += static_cast<long>(waves->spawnedPools.size());

@@ -8,7 +8,9 @@
 #include <functional>
 
 #include "combat/health/Healthy.h"
+#include "combat/motors/CharacterMotor.h"
 #include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "level/enemies/Enemy.h"
@@ -41,6 +43,17 @@ inline bool OpenFightArena(engine::Runtime& rt, int enemies, const char* immunit
         pool.sizeLimit = enemies + 64;
     }
     return true;
+}
+
+// Puts the hero back where the fight started, at rest. Hundreds of enemies pressing a hero that
+// never moves and never dies squeeze it out of any room it has (up onto their heads, down into the
+// floor, out through a corner of the arena's walls), and a hero out of its weapon's reach ends the
+// fight; held here, it stays in the middle of the crowd the top-up keeps round that spot.
+inline void HoldHero(engine::Vector3 at) {
+    NorvoKit::RigidCharacterMotor* motor = LevelManager::PlayerMotor();
+    if (!motor) return;
+    motor->GetTransform()->SetPosition(at);
+    if (engine::Rigidbody* body = motor->GetRigidbody()) body->SetVelocity({});
 }
 
 // Spawns units of the director's pools round the hero, from `innerRadius` out, until `count` of

@@ -31,6 +31,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = IsIdentity(localRotation_) ? p->worldRotation_ : p->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(p->worldScale_, localScale_);
         worldPosition_ = p->TransformPoint(localPosition_);
+        p->cleanBelow_ = true;
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
@@ -39,11 +40,17 @@ void Transform::UpdateWorld() const {
     worldDirty_ = false;
 }
 
+// A marked transform has every transform below it marked. So does one whose last mark reached all
+// its parts when none of them has been read since (`cleanBelow_` false): a read brings the parent
+// up to date first and then tells it (`UpdateWorld`), so the walk below is skipped only while it
+// would find nothing to mark.
 void Transform::MarkSubtree() {
     worldDirty_ = true;
     if (!watchers_.empty() && movedSlot_ < 0) Enqueue();
+    if (!cleanBelow_) return;
     for (Transform* c : children_)
         if (!c->worldDirty_) c->MarkSubtree();
+    cleanBelow_ = false;
 }
 
 void Transform::Enqueue() {

@@ -19,8 +19,9 @@ class TypeInfo;
 // Placement of an object: local position, rotation and scale relative to its parent, and the
 // ordered children. World placement (position, rotation, scale) is kept per transform and
 // recomputed on the first read after it or one of its parents moved: a move marks the transform
-// and everything below it, stopping at parts already marked, so reading an object that did not
-// move costs no walk up its parents. Results equal composing through the parents on each read.
+// and everything below it, stopping at parts already marked (and not looking below a transform
+// whose parts have all stayed marked since its last mark), so reading an object that did not move
+// costs no walk up its parents. Results equal composing through the parents on each read.
 //
 // Watchers: a module that mirrors scene objects (the physics service and its colliders) adds
 // itself as a watcher of a transform; from then on, each time that transform's world placement
@@ -122,6 +123,9 @@ private:
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool worldDirty_ = true;
+    // False once a mark has reached every transform below and none of them has been read since:
+    // marking this transform again stops here (a unit moved each frame whose parts nobody reads).
+    mutable bool cleanBelow_ = true;
     int32_t movedSlot_ = -1;  // place in the moved queue; -1 when not queued
     std::vector<Component*> watchers_;
 };

@@ -190,3 +190,76 @@ TEST(TransformWatchers, TheMovedQueueHoldsWhatMovedOnceUntilTaken) {
     Transform::TakeMoved(moved);
     EXPECT_EQ(Names(moved), std::vector<std::string>{});
 }
+
+// Moves, reads of some parts only, new parents and queue takes in a seeded random order over a
+// small tree: a mark may skip the parts below a transform only while all of them are still marked,
+// so every read must still equal the composed placement, and every watched part whose placement
+// changed must be in the queue when it is taken.
+TEST(TransformPlacement, PartialReadsBetweenMovesNeverLeaveAPartStale) {
+    test::TestRuntime rt;
+    std::vector<Transform*> parts;
+    for (int i = 0; i < 9; ++i) {
+        GameObject* o = GameObject::Create("P" + std::to_string(i));
+        // A unit's shape: 0 holds 1 and 2, 1 holds 3 and 4, 3 holds 5; 6 holds 7 and 8.
+        const int parent[] = {-1, 0, 0, 1, 1, 3, -1, 6, 6};
+        if (parent[i] >= 0) o->GetTransform()->SetParent(parts[size_t(parent[i])], false);
+        if (i % 2 == 1) o->GetTransform()->AddWatcher(o->AddComponent<Watcher>());
+        parts.push_back(o->GetTransform());
+    }
+    std::vector<Transform*> moved;
+    Transform::TakeMoved(moved);
+    std::vector<Vector3> takenAt(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) takenAt[i] = ComposedPosition(parts[i]);
+
+    // First the plain case: a unit moved each frame, its own placement read in between, one of
+    // its parts read only now and then.
+    Transform* unit = parts[1];
+    Transform* part = parts[5];
+    for (int frame = 0; frame < 4; ++frame) {
+        unit->SetLocalPosition({float(frame), 0, 0});
+        (void)unit->Position();
+        unit->SetLocalPosition({float(frame), 0, 1});
+        if (frame % 2 == 1) {
+            EXPECT_TRUE(Near(part->Position(), ComposedPosition(part))) << "frame " << frame;
+        }
+    }
+
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        Transform* t = parts[next(uint32_t(parts.size()))];
+        const float v = float(next(100)) * 0.1f - 5.0f;
+        switch (next(7)) {
+            case 0: t->SetLocalPosition({v, 0, -v}); break;
+            case 1: t->SetPosition({0, v, 1}); break;
+            case 2: t->SetLocalRotation(Quaternion::Euler(0, v * 30, 0)); break;
+            case 3: t->SetLocalScale({1, 1 + std::abs(v) * 0.1f, 1}); break;
+            case 4: {  // a new parent that is not below it, or the root
+                Transform* p = parts[next(uint32_t(parts.size()))];
+                if (p->IsChildOf(t)) p = nullptr;
+                t->SetParent(p, next(2) == 0);
+                break;
+            }
+            case 5: {  // the queue: every watched part whose placement changed since the last take
+                Transform::TakeMoved(moved);
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    const bool watched = !parts[i]->Watchers().empty();
+                    const Vector3 now = ComposedPosition(parts[i]);
+                    const bool queued = std::find(moved.begin(), moved.end(), parts[i]) != moved.end();
+                    if (watched && !Near(now, takenAt[i])) {
+                        EXPECT_TRUE(queued) << "step " << step << ": P" << i;
+                    }
+                    if (queued || !watched) takenAt[i] = now;
+                }
+                break;
+            }
+            default:
+                ASSERT_TRUE(Near(t->Position(), ComposedPosition(t))) << "step " << step << ": " << t->GetGameObject()->Name();
+                ASSERT_TRUE(Near(t->Rotation(), ComposedRotation(t))) << "step " << step;
+                ASSERT_TRUE(Near(t->LossyScale(), ComposedScale(t))) << "step " << step;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -426,6 +427,68 @@ TEST_F(PhysicsEvents, AListenerChangeDecidesTheTriggersPairsAfresh) {
     EXPECT_EQ(StepEvents(), Lines{});
     world.SetEnabled(zone, true);
     EXPECT_EQ(StepEvents(), Lines{"TriggerEnter 1 2"});
+}
+
+// Whatever way a collider came to overlap a listening zone (created there, moved in one go or
+// through several poses, the zone moved onto it after both stood still, filed again under a layer
+// that meets the zone's), the step that follows reports it, and a collider that went in and out
+// again between two steps reports nothing, however the broadphase finds and keeps its pairs. A
+// crowd far away fills the tree, as the level's does.
+TEST_F(PhysicsEvents, PairsAppearInTheStepAfterAnyWayOfComingTogether) {
+    for (int i = 0; i < 60; ++i) Sphere(world, {30.0f + float(i % 8), 0, float(i / 8)}, 0.5f, uint64_t(100 + i));
+    world.SetLayerCollision(3, 4, false);
+    struct Case {
+        const char* what;
+        std::function<void(ColliderId zone, ColliderId& walker)> change;
+        Lines events;
+    };
+    const Case cases[] = {
+        {"nothing moves", [](ColliderId, ColliderId&) {}, {}},
+        {"the walker moves in", [&](ColliderId, ColliderId& w) { world.SetPosition(w, {1.2f, 0, 0}); }, {"TriggerEnter 1 2"}},
+        {"the walker comes in through several poses",
+         [&](ColliderId, ColliderId& w) {
+             for (float x : {4.0f, 3.0f, 2.0f, 1.2f}) world.SetPosition(w, {x, 0, 0});
+         },
+         {"TriggerEnter 1 2"}},
+        {"the walker jumps in from far away",
+         [&](ColliderId, ColliderId& w) {
+             world.SetPosition(w, {-200, 0, 0});
+             world.SetPosition(w, {0.5f, 0, 0});
+         },
+         {"TriggerEnter 1 2"}},
+        {"the walker goes in and out again",
+         [&](ColliderId, ColliderId& w) {
+             world.SetPosition(w, {0.5f, 0, 0});
+             world.SetPosition(w, {5, 0, 0});
+         },
+         {}},
+        {"the zone moves onto the walker", [&](ColliderId z, ColliderId&) { world.SetPosition(z, {4.5f, 0, 0}); },
+         {"TriggerEnter 1 2"}},
+        {"a walker is made inside the zone",
+         [&](ColliderId, ColliderId& w) {
+             world.DestroyCollider(w);
+             w = Sphere(world, {0.2f, 0, 0}, 0.5f, 2);
+         },
+         {"TriggerEnter 1 2"}},
+        {"the walker, inside on a layer the zone's does not meet, is filed under one that meets it",
+         [&](ColliderId, ColliderId& w) {
+             world.SetLayer(w, 4);
+             world.SetPosition(w, {0.5f, 0, 0});
+             EXPECT_EQ(StepEvents(), Lines{});
+             world.SetLayer(w, 0);
+         },
+         {"TriggerEnter 1 2"}},
+    };
+    for (const Case& c : cases) {
+        ColliderId zone = Sphere(world, {0, 0, 0}, 1, 1, 3, true);
+        ColliderId walker = Sphere(world, {5, 0, 0}, 0.5f, 2);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(StepEvents(), Lines{}) << c.what;  // both standing still
+        c.change(zone, walker);
+        EXPECT_EQ(StepEvents(), c.events) << c.what;
+        world.DestroyCollider(walker);
+        world.DestroyCollider(zone);
+        StepEvents();
+    }
 }
 
 TEST_F(PhysicsEvents, CollisionEnterIsReportedOnceWhenABodyLands) {

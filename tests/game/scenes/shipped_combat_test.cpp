@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "combat/health/Healthbar.h"
@@ -118,4 +119,28 @@ TEST(ShippedSandbox, TheButtonsHitHealAndShakeTheDummiesWithBarsAndNumbers) {
     EXPECT_EQ(grunt->GetCurHealth(), 60);
     EXPECT_GT(world.Find("Sandbox Camera")->GetComponent<engine::VirtualCamera>()->AmplitudeGain(), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// The arena ends where its floor is drawn: a hero walked into the edge, or shoved there, stays on
+// the floor instead of stepping off into the void (where it fell for good, out of every enemy's and
+// its weapon's reach, and the run could never end).
+TEST(ShippedLevel, TheArenasWallsKeepTheHeroOnItsFloor) {
+    test::ShippedGame game;
+    engine::Runtime& rt = game.Rt();
+    rt.Launch();
+    ASSERT_TRUE(test::RunUntil(rt, [] { return test::ActiveScene() == "Level1" && LevelManager::PlayerHealthy(); }, 20 * 60));
+    rt.RunFrames(30);
+    LevelManager::PlayerHealthy()->SetImmune("wallsTest", false);
+    engine::Transform* hero = LevelManager::PlayerMotor()->GetTransform();
+    hero->SetPosition({10, hero->Position().y, 8});  // a lane with no obstacle up to the north edge
+    // Up on the stick (away from the camera, +z), held for 15 s: past the north edge at that speed.
+    game.script.Drag(rt.FramesRun() + 1, {270, 300}, {270, 420}, 15 * 60);
+    float farthest = hero->Position().z;
+    for (int i = 0; i < 15 * 60; ++i) {
+        rt.RunFrames(1);
+        farthest = std::max(farthest, hero->Position().z);
+    }
+    EXPECT_GT(farthest, 16.0f) << "the hero walked up to the edge";
+    EXPECT_LE(farthest, 18.0f) << "and not past the floor drawn";
+    EXPECT_NEAR(hero->Position().y, 1.0f, 0.1f) << "standing on the floor";
 }
