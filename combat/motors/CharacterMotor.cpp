@@ -129,17 +129,29 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
 
 void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float duration, bool ignoreResistance) {
     const engine::Vector3 target = PushBackTarget(pusherPos, pushPower, ignoreResistance);
-    engine::Handle<CharacterMotor> self(this);
     // The knock-back runs on the character itself, so it ends with it.
     QTweeners::QTweenPlayer* host = PushBackHost();
     pushBackTween->Stop();
     // Copied into the tween's own easing, whose curve storage is reused: a knock-back allocates
     // nothing once this character has had one.
     pushBackTween->easingType = pushBackEasing;
-    QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration, host)
-        ->SetOnUpdated([self] {
-            if (CharacterMotor* m = self.Get()) m->OnPushedTo(m->GetTransform()->Position());
-        });
+    // The first step (inside the start) writes the start and does not re-seat the agent: only the
+    // steps that move the character do.
+    pushBackStarting_ = true;
+    if (pushBackReplayable_ && pushBackTween->Player() == host) {
+        // A blade ring knocks back dozens of characters in one step: the tween keeps its writer
+        // and listener instead of clearing and adding them at every push.
+        pushBackTween->Replay(GetTransform()->Position(), target, duration);
+    } else {
+        engine::Handle<CharacterMotor> self(this);
+        QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration, host)
+            ->SetOnUpdated([self] {
+                CharacterMotor* m = self.Get();
+                if (m && !m->pushBackStarting_) m->OnPushedTo(m->GetTransform()->Position());
+            });
+        pushBackReplayable_ = true;
+    }
+    pushBackStarting_ = false;
 }
 
 QTweeners::QTweenPlayer* CharacterMotor::PushBackHost() {

@@ -112,6 +112,11 @@ private:
     QTweeners::QTweenPlayer* PushBackHost();
 
     engine::Handle<QTweeners::QTweenPlayer> pushBackHost_;
+    // The knock-back tween has its writer and the motor's listener (set by the first knock-back
+    // on the current host), so later ones replay it in place.
+    bool pushBackReplayable_ = false;
+    // Set while a knock-back starts: its first step, which writes the start, leaves the agent be.
+    bool pushBackStarting_ = false;
 };
 
 class NavCharacterMotor : public CharacterMotor {

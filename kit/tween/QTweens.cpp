@@ -1,6 +1,7 @@
 #include "kit/tween/QTweens.h"
 
 #include "engine/core/Log.h"
+#include "kit/tween/QTweener.h"
 #include "kit/tween/RectPlacement.h"
 
 namespace NorvoKit::QTweeners {
@@ -22,6 +23,13 @@ void QTweenVector3::Construct(engine::Vector3 start, engine::Vector3 target, flo
     startValue = start;
     targetValue = target;
     SetUp(runDuration, host);
+}
+
+void QTweenVector3::Replay(engine::Vector3 start, engine::Vector3 target, float runDuration) {
+    startValue = start;
+    targetValue = target;
+    duration = runDuration;
+    QTweener::PlayTween(this);
 }
 
 void QTweenQuaternion::Construct(engine::Quaternion start, engine::Quaternion target, float runDuration,

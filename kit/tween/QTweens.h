@@ -31,6 +31,12 @@ protected:
 class QTweenVector3 : public QTweenOf<QTweenVector3> {
 public:
     void Construct(engine::Vector3 start, engine::Vector3 target, float runDuration, QTweenPlayer* host);
+    // Runs again from `start` to `target` over `runDuration` with the host, the written object and
+    // the listeners of the last run (none is removed or added), stopping a run in progress; the
+    // first step runs at once, as in Play. For a caller that replays one tween with the same
+    // listeners many times a second (a character's knock-back): a factory call clears the events
+    // and adds them again.
+    void Replay(engine::Vector3 start, engine::Vector3 target, float runDuration);
     engine::Vector3 CurValue;
     engine::Vector3 startValue;
     engine::Vector3 targetValue;

@@ -137,6 +137,32 @@ TEST_F(Motors, KnockBacksGoAwayFromThePusherHorizontallyByTheUnresistedShareAndS
     EXPECT_NE(walker->GetComponent<NorvoKit::QTweeners::QTweenPlayer>(), nullptr);
 }
 
+TEST_F(Motors, AKnockBackOverOneStillRunningRestartsFromWhereTheCharacterIs) {
+    walker->Stop(true);
+    walker->pushBackResistance = 0;
+    walker->navMeshAreaMask = walker->bothNavMeshAreaMask;
+    walker->Agent()->Warp({0, 0, 0});
+    walker->PushBack({0, 0, -1}, 4, 0.5f, false);
+    rt.Frames(10);
+    const Vector3 mid = Pos(walker);
+    ASSERT_GT(mid.z, 0.5f);
+    ASSERT_LT(mid.z, 3.5f);
+    // A second push sideways, from the point the first had reached.
+    walker->PushBack(mid - Vector3(1, 0, 0), 2, 0.3f, false);
+    rt.Frames(30);
+    EXPECT_NEAR(Pos(walker).x, 2, 0.1f);
+    EXPECT_NEAR(Pos(walker).z, mid.z, 0.1f);
+    EXPECT_NEAR(walker->Agent()->GetTransform()->Position().x, 2, 0.1f) << "the agent stays seated on it";
+    // The push's first step writes the start and leaves the agent as it was: a character standing
+    // off the mesh is not snapped onto it by the push itself, only by the steps that move it.
+    walker->GetTransform()->SetPosition(Pos(walker) + Vector3(0, 0.3f, 0));
+    const float raised = Pos(walker).y;
+    walker->PushBack(Pos(walker) + Vector3(0, 0, -1), 2, 0.3f, false);
+    EXPECT_NEAR(Pos(walker).y, raised, 1e-4f);
+    rt.Frames(30);
+    EXPECT_NEAR(Pos(walker).z, mid.z + 2, 0.1f);
+}
+
 TEST_F(Motors, NavigationCommandsDriveTheMovingStateAndAFrozenMotorWaits) {
     std::vector<std::string> moving;
     walker->OnStartedMoving.AddListener([&] { moving.push_back("started"); });

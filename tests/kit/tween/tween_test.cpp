@@ -227,6 +227,35 @@ TEST_F(Tweens, ReplayingThroughAFactoryRestartsFromTheCurrentValueWithoutOldList
     EXPECT_EQ(box->GetTransform()->Position(), (engine::Vector3{0, 5, 0}));
 }
 
+TEST_F(Tweens, ReplayingInPlaceKeepsTheListenersAndRunsFromTheNewStartToTheNewTarget) {
+    engine::GameObject* box = engine::GameObject::Create("Box");
+    QTweenVector3 move;
+    std::vector<float> seen;
+    QTweener::Move(&move, box->GetTransform(), {10, 0, 0}, 1, nullptr)->SetOnUpdated([&] {
+        seen.push_back(box->GetTransform()->Position().x);
+    });
+    Count(move);
+    rt.Frames(30);
+    const float x = box->GetTransform()->Position().x;
+    ASSERT_GT(x, 4.0f);
+    seen.clear();
+    // Mid-run: the earlier run stops, the new one starts at once from the given start.
+    move.Replay({x, 0, 0}, {x, 0, 6}, 0.5f);
+    EXPECT_EQ(stopped, 1);
+    ASSERT_EQ(seen.size(), 1u) << "the first step runs inside the replay, the writer ahead of the listener";
+    EXPECT_FLOAT_EQ(seen[0], x);
+    rt.Frames(40);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(box->GetTransform()->Position(), (engine::Vector3{x, 0, 6}));
+    EXPECT_EQ(move.OnUpdated().ListenerCount(), 3u) << "nothing added or removed by a replay";
+    // After its end, a replay runs again on the same host.
+    move.Replay({0, 0, 0}, {0, 0, -2}, 0.25f);
+    rt.Frames(20);
+    EXPECT_EQ(completed, 2);
+    EXPECT_EQ(box->GetTransform()->Position(), (engine::Vector3{0, 0, -2}));
+    EXPECT_EQ(host->RunningCount(), 0u);
+}
+
 TEST_F(Tweens, ATweenWhoseTransformIsDestroyedStopsWithoutCompleting) {
     engine::GameObject* box = engine::GameObject::Create("Box");
     QTweenVector3 tween;
