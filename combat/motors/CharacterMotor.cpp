@@ -124,6 +124,10 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
     engine::Vector3 target = own - dir * power;
     engine::NavHit hit;
     if (engine::Navigation::Raycast(own, target, navMeshAreaMask, hit)) target = hit.position;
+    // A knock-back is horizontal: the character keeps its height. Where the mesh stops the push,
+    // the hit lies on the mesh's surface, at an enemy's feet but half a body below the hero's
+    // pivot: taking it sank the hero into the floor at the arena's edge.
+    target.y = own.y;
     return target;
 }
 

@@ -115,6 +115,13 @@ TEST_F(Motors, KnockBacksGoAwayFromThePusherHorizontallyByTheUnresistedShareAndS
         EXPECT_NEAR(end.z, c.end.z, 0.1f) << c.name;
     }
 
+    // The hero's pivot is at its middle: stopped by the mesh's edge it keeps its height, not the
+    // mesh surface's at its feet (which sank it half into the floor).
+    hero->GetTransform()->SetPosition({12, 1, 0});
+    const Vector3 heroEnd = hero->PushBackTarget({11, 1, 0}, 6, false);
+    EXPECT_NEAR(heroEnd.x, 14.2f, 0.1f);
+    EXPECT_FLOAT_EQ(heroEnd.y, 1.0f);
+
     // Over time the tween carries the character there, and the agent stays seated on it.
     walker->pushBackResistance = 0;
     walker->navMeshAreaMask = walker->bothNavMeshAreaMask;
