@@ -315,6 +315,26 @@ void PlayerMotor::Start() {
     if (Joystick* j = joystick.Get()) j->OnValueChange.AddListener(this, &PlayerMotor::OnJoystickValueChanged);
 }
 
+void PlayerMotor::FixedUpdate() {
+    if (stayOnNavMesh) StayOnNavMesh();
+    RigidCharacterMotor::FixedUpdate();
+}
+
+bool PlayerMotor::StayOnNavMesh() {
+    engine::Rigidbody* body = myRigidbody.Get();
+    if (!body || !body->useGravity || body->isKinematic) return false;
+    engine::Transform* t = GetTransform();
+    const engine::Vector3 at = t->Position();
+    // The mesh lies at the hero's feet, its body's height below its pivot.
+    constexpr float kReach = 3.0f;
+    engine::NavHit hit;
+    if (!engine::Navigation::SamplePosition(at, kReach, navMeshAreaMask, hit)) return false;
+    const float dx = at.x - hit.position.x, dz = at.z - hit.position.z;
+    if (dx * dx + dz * dz <= kOffMeshTolerance * kOffMeshTolerance) return false;
+    t->SetPosition({hit.position.x, at.y, hit.position.z});
+    return true;
+}
+
 void PlayerMotor::OnEnable() {
     if (ScriptableFloat* sf = movementSpeedMultiplierSF.Get())
         multiplierListener_ = sf->OnChange.AddListener([self = engine::Handle<PlayerMotor>(this)](bool hidden) {
@@ -379,4 +399,9 @@ ENGINE_REGISTER(NorvoKit::RigidCharacterMotor) {
     type.Name("NorvoKit.RigidCharacterMotor").Base<NorvoKit::CharacterMotor>();
 }
 
-ENGINE_REGISTER(NorvoKit::PlayerMotor) { type.Name("NorvoKit.PlayerMotor").Base<NorvoKit::RigidCharacterMotor>(); }
+ENGINE_REGISTER(NorvoKit::PlayerMotor) {
+    type.Name("NorvoKit.PlayerMotor")
+        .Base<NorvoKit::RigidCharacterMotor>()
+        .Field("stayOnNavMesh", &NorvoKit::PlayerMotor::stayOnNavMesh,
+               "the hero on the floor is never pressed more than a quarter unit off the navigation mesh");
+}

@@ -242,6 +242,34 @@ TEST_F(Motors, TheStickMovesTheHeroInTheCameraFrameAtTheDeflectedSpeed) {
     EXPECT_EQ(hero->GetCurrentNormalizedSpeed(), 0) << "no speed is standing still, not a division by zero";
 }
 
+// A hero pressed off the navigation mesh (the mesh ends 14.2 out, the ground goes on) is put back
+// on its edge at its own height; within the tolerance, in the jetpack's flight (gravity off) or
+// with the switch off it is left where it is.
+TEST_F(Motors, AHeroPressedOffTheMeshIsPutBackOnItsEdge) {
+    struct Case {
+        const char* name;
+        bool on;
+        bool gravity;
+        float x;
+        float endX;
+    } cases[] = {
+        {"pressed past the edge", true, true, 16.5f, 14.2f},
+        {"within the tolerance", true, true, 14.4f, 14.4f},
+        {"flying, gravity off", true, false, 16.5f, 16.5f},
+        {"the switch off", false, true, 16.5f, 16.5f},
+    };
+    for (const Case& c : cases) {
+        hero->stayOnNavMesh = c.on;
+        hero->GetRigidbody()->SetUseGravity(c.gravity);
+        hero->GetRigidbody()->SetFreezePositionY(true);
+        hero->GetTransform()->SetPosition({c.x, 1, 3});
+        rt.Frames(1);
+        EXPECT_NEAR(Pos(hero).x, c.endX, 0.05f) << c.name;
+        EXPECT_NEAR(Pos(hero).z, 3, 0.05f) << c.name;
+        EXPECT_FLOAT_EQ(Pos(hero).y, 1) << c.name;
+    }
+}
+
 TEST_F(Motors, ADeadHeroStopsHorizontallyButKeepsFalling) {
     auto* stick = Find<NorvoKit::Joystick>("Stick");
     stick->OnValueChange.Invoke({0, 1, 0});

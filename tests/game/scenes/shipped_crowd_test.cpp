@@ -86,8 +86,9 @@ TEST(ShippedCrowd, AStillImmuneHeroInADenseCrowdStaysOnTheFloorInsideTheWalls) {
         }
         EXPECT_NEAR(lowest, standing, 0.05f) << "not pressed into the floor";
         EXPECT_NEAR(highest, standing, 0.05f) << "not lifted onto the crowd or launched";
-        // The walls' inner faces stand at 18: a hero pressed hard may sink a little into one, never
-        // half its body (its radius is 0.5), and so never through.
-        EXPECT_LT(widest, 18.5f) << "not pushed out through the walls";
+        // The walls' inner faces stand at 18 and the navigation mesh ends half a unit inside: a
+        // hero pressed into a wall goes at most a quarter unit (and a step's push) past the mesh,
+        // its middle never reaching the wall's face, let alone through.
+        EXPECT_LT(widest, 18.0f) << "not pushed into or out through the walls";
     }
 }
