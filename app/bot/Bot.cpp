@@ -284,16 +284,24 @@ void Bot::ThinkHome() {
             arena = std::max(latest, 1);
         }
     }
+    // The arena selector's own controls: other screens of the home have controls of the same
+    // names (the heroes', the weapons' and the pets' lists have their own "Next" and "Previous"),
+    // which stay active, and pressable once unlocked, while hidden.
+    const engine::UIElementGroup* selector = home->homeUIEG.Get();
+    const engine::Transform* view = selector ? selector->GetTransform() : nullptr;
     const int target = arena - 1;
     if (home->curLevelIndex != target) {
-        engine::Selectable* arrow = FindControl({home->curLevelIndex < target ? "Next" : "Previous"});
+        engine::Selectable* arrow = FindControlUnder(view, {home->curLevelIndex < target ? "Next" : "Previous"});
         if (!arrow) return missing("way to reach arena " + std::to_string(arena));
         homeWaits_ = 0;
+        // A popup left over the selector (the pets' list that the pets tutorial's last step opens
+        // stays up after the navigation bar's Home) takes the press: a player answers it first.
+        if (AnswerPopupOver(arrow)) return;
         Press(arrow);
         return;
     }
     if (unlock) {
-        engine::Selectable* button = FindControl({"Unlock"});
+        engine::Selectable* button = FindControlUnder(view, {"Unlock"});
         if (!button) return missing("Unlock button for arena " + std::to_string(arena));
         homeWaits_ = 0;
         if (++playPresses_ > 5) return Stop("pressing Unlock on arena " + std::to_string(arena) + " does not open it");
@@ -306,9 +314,10 @@ void Bot::ThinkHome() {
         return Stop("arena " + std::to_string(arena) + " is locked on this save");
     // The arena asked plays the mode asked; an arena on the way plays what its Play button starts.
     const bool endless = arena == askedArena_ && options_.mode == Mode::Endless;
-    engine::Selectable* play = FindControl({endless ? "NightmarePlay" : "Play"});
+    engine::Selectable* play = FindControlUnder(view, {endless ? "NightmarePlay" : "Play"});
     if (!play) return missing(std::string(endless ? "endless" : "Play") + " button for arena " + std::to_string(arena));
     homeWaits_ = 0;
+    if (AnswerPopupOver(play)) return;
     // A press that did not start the level (a locked mode, a screen in the way) is tried a few times.
     if (++playPresses_ > 5)
         return Stop("pressing Play on arena " + std::to_string(arena) + " does not start the " +
@@ -602,7 +611,31 @@ void Bot::Press(engine::Selectable* control) {
     pressingUntil_ = frame_ + 3;
 }
 
-engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const {
+engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const { return FindControlUnder(nullptr, names); }
+
+bool Bot::Reachable(const engine::Selectable* control) const {
+    engine::Canvas::UpdateAll();
+    auto* rect = dynamic_cast<engine::RectTransform*>(control->GetTransform());
+    if (!rect) return false;
+    const engine::Graphic* hit = engine::EventSystem::Raycast(rect->ScreenCenter());
+    return hit && hit->GetTransform()->IsChildOf(control->GetTransform());
+}
+
+bool Bot::AnswerPopupOver(const engine::Selectable* control) {
+    if (!control || Reachable(control)) return false;
+    const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);
+    for (const char* name : {"Done", "Cancel", "Close"})
+        for (engine::Selectable* c : controls)
+            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
+                Reachable(c)) {
+                engine::Log::Info("Bot: closes a panel over the arena selector with " + std::string(name));
+                Press(c);
+                return true;
+            }
+    return false;
+}
+
+engine::Selectable* Bot::FindControlUnder(const engine::Transform* root, std::initializer_list<const char*> names) const {
     const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);
     auto givenUp = [&](const engine::Selectable* c) {
         return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.Get() == c; });
@@ -610,7 +643,7 @@ engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) c
     for (const char* name : names)
         for (engine::Selectable* c : controls)
             if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
-                !givenUp(c))
+                (!root || c->GetTransform()->IsChildOf(root)) && !givenUp(c))
                 return c;
     return nullptr;
 }
