@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
@@ -88,7 +90,16 @@ float Canvas::ScaleFactor() const {
 }
 
 namespace {
+uint64_t g_passes = 0;
+bool g_lastPassSettled = false;
+
+template <class T>
+bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
 // Places a root canvas's rect over the screen without syncing its tree; null for a nested one.
+// The scale, turn and position are set as SetLocalScale, SetRotation and SetPosition set them,
+// but only when they differ: a write marks the whole tree for a fresh read, and the canvas sits
+// where it sat in all but the frame the screen changes.
 RectTransform* PlaceOnScreen(const Canvas& canvas) {
     if (!canvas.IsRootCanvas()) return nullptr;
     RectTransform* rt = canvas.GetRectTransform();
@@ -99,12 +110,20 @@ RectTransform* PlaceOnScreen(const Canvas& canvas) {
     rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
     rt->anchoredPosition = {};
     rt->sizeDelta = {w / s, h / s};
-    rt->SetLocalScale({s, s, 1});
-    rt->SetRotation(Quaternion::Identity());
-    rt->SetPosition({w * 0.5f, h * 0.5f, 0});
+    const Vector3 scale{s, s, 1};
+    if (!SameBits(rt->LocalScale(), scale)) rt->SetLocalScale(scale);
+    const Transform* parent = rt->Parent();
+    const Quaternion turn = parent ? parent->Rotation().Inverse() * Quaternion::Identity() : Quaternion::Identity();
+    if (!SameBits(rt->LocalRotation(), turn)) rt->SetLocalRotation(turn);
+    const Vector3 world{w * 0.5f, h * 0.5f, 0};
+    const Vector3 at = parent ? parent->InverseTransformPoint(world) : world;
+    if (!SameBits(rt->LocalPosition(), at)) rt->SetLocalPosition(at);
     return rt;
 }
 }  // namespace
+
+uint64_t Canvas::PassCount() { return g_passes; }
+bool Canvas::LastPassSettled() { return g_lastPassSettled; }
 
 void Canvas::UpdatePlacement() {
     if (RectTransform* rt = PlaceOnScreen(*this)) rt->SyncPlacement(true);
@@ -203,6 +222,7 @@ void Canvas::UpdateAll() {
                 roots.push_back(rt);
             }
     const std::vector<std::vector<RectTransform*>> nodes = LayoutNodes(*w, roots);
+    const uint64_t changes = LayoutRebuilder::SizeChanges();
     // Layout reads sizes only, never placements, so each tree is synced once, after its layout.
     for (size_t i = 0; i < canvases.size(); ++i) {
         RectTransform* rt = PlaceOnScreen(*canvases[i]);
@@ -210,6 +230,8 @@ void Canvas::UpdateAll() {
         LayoutRebuilder::RebuildNodes(nodes[i]);
         rt->SyncPlacement(true);
     }
+    ++g_passes;
+    g_lastPassSettled = LayoutRebuilder::SizeChanges() == changes;
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -77,15 +79,25 @@ T* Active(const GameObject* o) {
     return nullptr;
 }
 
+// The anchors and sizes layout changed, counted over every rebuild (LayoutRebuilder::
+// SizeChanges): a value is changed when its bits differ.
+uint64_t g_sizeChanges = 0;
+
 float Axis(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 void SetAxis(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
+// SetAxis for an anchor or a size, counting a change.
+void SetSizeAxis(Vector2& v, int axis, float value) {
+    float& field = axis == 0 ? v.x : v.y;
+    if (std::bit_cast<uint32_t>(field) != std::bit_cast<uint32_t>(value)) ++g_sizeChanges;
+    field = value;
+}
 
 // Places a child `inset` from the group's left (x) or top (y) edge; `size` < 0 keeps its size.
 void SetChildAlongAxis(RectTransform* child, int axis, float inset, float size) {
     bool fromTop = axis == 1;
-    SetAxis(child->anchorMin, axis, fromTop ? 1.0f : 0.0f);
-    SetAxis(child->anchorMax, axis, fromTop ? 1.0f : 0.0f);
-    if (size >= 0) SetAxis(child->sizeDelta, axis, size);
+    SetSizeAxis(child->anchorMin, axis, fromTop ? 1.0f : 0.0f);
+    SetSizeAxis(child->anchorMax, axis, fromTop ? 1.0f : 0.0f);
+    if (size >= 0) SetSizeAxis(child->sizeDelta, axis, size);
     float s = Axis(child->sizeDelta, axis);
     float p = Axis(child->pivot, axis);
     SetAxis(child->anchoredPosition, axis, fromTop ? -inset - s * (1 - p) : inset + s * p);
@@ -305,8 +317,10 @@ bool ApplyAt(RectTransform* rt, int axis) {
     if (!o->ActiveInHierarchy() || o->IsDestroyed()) return false;
     if (ContentSizeFitter* f = Active<ContentSizeFitter>(o)) {
         FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
+        const float before = Axis(rt->sizeDelta, axis);
         if (mode == FitMode::MinSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetMinSize(rt, axis));
         if (mode == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetPreferredSize(rt, axis));
+        if (std::bit_cast<uint32_t>(before) != std::bit_cast<uint32_t>(Axis(rt->sizeDelta, axis))) ++g_sizeChanges;
     }
     if (LayoutGroup* g = Active<LayoutGroup>(o)) g->SetChildrenAlongAxis(axis);
     return true;
@@ -318,6 +332,8 @@ void ApplyAxis(RectTransform* rt, int axis) {
         if (RectTransform* c = RectTransform::Of(child)) ApplyAxis(c, axis);
 }
 }  // namespace
+
+uint64_t LayoutRebuilder::SizeChanges() { return g_sizeChanges; }
 
 void LayoutRebuilder::RebuildTree(RectTransform* root) {
     if (!root) return;
