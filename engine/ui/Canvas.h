@@ -61,6 +61,9 @@ public:
     static std::vector<Canvas*> ActiveCanvases();
     // The canvases that draw in their own slot, in drawing order: sorting order, then hierarchy.
     static std::vector<Canvas*> DrawOrder();
+    // DrawOrder as the latest UpdateAll found it: the same list until anything changes the
+    // interface after that pass (a raycast right after one reads it).
+    static const std::vector<Canvas*>& LastPassDrawOrder();
     // Every enabled graphic on an active object under a canvas, in drawing order (bottom first):
     // the canvases of DrawOrder in turn, each in pre-order without the nested canvases that
     // draw in their own slot.

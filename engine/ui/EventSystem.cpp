@@ -137,7 +137,8 @@ public:
         if (World* w = World::Current())
             w->ForEachKept<CanvasGroup>([&](CanvasGroup* g) { pruneLetThrough_ = pruneLetThrough_ && !g->ignoreParentGroups; },
                                         true);
-        const std::vector<Canvas*> order = Canvas::DrawOrder();
+        // The canvases as the pass just before found them (nothing has changed since).
+        const std::vector<Canvas*>& order = Canvas::LastPassDrawOrder();
         for (auto it = order.rbegin(); it != order.rend() && !Done(); ++it) {
             Canvas* slot = *it;
             Transform* root = slot->GetTransform();

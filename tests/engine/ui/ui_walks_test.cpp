@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -218,6 +219,19 @@ TEST(UiWalks, TheLayoutPassAndTheRaycastReportWhatWalkingEveryElementReports) {
                 if (h)
                     if (auto* g = h->GetComponent<CanvasGroup>()) g->ignoreParentGroups = chance(30);
         ui.Edit(step >= 150);
+        // The canvases, and their draw order, as a scene-order find and a sort by sorting order
+        // give them (the layout pass and the raycast start from these lists).
+        std::vector<Canvas*> canvases;
+        for (Canvas* c : rt.World().FindObjectsOfType<Canvas>())
+            if (c->IsActiveAndEnabled()) canvases.push_back(c);
+        ASSERT_EQ(Canvas::ActiveCanvases(), canvases) << "step " << step;
+        std::vector<Canvas*> slots;
+        for (Canvas* c : canvases)
+            if (c->SortsOnItsOwn()) slots.push_back(c);
+        std::stable_sort(slots.begin(), slots.end(), [](const Canvas* a, const Canvas* b) {
+            return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
+        });
+        ASSERT_EQ(Canvas::DrawOrder(), slots) << "step " << step;
         // The layout pass against the walk, from the same starting placements.
         std::vector<std::pair<RectTransform*, Placement>> before;
         for (auto& h : objects)
