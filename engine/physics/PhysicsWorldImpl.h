@@ -155,6 +155,13 @@ public:
     }
 };
 
+// A filed collider's broadphase group is its layer's bit (see Impl::Refresh), so a layer mask is
+// tested on the proxy alone.
+inline uint32_t LayerBit(int layer) { return 1u << uint32_t(layer); }
+inline bool InMask(const btBroadphaseProxy* proxy, uint32_t mask) {
+    return (uint32_t(proxy->m_collisionFilterGroup) & mask) != 0;
+}
+
 // A collider's body carries whether something hears its trigger events in Bullet's second user
 // index, for the pair filter.
 inline bool IsTriggerListener(const btCollisionObject* o) { return o->getUserIndex2() != 0; }
@@ -179,6 +186,46 @@ public:
         return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
     }
 };
+
+// The dynamics world with a step that refreshes only the boxes of bodies it moves itself.
+// Bullet refreshes every active collider's box before each step's pair search; here a static or
+// kinematic collider's box is set whenever its pose is (PhysicsWorld::SetPose, Impl::Refresh)
+// and the step never moves it (there are no motion states), so refreshing it again finds the same
+// box. The dynamic bodies are kept in a list in the world's own order (the order Bullet would
+// refresh them in), so their boxes and pairs are filed as before.
+class ArenaDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        // Appended last in the world's array, so the list stays in its order.
+        if (!body->isStaticOrKinematicObject()) moving_.push_back(body);
+    }
+
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        auto it = std::find(moving_.begin(), moving_.end(), body);
+        if (it != moving_.end()) moving_.erase(it);
+        // The world fills the hole with its last collider: the order may have changed.
+        ordered_ = false;
+    }
+
+    void updateAabbs() override {
+        if (!ordered_) {
+            std::sort(moving_.begin(), moving_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+                return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+            });
+            ordered_ = true;
+        }
+        for (btRigidBody* body : moving_) updateSingleAabb(body);
+    }
+
+private:
+    std::vector<btRigidBody*> moving_;
+    bool ordered_ = true;
+};
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -243,7 +290,7 @@ struct PhysicsWorld::Impl {
     ArenaDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    ArenaDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
@@ -260,8 +307,6 @@ struct PhysicsWorld::Impl {
         slots.emplace_back();  // slot 0: the null id
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
         world.getPairCache()->setOverlapFilterCallback(&pairFilter);
-        // Poses are set by game code between steps; refresh every moved box at each step.
-        world.setForceUpdateAllAabbs(true);
     }
 
     ~Impl() {
@@ -348,8 +393,13 @@ struct PhysicsWorld::Impl {
         // No velocity is inferred from a move made while out of the world.
         s.body->setInterpolationWorldTransform(s.body->getWorldTransform());
         s.body->setUserIndex2(s.triggerListener ? 1 : 0);
-        world.addRigidBody(s.body.get(), int(1u << s.layer), int(layerMasks[size_t(s.layer)]));
+        // The group is the layer's bit and nothing else: queries test their mask on it.
+        world.addRigidBody(s.body.get(), int(LayerBit(s.layer)), int(layerMasks[size_t(s.layer)]));
         s.inWorld = true;
+        // Filing gives the bare shape's box; the step's refresh would widen it by the contact
+        // margin. The step refreshes only dynamic bodies, so a static or kinematic collider gets
+        // that box here, as its moves get it in SetPose.
+        if (!Dynamic(s)) world.updateSingleAabb(s.body.get());
     }
 
     btTransform PoseTransform(const btVector3& position, const btQuaternion& rotation) const {
@@ -428,10 +478,12 @@ struct PhysicsWorld::Impl {
             void Process(const btDbvtNode* leaf) override {
                 if (count >= capacity) return;
                 auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+                // Most leaves a query meets are on layers it does not ask for: the proxy's group
+                // says so without reading the collider.
+                if (!InMask(proxy, mask)) return;
                 auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
                 uint32_t index = uint32_t(obj->getUserIndex());
                 const Slot& s = impl->slots[index];
-                if ((mask & (1u << s.layer)) == 0) return;
                 if (s.trigger && !includeTriggers) return;
                 if (!impl->Overlaps(*q, s, obj)) return;
                 results[count++] = impl->IdOf(index);
@@ -452,8 +504,9 @@ struct PhysicsWorld::Impl {
     // --- casts ---
 
     bool Passes(const btBroadphaseProxy* proxy, uint32_t mask, bool includeTriggers) const {
-        const Slot& s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return (mask & (1u << s.layer)) != 0 && (includeTriggers || !s.trigger);
+        if (!InMask(proxy, mask)) return false;
+        if (includeTriggers) return true;
+        return !SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)).trigger;
     }
 
     RaycastHit MakeHit(const btCollisionObject* obj, const btVector3& point, const btVector3& normal,

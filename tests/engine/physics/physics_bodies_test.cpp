@@ -250,6 +250,127 @@ TEST(PhysicsBodies, AKinematicMoverPushesADynamicBody) {
     EXPECT_GT(world.GetVelocity(ball).x, 0.5f);
 }
 
+// The step refreshes the boxes of the bodies it moves only; whichever way a collider became a
+// dynamic body it must be among them, or its box stays where it was made and it falls through
+// the floor without a pair. Colliders that stopped being bodies leave the step's list (a dangling
+// one would be read after it is gone, or keep a kinematic collider's stale box refreshed).
+TEST(PhysicsBodies, BodiesLandWhicheverWayTheyBecameDynamic) {
+    BodyDef free = DefaultBodyDef();
+    BodyDef kinematic = DefaultBodyDef();
+    kinematic.isKinematic = true;
+    struct Case {
+        const char* what;
+        std::function<void(PhysicsWorld&, ColliderId)> make;
+    };
+    const Case cases[] = {
+        {"a body attached", [&](PhysicsWorld& w, ColliderId c) { w.AttachBody(c, free); }},
+        {"attached after steps",
+         [&](PhysicsWorld& w, ColliderId c) {
+             for (int i = 0; i < 3; ++i) w.Step(kStep);
+             w.AttachBody(c, free);
+         }},
+        {"a kinematic body set free",
+         [&](PhysicsWorld& w, ColliderId c) {
+             w.AttachBody(c, kinematic);
+             w.Step(kStep);
+             w.SetKinematic(c, false);
+         }},
+        {"turned off and on",
+         [&](PhysicsWorld& w, ColliderId c) {
+             w.AttachBody(c, free);
+             w.SetEnabled(c, false);
+             w.Step(kStep);
+             w.SetEnabled(c, true);
+         }},
+        {"filed again (layer, gravity, trigger flag)",
+         [&](PhysicsWorld& w, ColliderId c) {
+             w.AttachBody(c, free);
+             w.SetLayer(c, 4);
+             w.SetUseGravity(c, false);
+             w.SetUseGravity(c, true);
+             w.SetTrigger(c, true);
+             w.SetTrigger(c, false);
+         }},
+        {"beside bodies that went away",
+         [&](PhysicsWorld& w, ColliderId c) {
+             std::vector<ColliderId> others;
+             for (int i = 0; i < 4; ++i) {
+                 others.push_back(Sphere(w, {10.0f + 2 * float(i), 5, 0}, 0.5f, uint64_t(50 + i)));
+                 w.AttachBody(others.back(), free);
+             }
+             w.AttachBody(c, free);
+             w.Step(kStep);
+             w.DestroyCollider(others[0]);  // the world moves its last collider into the hole
+             w.SetEnabled(others[1], false);
+             w.SetKinematic(others[2], true);
+             w.DetachBody(others[3]);
+         }},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world;
+        Floor(world);
+        std::vector<PhysicsEvent> events;
+        ColliderId ball = Sphere(world, {0, 1.5f, 0}, 0.5f, 1);
+        c.make(world, ball);
+        world.DrainEvents(events);
+        int enters = 0;
+        for (int i = 0; i < 150; ++i) {
+            world.Step(kStep);
+            world.DrainEvents(events);
+            for (const PhysicsEvent& e : events)
+                if (e.type == PhysicsEventType::CollisionEnter && (e.userDataA == 1 || e.userDataB == 1)) ++enters;
+        }
+        EXPECT_EQ(enters, 1) << c.what;
+        EXPECT_NEAR(world.GetPose(ball).position.y, 0.5f, 0.05f) << c.what;
+    }
+}
+
+// A static or kinematic collider's box is set when it is filed or moved, never by the step: one
+// left standing after it was made or filed again pairs in the same steps, and pushes the same,
+// as one set to the same pose before every step.
+TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
+    struct Run {
+        std::vector<std::string> events;
+        std::vector<float> ballX;
+    };
+    auto play = [](bool poseEveryStep) {
+        PhysicsWorld world;
+        Floor(world);
+        ColliderId wall = Sphere(world, {3, 0.5f, 0}, 0.5f, 2);           // plain collider, made there
+        ColliderId zone = Sphere(world, {1.5f, 0.5f, 0}, 0.4f, 3, 0, true);  // a listening trigger
+        ColliderId block = Sphere(world, {3, 0.5f, 1.2f}, 0.5f, 4);
+        world.SetLayer(block, 6);  // filed again where it stands
+        BodyDef mover = DefaultBodyDef();
+        mover.isKinematic = true;
+        world.AttachBody(block, mover);
+        ColliderId ball = Sphere(world, {0, 0.5f, 0.6f}, 0.5f, 1);
+        BodyDef body = DefaultBodyDef();
+        body.velocity = {3, 0, 0};
+        body.freezeRotationX = body.freezeRotationY = body.freezeRotationZ = true;
+        world.AttachBody(ball, body);
+        Run run;
+        std::vector<PhysicsEvent> events;
+        for (int i = 0; i < 60; ++i) {
+            if (poseEveryStep)
+                for (ColliderId still : {wall, zone, block}) world.SetPose(still, world.GetPose(still));
+            world.Step(kStep);
+            world.DrainEvents(events);
+            for (const PhysicsEvent& e : events)
+                run.events.push_back(std::to_string(i) + " " + std::to_string(int(e.type)) + " " +
+                                     std::to_string(e.userDataA) + " " + std::to_string(e.userDataB));
+            run.ballX.push_back(world.GetPose(ball).position.x);
+        }
+        return run;
+    };
+    const Run refreshed = play(true);
+    const Run standing = play(false);
+    EXPECT_EQ(standing.events, refreshed.events);
+    EXPECT_EQ(standing.ballX, refreshed.ballX);
+    // The ball went through the zone and was stopped by the wall and the block.
+    ASSERT_FALSE(refreshed.events.empty());
+    EXPECT_LT(refreshed.ballX.back(), 2.5f);
+}
+
 // --- events ---
 
 class PhysicsEvents : public ::testing::Test {

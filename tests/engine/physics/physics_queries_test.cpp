@@ -403,3 +403,82 @@ TEST_F(PhysicsQueries, BadInputReturnsNoHits) {
 }
 
 }  // namespace
+
+// Every query kind filters by layer on the broadphase's filing of the collider, so a collider
+// filed again (moved to another layer, its layer changed while it was off, its layer's collision
+// row changed) must be found on its new layer only, the top layer's bit included.
+TEST(PhysicsQueryLayers, EveryQueryKindFindsCollidersOnTheLayerTheyAreFiledUnderNow) {
+    PhysicsWorld world;
+    auto make = [&](float x, int layer, bool trigger) {
+        ColliderDef d = DefaultColliderDef();
+        d.radius = 0.5f;
+        d.position = {x, 0, 0};
+        d.layer = layer;
+        d.isTrigger = trigger;
+        return world.CreateCollider(d);
+    };
+    const ColliderId near = make(2, 2, false);
+    const ColliderId top = make(4, 5, false);
+    world.SetLayer(top, 31);
+    const ColliderId offThen = make(6, 2, false);
+    world.SetEnabled(offThen, false);
+    world.SetLayer(offThen, 9);
+    world.SetEnabled(offThen, true);
+    const ColliderId zone = make(8, 9, true);
+    world.SetLayerCollision(2, 31, false);  // files the colliders of both layers again
+    world.Step(0.02f);
+
+    using Ids = std::vector<ColliderId>;
+    struct Case {
+        const char* what;
+        uint32_t mask;
+        TriggerQuery triggers;
+        Ids found;  // nearest first along +x
+    };
+    const Case cases[] = {
+        {"the top layer", 1u << 31, TriggerQuery::Include, {top}},
+        {"the layer it left", 1u << 5, TriggerQuery::Include, {}},
+        {"layers nobody is on (the bits Bullet files by default)", (1u << 0) | (1u << 1), TriggerQuery::Include, {}},
+        {"a layer set while off", 1u << 9, TriggerQuery::Ignore, {offThen}},
+        {"with its trigger", 1u << 9, TriggerQuery::Include, {offThen, zone}},
+        {"two layers", (1u << 2) | (1u << 31), TriggerQuery::Ignore, {near, top}},
+        {"every layer", kAllLayers, TriggerQuery::Ignore, {near, top, offThen}},
+        {"no layer", 0, TriggerQuery::Include, {}},
+    };
+    auto sorted = [](Ids ids) {
+        std::sort(ids.begin(), ids.end(), [](ColliderId a, ColliderId b) { return a.Key() < b.Key(); });
+        return ids;
+    };
+    for (const Case& c : cases) {
+        const Ids expected = sorted(c.found);
+        ColliderId buffer[8];
+        int n = world.OverlapSphere({5, 0, 0}, 4.0f, buffer, 8, c.mask, c.triggers);
+        EXPECT_EQ(sorted(Ids(buffer, buffer + n)), expected) << "sphere, " << c.what;
+        n = world.OverlapBox({5, 0, 0}, {4, 1, 1}, Quaternion::Identity(), buffer, 8, c.mask, c.triggers);
+        EXPECT_EQ(sorted(Ids(buffer, buffer + n)), expected) << "box, " << c.what;
+        n = world.OverlapCapsule({1, 0, 0}, {9, 0, 0}, 0.5f, buffer, 8, c.mask, c.triggers);
+        EXPECT_EQ(sorted(Ids(buffer, buffer + n)), expected) << "capsule, " << c.what;
+
+        RaycastHit hits[8];
+        n = world.RaycastAll({0, 0, 0}, {1, 0, 0}, 20.0f, hits, 8, c.mask, c.triggers);
+        Ids along;
+        for (int i = 0; i < n; ++i) along.push_back(hits[i].collider);
+        EXPECT_EQ(along, c.found) << "all along the ray, " << c.what;
+
+        const ColliderId first = c.found.empty() ? ColliderId{} : c.found.front();
+        RaycastHit hit;
+        EXPECT_EQ(world.Raycast({0, 0, 0}, {1, 0, 0}, 20.0f, &hit, c.mask, c.triggers) ? hit.collider : ColliderId{},
+                  first)
+            << "ray, " << c.what;
+        EXPECT_EQ(world.SphereCast({0, 0, 0}, 0.25f, {1, 0, 0}, 20.0f, &hit, c.mask, c.triggers) ? hit.collider
+                                                                                                 : ColliderId{},
+                  first)
+            << "sphere cast, " << c.what;
+        EXPECT_EQ(world.BoxCast({0, 0, 0}, {0.25f, 0.25f, 0.25f}, Quaternion::Identity(), {1, 0, 0}, 20.0f, &hit,
+                                c.mask, c.triggers)
+                      ? hit.collider
+                      : ColliderId{},
+                  first)
+            << "box cast, " << c.what;
+    }
+}
