@@ -47,6 +47,8 @@ public:
 
     // The children the group lays out.
     std::vector<RectTransform*> LayoutChildren() const;
+    // The same into `out` (replacing what it held), for the passes that keep their lists.
+    void CollectLayoutChildren(std::vector<RectTransform*>& out) const;
     // The group's totals along an axis (0 = x, 1 = y), padding included.
     virtual void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const;
     // Sizes and places the children along an axis inside the group's current rect.
