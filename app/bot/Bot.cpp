@@ -626,7 +626,7 @@ bool Bot::AnswerPopupOver(const engine::Selectable* control) {
     const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);
     for (const char* name : {"Done", "Cancel", "Close"})
         for (engine::Selectable* c : controls)
-            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
+            if (c->GetGameObject()->Name() == name && c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() &&
                 Reachable(c)) {
                 engine::Log::Info("Bot: closes a panel over the arena selector with " + std::string(name));
                 Press(c);
