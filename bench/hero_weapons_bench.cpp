@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -81,9 +82,16 @@ void Measure(benchmark::State& state, Runtime& rt, Weapon* weapon, bool armed) {
     const long attacksBefore = attacks;
     constexpr long kSettledFrame = 240;  // 6 s in: 2 s of warm-up and 4 more
     long frames = 0, allocations = 0, settledFrames = 0, settledAllocations = 0;
+    // The hero is meant to stand where the scene put it, among the dummies: how far it strayed.
+    engine::Transform* hero = LevelManager::PlayerHealthy()->GetTransform();
+    const Vector3 start = hero->Position();
+    float strayed = 0, rose = 0;
     for (auto _ : state) {
         const long before = bench::Allocations();
         rt.RunFrames(1);
+        const Vector3 p = hero->Position();
+        strayed = std::max(strayed, std::hypot(p.x - start.x, p.z - start.z));
+        rose = std::max(rose, std::abs(p.y - start.y));
         const long made = bench::Allocations() - before;
         allocations += made;
         if (++frames > kSettledFrame) {
@@ -94,6 +102,8 @@ void Measure(benchmark::State& state, Runtime& rt, Weapon* weapon, bool armed) {
     state.counters["allocs_per_frame_2s"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["allocs_per_frame_6s"] =
         settledFrames ? static_cast<double>(settledAllocations) / static_cast<double>(settledFrames) : 0;
+    state.counters["hero_strayed"] = strayed;
+    state.counters["hero_height_change"] = rose;
     state.counters["attacks_per_s"] = static_cast<double>(attacks - attacksBefore) / (static_cast<double>(frames) / 60.0);
     EnemiesTracker::UnregisterAllLiveEnemy();
 }

@@ -1,7 +1,7 @@
-// The secondary weapons in the shipped first arena: the hero (kept alive) and 500 enemies of the
-// arena's kinds chasing it (topped up through the wave director's own pools as the weapons and the
-// gun kill them), with weapons of the level's rig unlocked by their in-run numbers and firing on
-// the shortest cooldown (0.25 s). Two fights:
+// The secondary weapons in the shipped first arena: the hero (kept alive, and held in place between
+// jetpack flights) and 500 enemies of the arena's kinds chasing it (topped up through the wave
+// director's own pools as the weapons and the gun kill them), with weapons of the level's rig
+// unlocked by their in-run numbers and firing on the shortest cooldown (0.25 s). Two fights:
 // - BM_FourWeapons: the jetpack, the tornado, the flame thrower robot and the fan blades. Targets
 //   for their own work: at most 0.1 ms a frame on average, no frame with a damage tick above
 //   0.5 ms.
@@ -270,12 +270,22 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
                 for (int i = 0; i < drones; ++i) count->Add(1, false);
         }
         const Vector3 heroAt = hero->GetTransform()->Position();
+        // The crowd pressing a hero that never dies squeezes it out of the spot the top-up fills
+        // round, and each jetpack flight lands it further ahead: before every frame it is put
+        // back there, except while the jetpack flies it (rise, hover, landing).
+        Jetpack* jetpack = nullptr;
+        for (SecondaryWeapon* w : weapons)
+            if (auto* j = dynamic_cast<Jetpack*>(w)) jetpack = j;
+        auto holdHero = [&] {
+            if (!jetpack || !jetpack->IsAirborne()) bench::HoldHero(heroAt);
+        };
         const PoolSizes poolsAtOpen = PoolSizes::Read(rt.GetWorld());
         int next = 0;
         // Forty seconds of game time before the timing: the pools (enemies, effects, bullets) grow to
         // what the fight keeps out, and most units have been through their first hit, freeze and
         // knock-back, as in a real run's opening minutes.
         for (int i = 0; i < kWarmUpFrames; ++i) {
+            holdHero();
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             rt.RunFrames(1);
@@ -297,6 +307,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         for (size_t i = 0; i < weapons.size(); ++i) ids.push_back(weapons[i]->OnActivated.AddListener([&fired, i] { ++fired[i]; }));
         for (auto _ : state) {
             state.PauseTiming();
+            holdHero();
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();
             meter.Reset();

@@ -124,6 +124,10 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
     engine::Vector3 target = own - dir * power;
     engine::NavHit hit;
     if (engine::Navigation::Raycast(own, target, navMeshAreaMask, hit)) target = hit.position;
+    // A knock-back is horizontal: the character keeps its height. Where the mesh stops the push,
+    // the hit lies on the mesh's surface, at an enemy's feet but half a body below the hero's
+    // pivot: taking it sank the hero into the floor at the arena's edge.
+    target.y = own.y;
     return target;
 }
 
@@ -311,6 +315,26 @@ void PlayerMotor::Start() {
     if (Joystick* j = joystick.Get()) j->OnValueChange.AddListener(this, &PlayerMotor::OnJoystickValueChanged);
 }
 
+void PlayerMotor::FixedUpdate() {
+    if (stayOnNavMesh) StayOnNavMesh();
+    RigidCharacterMotor::FixedUpdate();
+}
+
+bool PlayerMotor::StayOnNavMesh() {
+    engine::Rigidbody* body = myRigidbody.Get();
+    if (!body || !body->useGravity || body->isKinematic) return false;
+    engine::Transform* t = GetTransform();
+    const engine::Vector3 at = t->Position();
+    // The mesh lies at the hero's feet, its body's height below its pivot.
+    constexpr float kReach = 3.0f;
+    engine::NavHit hit;
+    if (!engine::Navigation::SamplePosition(at, kReach, navMeshAreaMask, hit)) return false;
+    const float dx = at.x - hit.position.x, dz = at.z - hit.position.z;
+    if (dx * dx + dz * dz <= kOffMeshTolerance * kOffMeshTolerance) return false;
+    t->SetPosition({hit.position.x, at.y, hit.position.z});
+    return true;
+}
+
 void PlayerMotor::OnEnable() {
     if (ScriptableFloat* sf = movementSpeedMultiplierSF.Get())
         multiplierListener_ = sf->OnChange.AddListener([self = engine::Handle<PlayerMotor>(this)](bool hidden) {
@@ -375,4 +399,9 @@ ENGINE_REGISTER(NorvoKit::RigidCharacterMotor) {
     type.Name("NorvoKit.RigidCharacterMotor").Base<NorvoKit::CharacterMotor>();
 }
 
-ENGINE_REGISTER(NorvoKit::PlayerMotor) { type.Name("NorvoKit.PlayerMotor").Base<NorvoKit::RigidCharacterMotor>(); }
+ENGINE_REGISTER(NorvoKit::PlayerMotor) {
+    type.Name("NorvoKit.PlayerMotor")
+        .Base<NorvoKit::RigidCharacterMotor>()
+        .Field("stayOnNavMesh", &NorvoKit::PlayerMotor::stayOnNavMesh,
+               "the hero on the floor is never pressed more than a quarter unit off the navigation mesh");
+}

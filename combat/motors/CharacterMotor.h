@@ -167,14 +167,27 @@ protected:
 
 class PlayerMotor : public RigidCharacterMotor {
 public:
+    // How far off the navigation mesh the hero may be pressed before it is put back on the mesh's
+    // edge, in units.
+    static constexpr float kOffMeshTolerance = 0.25f;
+
+    // The hero on the floor stays on the navigation mesh: a crowd that never gives way, pressing
+    // it into a wall or an obstacle, would otherwise squeeze it in and out through the far side
+    // (the enemies stand up to the mesh's edge, the hero's width from the wall). Off while the
+    // hero is carried by code with its gravity off (the jetpack's flight) or with no mesh near.
+    bool stayOnNavMesh = false;
     engine::Handle<Joystick> joystick;
     engine::Handle<engine::Transform> mainCamTrans;
 
     void Start() override;
+    void FixedUpdate() override;
     void OnEnable() override;
     void OnDisable() override;
     // A joystick value (length at most 1) turned into the camera's frame.
     void OnJoystickValueChanged(engine::Vector3 value);
+    // Puts a hero pressed more than kOffMeshTolerance off the navigation mesh back on its nearest
+    // point (keeping its height); whether it moved it.
+    bool StayOnNavMesh();
 
 private:
     engine::ListenerId multiplierListener_ = 0;

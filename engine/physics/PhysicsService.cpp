@@ -129,6 +129,7 @@ void PhysicsService::LinkBody(Collider* c) {
     rb->appliedGravity_ = rb->useGravity;
     rb->appliedKinematic_ = rb->isKinematic;
     rb->appliedFreeze_ = rb->freezeRotation;
+    rb->appliedFreezeY_ = rb->freezePositionY;
     rb->appliedDrag_ = rb->drag;
     rb->appliedAngularDrag_ = rb->angularDrag;
 }
@@ -174,6 +175,7 @@ void PhysicsService::SyncOne(Collider* c) {
         if (rb->useGravity != rb->appliedGravity_) rb->SetUseGravity(rb->useGravity);
         if (rb->isKinematic != rb->appliedKinematic_) rb->SetKinematic(rb->isKinematic);
         if (rb->freezeRotation != rb->appliedFreeze_) rb->SetFreezeRotation(rb->freezeRotation);
+        if (rb->freezePositionY != rb->appliedFreezeY_) rb->SetFreezePositionY(rb->freezePositionY);
         if (rb->drag != rb->appliedDrag_ || rb->angularDrag != rb->appliedAngularDrag_) {
             world_.SetDamping(c->id_, rb->drag, rb->angularDrag);
             rb->appliedDrag_ = rb->drag;

@@ -73,6 +73,10 @@ struct BodyDef {
     bool freezeRotationX = false;
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
+    // Keeps the body at its height: gravity, contacts and velocities never move it up or down
+    // (a character on flat ground that must not be squeezed onto others or into the floor); a
+    // pose set by game code still does.
+    bool freezePositionY = false;
     Vector3 velocity{};                   // initial linear velocity, units per second
     Vector3 angularVelocity{};            // initial angular velocity, radians per second
 };

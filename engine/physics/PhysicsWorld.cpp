@@ -259,9 +259,10 @@ bool PhysicsWorld::AttachBody(ColliderId id, const BodyDef& def) {
     s->freeze[0] = def.freezeRotationX;
     s->freeze[1] = def.freezeRotationY;
     s->freeze[2] = def.freezeRotationZ;
+    s->freezeY = def.freezePositionY;
     impl_->Refresh(*s);
     if (!def.isKinematic) {
-        s->body->setLinearVelocity(ToBt(def.velocity));
+        s->body->setLinearVelocity(ToBt(def.freezePositionY ? Vector3{def.velocity.x, 0, def.velocity.z} : def.velocity));
         s->body->setAngularVelocity(ToBt(def.angularVelocity));
     }
     return true;
@@ -334,6 +335,22 @@ void PhysicsWorld::SetFreezeRotation(ColliderId id, bool x, bool y, bool z) {
     if (impl_->Dynamic(*s)) s->body->setAngularFactor(btVector3(x ? 0 : 1, y ? 0 : 1, z ? 0 : 1));
 }
 
+void PhysicsWorld::SetFreezePositionY(ColliderId id, bool freeze) {
+    Impl::Slot* s = impl_->FindBodyOrWarn(id);
+    if (!s || s->freezeY == freeze) return;
+    s->freezeY = freeze;
+    if (!impl_->Dynamic(*s)) return;
+    s->body->setLinearFactor(btVector3(1, freeze ? 0 : 1, 1));
+    if (freeze) {
+        btVector3 v = s->body->getLinearVelocity();
+        s->body->setLinearVelocity(btVector3(v.x(), 0, v.z()));
+    }
+}
+bool PhysicsWorld::FreezesPositionY(ColliderId id) const {
+    const Impl::Slot* s = impl_->Find(id);
+    return s && s->hasBody && s->freezeY;
+}
+
 void PhysicsWorld::SetDamping(ColliderId id, float linear, float angular) {
     Impl::Slot* s = impl_->FindBodyOrWarn(id);
     if (!s) return;
@@ -358,6 +375,7 @@ bool PhysicsWorld::SetVelocity(ColliderId id, Vector3 velocity) {
         Log::Warning("Physics: velocity refused, not finite");
         return false;
     }
+    if (s->freezeY) velocity.y = 0;
     s->body->setLinearVelocity(ToBt(velocity));
     return true;
 }

@@ -130,6 +130,10 @@ public:
     void SetUseGravity(ColliderId id, bool useGravity);
     bool UsesGravity(ColliderId id) const;
     void SetFreezeRotation(ColliderId id, bool x, bool y, bool z);
+    // Holds the body at its height (see BodyDef::freezePositionY); a velocity set while held keeps
+    // no vertical part.
+    void SetFreezePositionY(ColliderId id, bool freeze);
+    bool FreezesPositionY(ColliderId id) const;
     // Both 0..1, shares of velocity lost per second.
     void SetDamping(ColliderId id, float linear, float angular);
 

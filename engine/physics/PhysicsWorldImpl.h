@@ -291,6 +291,7 @@ struct PhysicsWorld::Impl {
         float mass = 1.0f;
         bool useGravity = true;
         bool freeze[3] = {false, false, false};
+        bool freezeY = false;
         float linearDamping = 0.0f;
         float angularDamping = 0.05f;
     };
@@ -397,6 +398,8 @@ struct PhysicsWorld::Impl {
         if (Dynamic(s)) {
             body->setDamping(s.linearDamping, s.angularDamping);
             body->setAngularFactor(btVector3(s.freeze[0] ? 0 : 1, s.freeze[1] ? 0 : 1, s.freeze[2] ? 0 : 1));
+            // Every impulse, push and force Bullet applies is scaled by this per axis.
+            body->setLinearFactor(btVector3(1, s.freezeY ? 0 : 1, 1));
             if (s.useGravity) {
                 body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
                 body->setGravity(world.getGravity());
@@ -409,6 +412,7 @@ struct PhysicsWorld::Impl {
             body->setAngularVelocity(btVector3(0, 0, 0));
             body->setDamping(0, 0);
             body->setAngularFactor(1);
+            body->setLinearFactor(btVector3(1, 1, 1));
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body->setGravity(btVector3(0, 0, 0));
         }

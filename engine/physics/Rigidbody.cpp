@@ -22,6 +22,7 @@ BodyDef Rigidbody::MakeDef() const {
     d.useGravity = useGravity;
     d.isKinematic = isKinematic;
     d.freezeRotationX = d.freezeRotationY = d.freezeRotationZ = freezeRotation;
+    d.freezePositionY = freezePositionY;
     d.linearDamping = drag;
     d.angularDamping = angularDrag;
     d.velocity = pendingVelocity_;
@@ -131,6 +132,15 @@ void Rigidbody::SetFreezeRotation(bool freeze) {
     }
 }
 
+void Rigidbody::SetFreezePositionY(bool freeze) {
+    freezePositionY = freeze;
+    ColliderId id;
+    if (Linked(id)) {
+        PhysicsService::Find()->World().SetFreezePositionY(id, freeze);
+        appliedFreezeY_ = freeze;
+    }
+}
+
 }  // namespace engine
 
 ENGINE_REGISTER(engine::Rigidbody) {
@@ -140,6 +150,8 @@ ENGINE_REGISTER(engine::Rigidbody) {
         .Field("useGravity", &engine::Rigidbody::useGravity, "falls under the world's gravity")
         .Field("isKinematic", &engine::Rigidbody::isKinematic, "moved by game code only")
         .Field("freezeRotation", &engine::Rigidbody::freezeRotation, "keeps the body upright and unturned")
+        .Field("freezePositionY", &engine::Rigidbody::freezePositionY,
+               "keeps the body at its height: only moving its transform lifts or lowers it")
         .Field("drag", &engine::Rigidbody::drag, "0..1, share of velocity lost per second")
         .Field("angularDrag", &engine::Rigidbody::angularDrag, "0..1, share of angular velocity lost per second");
 }

@@ -23,6 +23,9 @@ public:
     bool isKinematic = false;
     // Keeps the body upright and unturned by hits (all three rotation axes locked).
     bool freezeRotation = false;
+    // Keeps the body at its height: gravity, contacts and velocities never move it up or down;
+    // moving its transform still does (the hero on the arena's flat floor, lifted only by code).
+    bool freezePositionY = false;
     float drag = 0.0f;             // 0..1, share of linear velocity lost per second
     float angularDrag = 0.05f;     // 0..1, share of angular velocity lost per second
 
@@ -46,6 +49,7 @@ public:
     void SetUseGravity(bool on);
     void SetKinematic(bool kinematic);
     void SetFreezeRotation(bool freeze);
+    void SetFreezePositionY(bool freeze);
 
     void Awake() override;
     void OnDestroy() override;
@@ -61,6 +65,7 @@ private:
     bool appliedGravity_ = true;
     bool appliedKinematic_ = false;
     bool appliedFreeze_ = false;
+    bool appliedFreezeY_ = false;
     float appliedDrag_ = 0;
     float appliedAngularDrag_ = 0;
     // Velocities set before the body entered the world.

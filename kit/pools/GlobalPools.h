@@ -11,6 +11,8 @@
 // placed in the global managers group keeps its units across scenes. Faults (unknown ids, units
 // that were never handed out) go to the engine log as errors and are otherwise ignored.
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -133,9 +135,30 @@ private:
 template <class T>
 void GlobalPools::InitializePools(PoolData<T>& data) {
     data.poolsDic.clear();
+    size_t units = 0, longestId = 0;
     for (GlobalPool<T>& holder : data.poolHolders) {
         holder.pool.Initialize();
         data.poolsDic[holder.id] = &holder.pool;
+        units += static_cast<size_t>(std::max(holder.pool.sizeLimit, holder.pool.curPoolMaxSize));
+        longestId = std::max(longestId, holder.id.size());
+    }
+    // Records for every unit the pools can have out at once (an unlimited pool: the units it holds
+    // now), their id text sized for the longest id, made before play: handing out more units at
+    // once than ever before would otherwise make a record, and grow the tables, in the middle of a
+    // fight.
+    data.requestedUnitPoolId.reserve(units);
+    data.spareRecords.reserve(units);
+    for (uint64_t key = ~uint64_t{0}; data.requestedUnitPoolId.size() + data.spareRecords.size() < units; --key) {
+        auto [record, made] = data.requestedUnitPoolId.try_emplace(key);
+        if (!made) continue;
+        record->second.reserve(longestId);
+        data.spareRecords.push_back(data.requestedUnitPoolId.extract(record));
+    }
+    if (!data.storeSpawnedInDictionary) return;
+    data.spareUnitRecords.reserve(units);
+    for (uint64_t key = ~uint64_t{0}; data.requestedUnits.size() + data.spareUnitRecords.size() < units; --key) {
+        auto [record, made] = data.requestedUnits.try_emplace(key);
+        if (made) data.spareUnitRecords.push_back(data.requestedUnits.extract(record));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "secondary/deployables/LauncherArm.h"
 
+#include <algorithm>
+
 #include "combat/motors/CharacterMotor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -53,6 +55,8 @@ engine::GameObject* LauncherArmSocket::EjectCurrArm() {
 
 void LauncherArm::OnInitialize() {
     explosionsPool.Initialize();
+    // Room for every burst the pool can have out at once (its limit, or what it holds now).
+    burstsInPlay_.reserve(static_cast<size_t>(std::max({explosionsPool.sizeLimit, explosionsPool.curPoolMaxSize, 8})));
     playerMotor = engine::Handle<NorvoKit::PlayerMotor>(LevelManager::PlayerMotor());
     armSocket = engine::Handle<LauncherArmSocket>(engine::World::Current()->FindObjectOfType<LauncherArmSocket>(true));
 }
@@ -192,7 +196,12 @@ engine::Routine LauncherArm::Launching() {
 engine::GameObject* LauncherArm::RequestExplosion() {
     engine::Handle<engine::GameObject> unit = explosionsPool.RequestUnit(nullptr, true, false);
     engine::GameObject* effect = unit.Get();
-    if (effect) StartRoutine(ReleasingWhenPlayedOut(unit));
+    if (!effect) return nullptr;
+    burstsInPlay_.push_back({unit, engine::Time::FrameCount()});
+    // The watch ends when no burst is left, or with the arm's routines when it is switched off.
+    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
+    if (!burstsWatch_.IsValid() || (routines && !routines->IsRunning(burstsWatch_)))
+        burstsWatch_ = StartRoutine(ReleasingPlayedOutBursts());
     return effect;
 }
 
@@ -200,15 +209,24 @@ void LauncherArm::ReleaseExplosion(engine::GameObject* effect) {
     explosionsPool.ReleaseUnit(engine::Handle<engine::GameObject>(effect), true);
 }
 
-engine::Routine LauncherArm::ReleasingWhenPlayedOut(engine::Handle<engine::GameObject> effect) {
-    co_await engine::NextFrame{};
-    while (true) {
-        engine::GameObject* o = effect.Get();
-        engine::ParticleSystem* ps = o ? o->GetComponent<engine::ParticleSystem>() : nullptr;
-        if (!ps || !ps->IsAlive()) break;
+engine::Routine LauncherArm::ReleasingPlayedOutBursts() {
+    while (!burstsInPlay_.empty()) {
         co_await engine::NextFrame{};
+        const int64_t frame = engine::Time::FrameCount();
+        // By index: a release's callbacks may light another burst, which joins the end.
+        for (size_t i = 0; i < burstsInPlay_.size();) {
+            const BurstInPlay& burst = burstsInPlay_[i];
+            engine::GameObject* o = burst.effect.Get();
+            engine::ParticleSystem* ps = o ? o->GetComponent<engine::ParticleSystem>() : nullptr;
+            if (burst.litFrame >= frame || (ps && ps->IsAlive())) {
+                ++i;
+                continue;
+            }
+            burstsInPlay_.erase(burstsInPlay_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (o) ReleaseExplosion(o);
+        }
     }
-    if (engine::GameObject* o = effect.Get()) ReleaseExplosion(o);
+    burstsWatch_ = {};
 }
 
 // ---- the missile ----

@@ -9,6 +9,8 @@
 // after losing its target), growing back in place.
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "combat/health/HealthyTarget.h"
 #include "engine/anim/AnimationCurve.h"
@@ -144,7 +146,8 @@ public:
     void FindNearestEnemy();
     void LaunchMissile();
     void MountArm();
-    // A burst effect, given back once it has played out.
+    // A burst effect, given back once it has played out (looked at from the frame after it is
+    // lit).
     engine::GameObject* RequestExplosion();
     void ReleaseExplosion(engine::GameObject* effect);
     bool IsLaunching() const { return launchEnum_.IsValid(); }
@@ -158,11 +161,20 @@ protected:
 
 private:
     engine::Routine Launching();
-    engine::Routine ReleasingWhenPlayedOut(engine::Handle<engine::GameObject> effect);
+    engine::Routine ReleasingPlayedOutBursts();
     engine::Vector3 WristSwayForward() const;
     float Sway(float noiseSpeed, float seed, const NorvoKit::FloatRange& range) const;
     engine::Vector3 AimPoint() const;
 
     engine::RoutineHandle launchEnum_;
     engine::Vector3 lastAim_;
+    // The bursts in play, oldest first, with the frame each was lit in. One routine looks at them
+    // all every frame: a routine per burst made the arm's routine records grow (an allocation in
+    // the middle of a fight) whenever more bursts than ever before were in play at once.
+    struct BurstInPlay {
+        engine::Handle<engine::GameObject> effect;
+        int64_t litFrame = 0;
+    };
+    std::vector<BurstInPlay> burstsInPlay_;
+    engine::RoutineHandle burstsWatch_;
 };

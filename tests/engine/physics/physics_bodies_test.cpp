@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -249,6 +250,46 @@ TEST(PhysicsBodies, AKinematicMoverPushesADynamicBody) {
     }
     EXPECT_GT(world.GetPose(ball).position.x, 0.5f);
     EXPECT_GT(world.GetVelocity(ball).x, 0.5f);
+}
+
+// A held height: a body that gravity would drop and a low mover would shove upwards keeps its
+// height and is still shoved aside, as a free twin beside it is dropped and lifted; impulses and
+// set velocities keep no vertical part; only a pose set by code lifts it; let go, it falls.
+TEST(PhysicsBodies, AHeldHeightIsKeptUnderGravityPushesAndVelocitiesButNotPoses) {
+    PhysicsWorld world;
+    struct Twin {
+        ColliderId body, mover;
+        float z;
+    };
+    BodyDef def = DefaultBodyDef();
+    def.velocity = {0, 5, 0};
+    Twin held{Sphere(world, {0, 2, 0}, 0.5f, 1), Sphere(world, {-2, 1.4f, 0}, 0.5f, 2), 0};
+    Twin free{Sphere(world, {0, 2, 5}, 0.5f, 3), Sphere(world, {-2, 1.4f, 5}, 0.5f, 4), 5};
+    world.AttachBody(free.body, def);
+    def.freezePositionY = true;
+    world.AttachBody(held.body, def);
+    EXPECT_TRUE(world.FreezesPositionY(held.body));
+    EXPECT_FALSE(world.FreezesPositionY(free.body));
+    EXPECT_EQ(world.GetVelocity(held.body), Vector3(0, 0, 0)) << "a held body starts with no vertical speed";
+    world.AddImpulse(held.body, {0, 3, 0});
+    EXPECT_EQ(world.GetVelocity(held.body).y, 0.0f);
+    // The movers sweep through 0.6 below the bodies' middles: the contact leans upwards.
+    for (int i = 1; i <= 40; ++i) {
+        for (const Twin& t : {held, free}) world.SetPosition(t.mover, {-2.0f + 0.06f * float(i), 1.4f, t.z});
+        world.Step(kStep);
+    }
+    EXPECT_FLOAT_EQ(world.GetPose(held.body).position.y, 2.0f);
+    EXPECT_GT(world.GetPose(held.body).position.x, 0.3f) << "still shoved aside";
+    EXPECT_GT(std::abs(world.GetPose(free.body).position.y - 2.0f), 0.3f) << "the free twin did move up or down";
+    world.SetVelocity(held.body, {1, -4, 0});
+    EXPECT_EQ(world.GetVelocity(held.body), Vector3(1, 0, 0));
+
+    world.SetPosition(held.body, {0, 3, -3});
+    world.Step(kStep);
+    EXPECT_FLOAT_EQ(world.GetPose(held.body).position.y, 3.0f) << "a pose set by code moves it, and it stays";
+    world.SetFreezePositionY(held.body, false);
+    for (int i = 0; i < 20; ++i) world.Step(kStep);
+    EXPECT_LT(world.GetPose(held.body).position.y, 2.5f) << "let go, it falls";
 }
 
 // The step refreshes the boxes of the bodies it moves only; whichever way a collider became a

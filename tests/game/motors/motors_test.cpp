@@ -115,6 +115,13 @@ TEST_F(Motors, KnockBacksGoAwayFromThePusherHorizontallyByTheUnresistedShareAndS
         EXPECT_NEAR(end.z, c.end.z, 0.1f) << c.name;
     }
 
+    // The hero's pivot is at its middle: stopped by the mesh's edge it keeps its height, not the
+    // mesh surface's at its feet (which sank it half into the floor).
+    hero->GetTransform()->SetPosition({12, 1, 0});
+    const Vector3 heroEnd = hero->PushBackTarget({11, 1, 0}, 6, false);
+    EXPECT_NEAR(heroEnd.x, 14.2f, 0.1f);
+    EXPECT_FLOAT_EQ(heroEnd.y, 1.0f);
+
     // Over time the tween carries the character there, and the agent stays seated on it.
     walker->pushBackResistance = 0;
     walker->navMeshAreaMask = walker->bothNavMeshAreaMask;
@@ -233,6 +240,34 @@ TEST_F(Motors, TheStickMovesTheHeroInTheCameraFrameAtTheDeflectedSpeed) {
     EXPECT_FLOAT_EQ(hero->GetCurrentMovementSpeed(), 12);
     hero->SetMovementSpeed(0);
     EXPECT_EQ(hero->GetCurrentNormalizedSpeed(), 0) << "no speed is standing still, not a division by zero";
+}
+
+// A hero pressed off the navigation mesh (the mesh ends 14.2 out, the ground goes on) is put back
+// on its edge at its own height; within the tolerance, in the jetpack's flight (gravity off) or
+// with the switch off it is left where it is.
+TEST_F(Motors, AHeroPressedOffTheMeshIsPutBackOnItsEdge) {
+    struct Case {
+        const char* name;
+        bool on;
+        bool gravity;
+        float x;
+        float endX;
+    } cases[] = {
+        {"pressed past the edge", true, true, 16.5f, 14.2f},
+        {"within the tolerance", true, true, 14.4f, 14.4f},
+        {"flying, gravity off", true, false, 16.5f, 16.5f},
+        {"the switch off", false, true, 16.5f, 16.5f},
+    };
+    for (const Case& c : cases) {
+        hero->stayOnNavMesh = c.on;
+        hero->GetRigidbody()->SetUseGravity(c.gravity);
+        hero->GetRigidbody()->SetFreezePositionY(true);
+        hero->GetTransform()->SetPosition({c.x, 1, 3});
+        rt.Frames(1);
+        EXPECT_NEAR(Pos(hero).x, c.endX, 0.05f) << c.name;
+        EXPECT_NEAR(Pos(hero).z, 3, 0.05f) << c.name;
+        EXPECT_FLOAT_EQ(Pos(hero).y, 1) << c.name;
+    }
 }
 
 TEST_F(Motors, ADeadHeroStopsHorizontallyButKeepsFalling) {

@@ -1,11 +1,13 @@
 // The launcher arm: mounting on the hero's socket, the range edge and nearest-only targeting, the
 // freeze with its tint (immune enemies left out), a second burst restarting the thaw, a death
-// clearing the freeze at once, and the missile coming back to the arm.
+// clearing the freeze at once, the missile coming back to the arm, and the bursts going back to
+// the arm's pool once played out.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/core/Routine.h"
 #include "engine/fx/MaterialColors.h"
 #include "secondary/deployables/LauncherArm.h"
 #include "tests/game/secondary/SecondaryFixture.h"
@@ -138,6 +140,37 @@ TEST_F(LauncherArmTest, ADeathClearsTheFreezeAtOnceAndTheMissileComesBack) {
     EXPECT_TRUE(m->mesh->ActiveSelf());
     EXPECT_FLOAT_EQ(m->GetTransform()->LocalScale().x, m->defaultScale.x);
     EXPECT_TRUE(a->explosionsPool.takenUnits.empty());
+}
+
+TEST_F(LauncherArmTest, EachBurstGoesBackOncePlayedOutAndOneRoutineWatchesThemAll) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    rt.Frames(1);
+    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
+    const size_t running = routines->RunningCount();
+    // Two bursts now and a third 0.1 s later; each plays 0.2 s.
+    engine::GameObject* first = a->RequestExplosion();
+    engine::GameObject* second = a->RequestExplosion();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(routines->RunningCount(), running + 1);
+    rt.Frames(6);
+    engine::GameObject* third = a->RequestExplosion();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(routines->RunningCount(), running + 1) << "one routine for every burst in play";
+    EXPECT_EQ(a->explosionsPool.takenUnits.size(), 3u);
+    // A burst lit in a frame is not looked at before the next, even where it has not played yet.
+    rt.Frames(1);
+    EXPECT_EQ(a->explosionsPool.takenUnits.size(), 3u);
+    ASSERT_TRUE(rt.RunUntil([a] { return a->explosionsPool.takenUnits.size() == 1; }, 60));
+    EXPECT_FALSE(first->ActiveSelf());
+    EXPECT_FALSE(second->ActiveSelf());
+    EXPECT_TRUE(third->ActiveSelf());
+    ASSERT_TRUE(rt.RunUntil([a] { return a->explosionsPool.takenUnits.empty(); }, 60));
+    rt.Frames(1);
+    EXPECT_EQ(routines->RunningCount(), running) << "the watch ends with the last burst";
+    // A burst after the watch ended starts it again.
+    ASSERT_TRUE(a->RequestExplosion());
+    ASSERT_TRUE(rt.RunUntil([a] { return a->explosionsPool.takenUnits.empty(); }, 60));
 }
 
 }  // namespace

@@ -74,6 +74,29 @@ TEST_F(SharedPools, RequestsByIdAndReleasesToThePoolTheUnitCameFrom) {
     EXPECT_EQ(log.Entries().size(), 0u);
 }
 
+TEST_F(SharedPools, EveryUnitOutAtOnceTakesARecordMadeWhenThePoolsWereCreated) {
+    GlobalPools* pools = Spawn();
+    ASSERT_NE(pools, nullptr);
+    auto& sparks = pools->sceneObjectPool;
+    ASSERT_EQ(sparks.spareRecords.size(), 2u);
+    ASSERT_EQ(sparks.spareUnitRecords.size(), 2u);
+    EXPECT_TRUE(sparks.requestedUnitPoolId.empty());
+    EXPECT_TRUE(sparks.requestedUnits.empty());
+    EXPECT_TRUE(pools->DamageTxtPool.spareUnitRecords.empty()) << "texts are not recorded by object";
+    const size_t buckets = sparks.requestedUnitPoolId.bucket_count();
+    Handle<GameObject> a = pools->RequestSceneObjectUnit("sparks");
+    Handle<GameObject> b = pools->RequestSceneObjectUnit("sparks");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sparks.spareRecords.empty());
+    EXPECT_TRUE(sparks.spareUnitRecords.empty());
+    EXPECT_EQ(sparks.requestedUnitPoolId.bucket_count(), buckets);
+    EXPECT_EQ(pools->GetSpawnedUnit(sparks, a.Get()), a);
+    pools->ReleaseSceneObjectUnit(a);
+    pools->ReleaseSceneObjectUnit(b);
+    EXPECT_EQ(sparks.spareRecords.size(), 2u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 TEST_F(SharedPools, UnknownIdsAndUnitsNeverHandedOutAreErrors) {
     GlobalPools* pools = Spawn();
     ASSERT_NE(pools, nullptr);
