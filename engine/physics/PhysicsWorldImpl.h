@@ -190,73 +190,43 @@ public:
     }
 };
 
-// The dynamics world with a step that refreshes only the boxes that can have changed. Bullet
-// refreshes every collider's box before each step's pair search. A static or kinematic
-// collider's box is set whenever its pose is (PhysicsWorld::SetPose) and the step never moves it
-// (there are no motion states), so refreshing it again finds the box it has and changes nothing;
-// only one filed since the last step still has the bare box filing gives it, which the refresh
-// widens by the contact margin. So the step refreshes the dynamic bodies and the colliders filed
-// since the last step, in the world's own order: the boxes that change, change in the same order,
-// and the pairs they find are found in the same order.
+// The dynamics world with a step that refreshes only the boxes of bodies it moves itself.
+// Bullet refreshes every active collider's box before each step's pair search; here a static or
+// kinematic collider's box is set whenever its pose is (PhysicsWorld::SetPose, Impl::Refresh)
+// and the step never moves it (there are no motion states), so refreshing it again finds the same
+// box. The dynamic bodies are kept in a list in the world's own order (the order Bullet would
+// refresh them in), so their boxes and pairs are filed as before.
 class ArenaDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-        // Appended last in the world's array, so each list stays in its order.
-        (body->isStaticOrKinematicObject() ? filedSinceStep_ : moving_).push_back(body);
+        // Appended last in the world's array, so the list stays in its order.
+        if (!body->isStaticOrKinematicObject()) moving_.push_back(body);
     }
 
     void removeRigidBody(btRigidBody* body) override {
         btDiscreteDynamicsWorld::removeRigidBody(body);
-        for (std::vector<btRigidBody*>* list : {&moving_, &filedSinceStep_}) {
-            auto it = std::find(list->begin(), list->end(), body);
-            if (it != list->end()) list->erase(it);
-        }
+        auto it = std::find(moving_.begin(), moving_.end(), body);
+        if (it != moving_.end()) moving_.erase(it);
         // The world fills the hole with its last collider: the order may have changed.
         ordered_ = false;
     }
 
     void updateAabbs() override {
-        auto byPlace = [](const btRigidBody* a, const btRigidBody* b) {
-            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-        };
         if (!ordered_) {
-            std::sort(moving_.begin(), moving_.end(), byPlace);
-            std::sort(filedSinceStep_.begin(), filedSinceStep_.end(), byPlace);
+            std::sort(moving_.begin(), moving_.end(), [](const btRigidBody* a, const btRigidBody* b) {
+                return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+            });
             ordered_ = true;
         }
-        auto m = moving_.begin();
-        for (btRigidBody* fresh : filedSinceStep_) {
-            for (; m != moving_.end() && byPlace(*m, fresh); ++m) updateSingleAabb(*m);
-            updateSingleAabb(fresh);
-        }
-        for (; m != moving_.end(); ++m) updateSingleAabb(*m);
-        filedSinceStep_.clear();
+        for (btRigidBody* body : moving_) updateSingleAabb(body);
     }
 
 private:
-    std::vector<btRigidBody*> moving_;          // dynamic bodies
-    std::vector<btRigidBody*> filedSinceStep_;  // static and kinematic colliders filed since the last step
+    std::vector<btRigidBody*> moving_;
     bool ordered_ = true;
-};
-
-// The broadphase keeping every box in its tree of moving boxes. Bullet moves a box that has not
-// changed for two steps to a second tree, with its margin taken off; the refresh of every box at
-// each step kept all of them from going, and skipping the refresh of boxes that cannot change must
-// not start sending them, or pairs would come and go at other steps than before. The list of boxes
-// due to go is held back while the broadphase runs its step.
-class ArenaBroadphase : public btDbvtBroadphase {
-public:
-    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
-        const int due = (m_stageCurrent + 1) % STAGECOUNT;
-        btDbvtProxy* held = m_stageRoots[due];
-        m_stageRoots[due] = nullptr;
-        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
-        // The stage now current is the one held back: its boxes carry its number, as before.
-        m_stageRoots[due] = held;
-    }
 };
 
 }  // namespace physics_detail
@@ -324,7 +294,7 @@ struct PhysicsWorld::Impl {
     ArenaPairFilter pairFilter;  // before the world, which refers to it until it is gone
     btDefaultCollisionConfiguration config;
     ArenaDispatcher dispatcher{&config};
-    ArenaBroadphase broadphase;
+    btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     ArenaDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -445,6 +415,10 @@ struct PhysicsWorld::Impl {
         s.filedLayer = s.layer;
         s.filedIndex = int(filed[size_t(s.layer)].size());
         filed[size_t(s.layer)].push_back(uint32_t(s.body->getUserIndex()));
+        // Filing gives the bare shape's box; the step's refresh would widen it by the contact
+        // margin. The step refreshes only dynamic bodies, so a static or kinematic collider gets
+        // that box here, as its moves get it in SetPose.
+        if (!Dynamic(s)) world.updateSingleAabb(s.body.get());
     }
 
     btTransform PoseTransform(const btVector3& position, const btQuaternion& rotation) const {

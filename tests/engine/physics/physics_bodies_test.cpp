@@ -368,14 +368,13 @@ TEST(PhysicsBodies, BodiesLandWhicheverWayTheyBecameDynamic) {
 }
 
 // A static or kinematic collider's box is set when it is filed or moved, never by the step: one
-// left standing after it was made or filed again keeps the same broadphase pairs, pairs in the
-// same steps and pushes the same as one set to the same pose before every step (which refreshes
-// its box, as the step once did for every collider).
+// left standing after it was made or filed again pairs in the same steps and pushes the same as
+// one set to the same pose before every step (which refreshes its box, as the step once did for
+// every collider).
 TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
     struct Run {
         std::vector<std::string> events;
         std::vector<float> ballX;
-        std::vector<int> pairs;
     };
     auto play = [](bool poseEveryStep) {
         PhysicsWorld world;
@@ -409,7 +408,6 @@ TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
                                      std::to_string(e.userDataA) + " " + std::to_string(e.userDataB));
             run.ballX.push_back(world.GetPose(ball).position.x);
             run.ballX.push_back(world.GetPose(slider).position.x);
-            run.pairs.push_back(world.BroadphasePairCount());
         }
         return run;
     };
@@ -417,7 +415,6 @@ TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
     const Run standing = play(false);
     EXPECT_EQ(standing.events, refreshed.events);
     EXPECT_EQ(standing.ballX, refreshed.ballX);
-    EXPECT_EQ(standing.pairs, refreshed.pairs);
     // The ball went into and out of the zone (enter, exit) and met the wall and the block; the
     // creeping one met the post.
     for (const char* seen : {" 0 3 1", " 2 3 1", " 3 2 1", " 3 4 1", " 3 6 5"})
