@@ -1,15 +1,23 @@
 // The whole gameplay frame on the shipped first arena: the hero (kept alive, and held at its spot
-// so the crowd cannot squeeze it out of its weapon's reach) with its weapon firing, N live enemies of the arena's kinds chasing it (topped up to N as the weapon kills them,
-// through the wave director's own pools and registry, so deaths, loot drops and pool returns all
-// happen), their attacks and projectiles. Timed: the whole frame (every update, physics,
-// navigation, UI logic; nothing is drawn headless) and, inside the same frames, the navigation
-// crowd's step alone. Targets: at 500 enemies the whole frame costs at most twice the crowd step;
-// the cost grows linearly from 100 to 1 000; no allocation per frame after warm-up (counted by a
-// replaced operator new). The warm-up lasts until the pools have levelled off at what the crowd
-// needs; the frames while they still grew are reported apart ("growing_allocs_per_frame").
+// so the crowd cannot squeeze it out of its weapon's reach) with its weapon firing, N live enemies
+// chasing it in the level's own mix of kinds (its authored waves' shares; the boss at most one at a
+// time; topped up to N as the weapon kills them, through the wave director's own pools and
+// registry, so deaths, loot drops, pickups and pool returns all happen), their attacks and
+// projectiles. The held hero cannot walk over the loot, so its magnet reaches the whole floor.
+// Timed: the whole frame (every update, physics, navigation, UI logic; nothing is drawn headless)
+// and, inside the same frames, the navigation crowd's step alone. Targets: at 500 enemies the
+// whole frame costs at most twice the crowd step; the cost grows linearly from 100 to 1 000; no
+// allocation per frame after warm-up (counted by a replaced operator new).
+//
+// The warm-up: the enemy pools are grown ahead to their share of the crowd and some room for the
+// dead; then the fight runs in windows as long as the timed frames until two windows in a row
+// have made no scene object past the highest count before them (pools only grow, so a new high is
+// a pool growing: projectiles, telegraphs, loot, effects). "levelled" says whether that held
+// before the warm-up's limit; the windows that grew are reported apart ("growing_allocs_per_frame").
 //
 // GAMEPLAY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the timed frames'
-// allocations.
+// allocations; GAMEPLAY_BENCH_CENSUS=1 prints each warm-up window's object count and, after the
+// timed frames, the objects (by parent and name) whose count changed while timed.
 //
 // Also: a launch on a fresh save (consent answered by the stand-in) to the first playable scene,
 // and to the home on a save that has played the first arena.
@@ -23,11 +31,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 #include "combat/health/Healthy.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavService.h"
+#include "engine/physics/PhysicsService.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Screen.h"
@@ -36,6 +48,8 @@
 #include "level/enemies/Enemy.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "rewards/loot/LootCollector.h"
+#include "bench/support/LevelCrowd.h"
 #include "bench/support/ShippedArena.h"
 #include "bench/support/AllocationTrace.h"
 #include "bench/support/Allocations.h"
@@ -47,8 +61,35 @@ using WallClock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kFirstWarmUp = 600;  // frames before the pools are watched
-constexpr int kWindow = 300;       // frames in which a pool that still grows reaches a new high
-constexpr int kMaxWindows = 30;
+constexpr int kTimedFrames = 600;
+constexpr int kWindow = kTimedFrames;  // frames of one window of the warm-up
+constexpr int kQuietWindows = 2;       // windows in a row that grew nothing end the warm-up
+constexpr int kMaxWindows = 20;
+// Each enemy pool is grown ahead to its share of the crowd and this much more (at least the
+// minimum) for the dead waiting to sink: a few seconds of kills.
+constexpr double kPoolHeadroom = 0.15;
+constexpr int kPoolMinHeadroom = 4;
+constexpr float kMagnetRadius = 40;  // the arena's floor is 36 x 36
+
+// Scene objects by "parent/name", for the census of what grew.
+void CountObjects(const Transform* t, std::map<std::string, int>& out, const std::string& parent) {
+    out[parent + "/" + t->GetGameObject()->Name()]++;
+    for (const Transform* c : t->Children()) CountObjects(c, out, t->GetGameObject()->Name());
+}
+std::map<std::string, int> Census(const World& w) {
+    std::map<std::string, int> m;
+    for (GameObject* r : w.Roots()) CountObjects(r->GetTransform(), m, "");
+    return m;
+}
+void PrintCensusChange(const std::map<std::string, int>& before, const std::map<std::string, int>& after) {
+    for (const auto& [k, v] : after) {
+        auto it = before.find(k);
+        const int b = it == before.end() ? 0 : it->second;
+        if (v != b) std::fprintf(stderr, "census %s: %d -> %d\n", k.c_str(), b, v);
+    }
+    for (const auto& [k, v] : before)
+        if (!after.count(k)) std::fprintf(stderr, "census %s: %d -> 0\n", k.c_str(), v);
+}
 
 std::string Active() { return SceneManager::GetActiveScene().name; }
 
@@ -96,8 +137,13 @@ static void BM_GameplayFrame(benchmark::State& state) {
             return;
         }
         WavesHandler* waves = WavesHandler::Instance.Get();
+        bench::LevelCrowd crowd(*waves, n);
+        crowd.Prewarm(kPoolHeadroom, kPoolMinHeadroom);
         NorvoKit::Healthy* hero = LevelManager::PlayerHealthy();
         const Vector3 heroAt = hero->GetTransform()->Position();
+        // A player walks over the loot the kills drop; the held hero cannot, so its magnet reaches
+        // the whole arena (as magnet cards widen it), and loot does not pile up on the floor.
+        for (LootCollector* magnet : rt.GetWorld().FindObjectsOfType<LootCollector>()) magnet->SetDetectionRadius(kMagnetRadius);
         int next = 0;
         long pausedFrames = 0;
         // Anything that stops the game (an interstitial ad) is lifted and counted: a stopped game
@@ -110,20 +156,23 @@ static void BM_GameplayFrame(benchmark::State& state) {
         };
         auto frame = [&] {
             bench::HoldHero(heroAt);
-            bench::TopUp(waves, heroAt, n, next, 6.0f);
+            crowd.TopUp(heroAt, next, 6.0f);
             liftPause();
             rt.RunFrames(1);
         };
         // Warm-up: the crowd fills, tables grow to their size, the first kills and drops.
         for (int i = 0; i < kFirstWarmUp; ++i) frame();
-        // Then the pools grow to what the crowd round the hero needs (telegraphs, projectiles, loot),
-        // each new unit a copy of its object tree: windows of frames until the scene's object count
-        // has reached no new high for two windows in a row. Their allocations are reported apart.
+        // Then the pools grow to what the fight needs beyond the crowd's own share (projectiles,
+        // telegraphs, loot, effects; the enemy pools were grown ahead), each new unit a copy of its
+        // object tree: windows as long as the timed frames, until one whole window has made no
+        // scene object past the highest count before it. The windows that grew are reported apart.
         long growthAllocations = 0, growthFrames = 0, firstWindowAllocations = 0;
+        int windows = 0, quiet = 0;
         size_t highest = rt.GetWorld().ObjectCount();
         const bool trace = bench::AllocationTrace::Wanted("GAMEPLAY_BENCH_TRACE");
+        const bool census = bench::AllocationTrace::Wanted("GAMEPLAY_BENCH_CENSUS");
         if (trace) bench::AllocationTrace::Start();
-        for (int quiet = 0, window = 0; quiet < 2 && window < kMaxWindows; ++window) {
+        while (quiet < kQuietWindows && windows < kMaxWindows) {
             bool rose = false;
             const long before = bench::Allocations();
             for (int i = 0; i < kWindow; ++i) {
@@ -134,32 +183,36 @@ static void BM_GameplayFrame(benchmark::State& state) {
                 }
             }
             const long made = bench::Allocations() - before;
-            if (window == 0) firstWindowAllocations = made;
+            if (windows++ == 0) firstWindowAllocations = made;
             quiet = rose ? 0 : quiet + 1;
-            if (rose || quiet < 2) {
+            if (rose) {
                 growthAllocations += made;
                 growthFrames += kWindow;
             }
+            if (census) std::fprintf(stderr, "N=%d window %d: objects %zu, %ld allocations\n", n, windows, highest, made);
         }
+        const bool levelled = quiet >= kQuietWindows;
         if (trace) {
             bench::AllocationTrace::Stop();
             std::fprintf(stderr, "=== N=%d: the allocations of the warm-up after its first %d frames\n", n, kFirstWarmUp);
             bench::AllocationTrace::Print(stderr, 25);
         }
-        long allocations = 0, frames = 0, alive = 0;
+        long allocations = 0, frames = 0, alive = 0, pairs = 0;
         float slowest = 1;
         crowdSeconds = 0;
         // Scene objects more after the timed frames than before (net of those destroyed): pools
         // still growing to the crowd's need, each new unit a copy of its object tree (hundreds of
         // allocations), show here.
         const size_t objectsBefore = rt.GetWorld().ObjectCount();
+        const std::map<std::string, int> censusBefore = census ? Census(rt.GetWorld()) : std::map<std::string, int>{};
         const int spawnedBefore = next;
         for (auto _ : state) {
             state.PauseTiming();
             bench::HoldHero(heroAt);
-            bench::TopUp(waves, heroAt, n, next, 6.0f);
+            crowd.TopUp(heroAt, next, 6.0f);
             liftPause();
             alive += static_cast<long>(waves->spawnedPools.size());
+            if (PhysicsService* physics = PhysicsService::Find()) pairs += physics->World().BroadphasePairCount();
             const long before = bench::Allocations();
             timingCrowd = true;
             if (trace) bench::AllocationTrace::Start();
@@ -173,10 +226,14 @@ static void BM_GameplayFrame(benchmark::State& state) {
             ++frames;
             state.ResumeTiming();
         }
+        if (census) PrintCensusChange(censusBefore, Census(rt.GetWorld()));
         if (LevelManager::Instance->GetRunState() != RunState::Active) state.SkipWithError("the run ended while timed");
         const double f = static_cast<double>(frames ? frames : 1);
         state.counters["crowd_us"] = crowdSeconds / f * 1e6;
         state.counters["live_avg"] = static_cast<double>(alive) / f;
+        // The physics broadphase's pairs per live enemy: how tightly the crowd is packed (a crowd
+        // filling more of the floor touches more neighbours, and each move searches more boxes).
+        state.counters["pairs_per_enemy"] = alive ? static_cast<double>(pairs) / static_cast<double>(alive) : 0.0;
         // Enemies spawned to replace the killed ones: the fight goes on while timed.
         state.counters["kills_per_s"] = static_cast<double>(next - spawnedBefore) / (f / 60.0);
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / f;
@@ -185,10 +242,12 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["objects_grown"] = static_cast<double>(rt.GetWorld().ObjectCount()) - static_cast<double>(objectsBefore);
         // The warm-up: all its frames, and the allocations a frame while the pools still grew (and
         // in the first window after the fixed warm-up alone).
-        state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + growthFrames);
+        state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + windows * kWindow);
+        // 1 when the warm-up ended on its quiet windows (0: it stopped at its limit still growing).
+        state.counters["levelled"] = levelled ? 1 : 0;
         state.counters["growing_allocs_per_frame"] =
             growthFrames ? static_cast<double>(growthAllocations) / static_cast<double>(growthFrames) : 0.0;
-        state.counters["allocs_after_600"] = static_cast<double>(firstWindowAllocations) / kWindow;
+        state.counters["allocs_first_window"] = static_cast<double>(firstWindowAllocations) / kWindow;
         if (trace) {
             std::fprintf(stderr, "=== N=%d: the timed frames' allocations\n", n);
             bench::AllocationTrace::Print(stderr);
@@ -196,7 +255,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
     }
     Screen::Reset();
 }
-BENCHMARK(BM_GameplayFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_GameplayFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(kTimedFrames);
 
 
 BENCHMARK_MAIN();

@@ -21,9 +21,11 @@ namespace NorvoKit::AI {
 namespace {
 const char* const kAIPrefix = "<Color=Yellow>AI Controller : </color> ";
 
-void EraseOne(std::vector<IStateCondition*>& list, IStateCondition* c) {
+bool EraseOne(std::vector<IStateCondition*>& list, IStateCondition* c) {
     auto it = std::find(list.begin(), list.end(), c);
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
 }
 }  // namespace
 
@@ -77,14 +79,27 @@ void StateTransition::Arm(int k) {
     c->Activate();
     if (!IsArmed(k) || c->IsFulfilled()) return;
     switch (c->GetUpdateMethod()) {
-        case UpdateMethod::PerFrame: currConditionsTick.push_back(c); break;
-        case UpdateMethod::PerPhysicsStep: currConditionsFixedTick.push_back(c); break;
+        case UpdateMethod::PerFrame:
+            currConditionsTick.push_back(c);
+            Counted(1, 0);
+            break;
+        case UpdateMethod::PerPhysicsStep:
+            currConditionsFixedTick.push_back(c);
+            Counted(0, 1);
+            break;
         case UpdateMethod::Both:
             currConditionsTick.push_back(c);
             currConditionsFixedTick.push_back(c);
+            Counted(1, 1);
             break;
         case UpdateMethod::None: break;
     }
+}
+
+void StateTransition::Counted(int ticks, int fixedTicks) {
+    if (!layer_) return;
+    layer_->armedTicks_ += ticks;
+    layer_->armedFixedTicks_ += fixedTicks;
 }
 
 void StateTransition::Disarm(int k) {
@@ -92,8 +107,9 @@ void StateTransition::Disarm(int k) {
     if (!c || !IsArmed(k)) return;  // completion transitions' links are never initialized
     armed_[static_cast<size_t>(k)] = 0;
     c->Deactivate();
-    EraseOne(currConditionsTick, c);
-    EraseOne(currConditionsFixedTick, c);
+    const bool ticked = EraseOne(currConditionsTick, c);
+    const bool fixedTicked = EraseOne(currConditionsFixedTick, c);
+    Counted(ticked ? -1 : 0, fixedTicked ? -1 : 0);
 }
 
 void StateTransition::Advance() {
@@ -247,6 +263,8 @@ void StatesLayer::Initialize(AIController* owner, int layerIndex) {
     for (size_t i = 0; i < states.size(); ++i) {
         CharacterState& s = states[i];
         const int index = static_cast<int>(i);
+        // Before the states initialise: a transition counts its armed links into this layer.
+        for (auto& t : s.stateTransitions) t.layer_ = this;
         s.Initialize(owner, layerIndex, index);
         s.onCompleted.AddListener([this, index] {
             if (listeningCompletion_ && activeStateIndex == index) OnStateCompleted();
@@ -259,6 +277,7 @@ void StatesLayer::Initialize(AIController* owner, int layerIndex) {
         }
     }
     for (auto& t : anyStateTransitions) {
+        t.layer_ = this;
         t.Initialize(owner, layerIndex, -1);
         StateTransition* tp = &t;
         t.OnAllConditionFulfilled.AddListener([this, tp](int target) {
@@ -393,6 +412,11 @@ void StatesLayer::OnStateCompleted() {
 void StatesLayer::Tick(float deltaTime) {
     stateElapsedTime += deltaTime;
     if (pending_ != Pending::None) RunPending();
+    CharacterState* active = GetActiveState();
+    if (armedTicks_ == 0) {
+        if (active) active->Tick();
+        return;
+    }
     const uint64_t generation = generation_;
     // Index loops: a tick may arm or disarm links of the list it is in.
     for (auto& t : anyStateTransitions)
@@ -411,6 +435,10 @@ void StatesLayer::Tick(float deltaTime) {
 }
 
 void StatesLayer::FixedTick() {
+    if (armedFixedTicks_ == 0) {
+        if (CharacterState* active = GetActiveState()) active->FixedTick();
+        return;
+    }
     const uint64_t generation = generation_;
     for (auto& t : anyStateTransitions)
         for (size_t i = 0; i < t.currConditionsFixedTick.size(); ++i) {

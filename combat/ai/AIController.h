@@ -84,7 +84,10 @@ private:
     IStateCondition* Link(int k) const { return conditionsContainer[static_cast<size_t>(k)].GetCondition(); }
 
     friend class StatesLayer;
+    // Keeps the layer's count of armed polled conditions (a link added to or taken from a tick list).
+    void Counted(int ticks, int fixedTicks);
     std::vector<char> armed_;
+    StatesLayer* layer_ = nullptr;  // the layer holding this transition, set by its Initialize
     // Which layer handler hears this transition's OnAllConditionFulfilled (none when detached).
     enum class Listener : uint8_t { None, State, AnyState };
     Listener listener_ = Listener::None;
@@ -208,6 +211,11 @@ private:
     int pendingTarget_ = -1;
 
     int layerIndex_ = 0;
+    // Polled conditions armed in the tick lists of the layer's transitions (any state's and every
+    // state's): at 0 a tick has no list to walk, the usual case for a chasing enemy.
+    friend class StateTransition;
+    int armedTicks_ = 0;
+    int armedFixedTicks_ = 0;
     // Bumped on every change of the active state, so a tick loop stops once its state changed.
     uint64_t generation_ = 0;
     bool listeningCompletion_ = false;

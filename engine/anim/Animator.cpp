@@ -89,14 +89,26 @@ void Animator::Advance(float deltaTime) {
     runtime_.Update(deltaTime);
     if (speed <= 0 || !GetGameObject()) return;
     // The look-at pass: receivers on the object set this frame's look-at request.
-    SmallList<Handle<Component>, 8> receivers;
-    for (auto& c : GetGameObject()->Components())
-        if (!c->IsDestroyed() && dynamic_cast<AnimatorLookAtReceiver*>(c.get()))
-            receivers.push_back(Handle<Component>(c.get()));
+    RefreshLookAtReceivers();
+    if (lookAtReceivers_.empty()) return;
+    // Copied: a receiver may add or remove components, which finds the receivers again.
+    const SmallList<Handle<Component>, 8> receivers(lookAtReceivers_);
     for (const Handle<Component>& h : receivers)
         if (Component* c = h.Get(); c && c->IsActiveAndEnabled())
             for (int layer = 0; layer < std::max(1, LayerCount()); ++layer)
                 dynamic_cast<AnimatorLookAtReceiver*>(c)->OnAnimatorLookAt(layer);
+}
+
+void Animator::RefreshLookAtReceivers() {
+    const auto& components = GetGameObject()->Components();
+    const int64_t last = components.empty() ? 0 : components.back()->InstanceId();
+    if (components.size() == receiversComponentCount_ && last == receiversLastComponent_) return;
+    receiversComponentCount_ = components.size();
+    receiversLastComponent_ = last;
+    lookAtReceivers_.clear();
+    for (auto& c : components)
+        if (!c->IsDestroyed() && dynamic_cast<AnimatorLookAtReceiver*>(c.get()))
+            lookAtReceivers_.emplace_back(c.get());
 }
 
 const Animator::ResolvedEvent& Animator::Resolve(const std::string& functionName) {

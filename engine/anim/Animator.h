@@ -124,6 +124,10 @@ private:
         std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls;
     };
     void Bind();
+    // The object's look-at receivers, found again only when its component list changed (another
+    // count or another last component: components are added at the end), so an advance casts no
+    // component of an object that has none.
+    void RefreshLookAtReceivers();
     const ResolvedEvent& Resolve(const std::string& functionName);
     void Dispatch(const AnimationEvent& e);
 
@@ -132,6 +136,9 @@ private:
     bool bound_ = false;  // a controller was bound (at creation, or by SetRuntimeAnimatorController before it)
     size_t resolvedComponentCount_ = 0;
     std::unordered_set<std::string> unanswered_;  // event names already warned about
+    std::vector<Handle<Component>> lookAtReceivers_;
+    size_t receiversComponentCount_ = 0;
+    int64_t receiversLastComponent_ = -1;  // instance id of the last component when found; -1: never
 };
 
 }  // namespace engine

@@ -90,6 +90,7 @@ void AnimatorRuntime::Bind() {
             tr.def = &t;
             tr.from = t.fromAnyState ? -1 : stateOf(t.from);
             tr.to = stateOf(t.to);
+            tr.exitTime = t.hasExitTime;
             if (tr.to < 0 || (!t.fromAnyState && tr.from < 0)) continue;  // the loader reported it
             bool ok = true;
             for (const AnimatorCondition& cond : t.conditions) {
@@ -108,6 +109,7 @@ void AnimatorRuntime::Bind() {
 }
 
 void AnimatorRuntime::Rebind() {
+    ++paramsVersion_;
     if (controller_) {
         for (size_t i = 0; i < params_.size(); ++i) {
             const AnimatorParameter& def = controller_->parameters[i];
@@ -178,14 +180,19 @@ void AnimatorRuntime::UpdateLayer(Layer& layer, float dt) {
     double prev = layer.time;
     const State& state = layer.states[layer.current];
     AdvanceState(state, layer.time, layer.fresh, dt);
+    const bool quiet = layer.quietState == layer.current && layer.quietVersion == paramsVersion_;
     for (const Transition& t : layer.transitions) {
+        if (quiet && !t.exitTime) continue;
         if (t.from >= 0 && t.from != layer.current) continue;
         if (t.from < 0 && t.to == layer.current && !t.def->canTransitionToSelf) continue;
-        if (t.def->hasExitTime && !ExitTimeReached(t, state, prev, layer.time)) continue;
+        if (t.exitTime && !ExitTimeReached(t, state, prev, layer.time)) continue;
         if (!ConditionsHold(t)) continue;
         StartTransition(layer, t);
-        break;
+        layer.quietState = -1;
+        return;
     }
+    layer.quietState = layer.current;
+    layer.quietVersion = paramsVersion_;
 }
 
 void AnimatorRuntime::AdvanceState(const State& state, double& time, bool& fresh, float dt) {
@@ -247,7 +254,10 @@ bool AnimatorRuntime::ConditionsHold(const Transition& t) const {
 
 void AnimatorRuntime::StartTransition(Layer& layer, const Transition& t) {
     for (const Condition& c : t.conditions)
-        if (params_[c.param].type == AnimatorParameterType::Trigger) params_[c.param].b = false;
+        if (params_[c.param].type == AnimatorParameterType::Trigger && params_[c.param].b) {
+            params_[c.param].b = false;
+            ++paramsVersion_;
+        }
     const State& dest = layer.states[t.to];
     double destStart = t.def->offset * StateLength(dest.clip) + StartTime(dest);
     float duration = t.def->duration;
@@ -346,26 +356,26 @@ AnimatorRuntime::Param* AnimatorRuntime::Find(int hash, AnimatorParameterType ty
 }
 
 void AnimatorRuntime::SetTrigger(int hash) {
-    if (Param* p = Find(hash, AnimatorParameterType::Trigger)) p->b = true;
+    if (Param* p = Find(hash, AnimatorParameterType::Trigger)) Change(p->b, true);
 }
 
 void AnimatorRuntime::ResetTrigger(int hash) {
-    if (Param* p = Find(hash, AnimatorParameterType::Trigger)) p->b = false;
+    if (Param* p = Find(hash, AnimatorParameterType::Trigger)) Change(p->b, false);
 }
 
 void AnimatorRuntime::SetBool(int hash, bool value) {
     Param* p = Find(hash, AnimatorParameterType::Bool);
-    if (p && p->type == AnimatorParameterType::Bool) p->b = value;
+    if (p && p->type == AnimatorParameterType::Bool) Change(p->b, value);
     else if (p) WarnOnce(hash, "parameter '" + controller_->parameters[paramIndex_[hash]].name + "' is a trigger, not a bool");
 }
 
 void AnimatorRuntime::SetInteger(int hash, int value) {
-    if (Param* p = Find(hash, AnimatorParameterType::Int)) p->i = value;
+    if (Param* p = Find(hash, AnimatorParameterType::Int)) Change(p->i, value);
 }
 
 void AnimatorRuntime::SetFloat(int hash, float value) {
     if (Param* p = Find(hash, AnimatorParameterType::Float)) {
-        p->f = value;
+        Change(p->f, value);
         p->dampVelocity = 0;
     }
 }
@@ -374,12 +384,12 @@ void AnimatorRuntime::SetFloat(int hash, float value, float dampTime, float delt
     Param* p = Find(hash, AnimatorParameterType::Float);
     if (!p) return;
     if (dampTime <= 0) {
-        p->f = value;
+        Change(p->f, value);
         p->dampVelocity = 0;
         return;
     }
     if (!(deltaTime > 0)) return;
-    p->f = Mathf::SmoothDamp(p->f, value, p->dampVelocity, dampTime, Mathf::Infinity, deltaTime);
+    Change(p->f, Mathf::SmoothDamp(p->f, value, p->dampVelocity, dampTime, Mathf::Infinity, deltaTime));
 }
 
 bool AnimatorRuntime::GetBool(int hash) const {

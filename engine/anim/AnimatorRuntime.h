@@ -9,6 +9,8 @@
 // Not thread-safe; main thread only. The controller is shared and must not change while played.
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,6 +155,7 @@ private:
         const AnimatorTransition* def = nullptr;
         int from = -1;  // -1: any state
         int to = -1;
+        bool exitTime = false;  // def->hasExitTime, kept beside the rest the scan reads
         std::vector<Condition> conditions;
     };
     struct Layer {
@@ -167,10 +170,27 @@ private:
         bool nextFresh = true;
         float transitionElapsed = 0;
         float transitionDuration = 0;
+        // The last scan of the current state's transitions took none: the state it ran in and the
+        // parameters' version then. Conditions read only parameters, so while both are the same
+        // the transitions without an exit time still fail and only those with one are looked at.
+        int quietState = -1;
+        uint32_t quietVersion = 0;
     };
 
     void Bind();
     void ResetLayers();
+    // Sets a parameter's value, bumping the version when it changes (floats compared bit for bit:
+    // the same bits read the same in every condition, NaN included).
+    template <class V>
+    void Change(V& slot, V value) {
+        if constexpr (std::is_floating_point_v<V>) {
+            if (std::memcmp(&slot, &value, sizeof(V)) == 0) return;
+        } else if (slot == value) {
+            return;
+        }
+        slot = value;
+        ++paramsVersion_;
+    }
     void UpdateLayer(Layer& layer, float dt);
     // Moves one state's clip time by dt and queues the events crossed.
     void AdvanceState(const State& state, double& time, bool& fresh, float dt);
@@ -193,6 +213,9 @@ private:
     EventHandler eventHandler_;
     float speed_ = 1;
     std::vector<Param> params_;
+    // Bumped by every change of a parameter's value (sets, resets, a transition consuming a
+    // trigger, Rebind).
+    uint32_t paramsVersion_ = 1;
     std::unordered_map<int, int> paramIndex_;
     std::vector<Layer> layers_;
     std::vector<AnimationEvent> pending_;

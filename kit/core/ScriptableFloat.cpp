@@ -1,5 +1,7 @@
 #include "kit/core/ScriptableFloat.h"
 
+#include <string_view>
+
 #include "engine/data/Registry.h"
 #include "engine/math/Mathf.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -20,7 +22,20 @@ void ScriptableFloat::ReloadSavedData() {
 
 void ScriptableFloat::Save() {
     EnsureLoaded();
-    engine::PlayerPrefs::SetFloat(PrefsKey(), currentValue);
+    engine::PlayerPrefs::SetFloat(CachedPrefsKey(), currentValue);
+}
+
+const std::string& ScriptableFloat::CachedPrefsKey() {
+    static constexpr std::string_view kSuffix = "_VALUE";
+    const std::string& storage = id.empty() ? Name() : id;
+    const bool same = prefsKey_.size() == storage.size() + kSuffix.size() &&
+                      prefsKey_.compare(0, storage.size(), storage) == 0 &&
+                      prefsKey_.compare(storage.size(), kSuffix.size(), kSuffix) == 0;
+    if (!same) {
+        prefsKey_.assign(storage);
+        prefsKey_.append(kSuffix);
+    }
+    return prefsKey_;
 }
 
 float ScriptableFloat::GetValue() {

@@ -70,6 +70,10 @@ private:
     void EnsureLoaded() {
         if (!loaded) LoadData();
     }
+    // PrefsKey, kept while the storage id stays the same, so a save on every kill or pickup
+    // builds no text.
+    const std::string& CachedPrefsKey();
+    std::string prefsKey_;
 };
 
 }  // namespace NorvoKit

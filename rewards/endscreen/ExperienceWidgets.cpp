@@ -85,21 +85,21 @@ engine::Routine LevelXPBar::C_ChangingXPBar(float from, float to) {
     if (engine::Slider* s = bar.Get()) s->SetValue(to);
 }
 
-engine::Routine LevelXPBar::C_TweenFlash(engine::Color from, engine::Color to, float duration, NorvoKit::EasingType easing) {
+engine::Routine LevelXPBar::C_TweenFlash(engine::Color from, engine::Color to, float duration, const NorvoKit::EasingType* easing) {
     for (float elapsed = 0; elapsed < duration;) {
         co_await engine::NextFrame{};
         elapsed += engine::Time::DeltaTime();
-        const float e = NorvoKit::MotionEquations::GetEaseFloat(std::min(1.0f, elapsed / duration), easing);
+        const float e = NorvoKit::MotionEquations::GetEaseFloat(std::min(1.0f, elapsed / duration), *easing);
         if (engine::UiImage* img = barFlashIMG.Get()) img->color = LerpUnclamped(from, to, e);
     }
     if (engine::UiImage* img = barFlashIMG.Get()) img->color = to;
 }
 
-engine::Routine LevelXPBar::C_TweenSkull(engine::Vector3 from, engine::Vector3 to, float duration, NorvoKit::EasingType easing) {
+engine::Routine LevelXPBar::C_TweenSkull(engine::Vector3 from, engine::Vector3 to, float duration, const NorvoKit::EasingType* easing) {
     for (float elapsed = 0; elapsed < duration;) {
         co_await engine::NextFrame{};
         elapsed += engine::Time::DeltaTime();
-        const float e = NorvoKit::MotionEquations::GetEaseFloat(std::min(1.0f, elapsed / duration), easing);
+        const float e = NorvoKit::MotionEquations::GetEaseFloat(std::min(1.0f, elapsed / duration), *easing);
         if (engine::Transform* t = skullIMG.Get()) t->SetLocalScale(engine::Vector3::LerpUnclamped(from, to, e));
     }
     if (engine::Transform* t = skullIMG.Get()) t->SetLocalScale(to);
@@ -108,16 +108,16 @@ engine::Routine LevelXPBar::C_TweenSkull(engine::Vector3 from, engine::Vector3 t
 engine::Routine LevelXPBar::C_FlashingXPBar() {
     engine::UiImage* flash = barFlashIMG.Get();
     if (!flash) co_return;
-    co_await C_TweenFlash(flash->color, targetFlashColor, flashInDuration, flashInEasing);
-    co_await C_TweenFlash(targetFlashColor, defaultFlashColor, flashOutDuration, flashOutEasing);
+    co_await C_TweenFlash(flash->color, targetFlashColor, flashInDuration, &flashInEasing);
+    co_await C_TweenFlash(targetFlashColor, defaultFlashColor, flashOutDuration, &flashOutEasing);
 }
 
 engine::Routine LevelXPBar::C_AnimatingSkull() {
     engine::Transform* skull = skullIMG.Get();
     if (!skull) co_return;
     skull->SetLocalScale(defaultSkullScale);
-    co_await C_TweenSkull(defaultSkullScale, targetScale, skullUpDuration, skullUpEasing);
-    co_await C_TweenSkull(targetScale, defaultSkullScale, skullDownDuration, skullDownEasing);
+    co_await C_TweenSkull(defaultSkullScale, targetScale, skullUpDuration, &skullUpEasing);
+    co_await C_TweenSkull(targetScale, defaultSkullScale, skullDownDuration, &skullDownEasing);
 }
 
 // ---- LevelExpCircularBar ----------------------------------------------------------------------

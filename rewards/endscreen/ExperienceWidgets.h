@@ -66,8 +66,10 @@ private:
     engine::Routine C_ChangingXPBar(float from, float to);
     engine::Routine C_FlashingXPBar();
     engine::Routine C_AnimatingSkull();
-    engine::Routine C_TweenFlash(engine::Color from, engine::Color to, float duration, NorvoKit::EasingType easing);
-    engine::Routine C_TweenSkull(engine::Vector3 from, engine::Vector3 to, float duration, NorvoKit::EasingType easing);
+    // The easing is one of this bar's own fields (read in place: copying it into the routine
+    // copies its curve on every kill's experience); the routines run on the bar and end with it.
+    engine::Routine C_TweenFlash(engine::Color from, engine::Color to, float duration, const NorvoKit::EasingType* easing);
+    engine::Routine C_TweenSkull(engine::Vector3 from, engine::Vector3 to, float duration, const NorvoKit::EasingType* easing);
     float Target();
     void Restart(engine::RoutineHandle& handle, engine::Routine routine);
     engine::ListenerId xpListener_ = 0, levelListener_ = 0;

@@ -1,6 +1,8 @@
 #include "rewards/loot/DroppedLootHandler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Launch.h"
@@ -74,8 +76,23 @@ void DroppedLootHandler::ActivateLoot(engine::Collider* unit) {
     o->SetActive(true);
 }
 
+const engine::AnimationCurve* DroppedLootHandler::KeptCurve(const engine::AnimationCurve& curve) {
+    // A handful of distinct curves in the whole game (one per drop animation asset and the
+    // default); a deque keeps their places as it grows.
+    static std::deque<engine::AnimationCurve> kept;
+    const auto same = [&curve](const engine::AnimationCurve& k) {
+        const auto& a = k.Keys();
+        const auto& b = curve.Keys();
+        return k.preWrap == curve.preWrap && k.postWrap == curve.postWrap && a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(engine::Keyframe)) == 0);
+    };
+    for (const engine::AnimationCurve& k : kept)
+        if (same(k)) return &k;
+    return &kept.emplace_back(curve);
+}
+
 void DroppedLootHandler::StartThrow(engine::Collider* unit, LootGOData& record, float throwRadius, float throwForce,
-                                    float bouncePower, const engine::AnimationCurve& bounceCurve) {
+                                    float bouncePower, const engine::AnimationCurve* bounceCurve) {
     engine::Component* host = record.player.Get();
     if (!host) {
         host = DefaultPlayer();
@@ -92,15 +109,15 @@ void DroppedLootHandler::DropLoot(engine::Collider* unit, float throwRadius, flo
                                   const engine::AnimationCurve& bounceCurve) {
     LootGOData* record = GetLootGOData(unit);
     if (!record) return;
-    StartThrow(unit, *record, throwRadius, throwForce, bouncePower, bounceCurve);
+    StartThrow(unit, *record, throwRadius, throwForce, bouncePower, KeptCurve(bounceCurve));
 }
 
-void DroppedLootHandler::DropLootGroup(std::vector<engine::Handle<engine::Collider>> units, float throwRadius,
+void DroppedLootHandler::DropLootGroup(const std::vector<engine::Handle<engine::Collider>>& units, float throwRadius,
                                        float throwForce, float bouncePower, const engine::AnimationCurve& bounceCurve,
                                        float betweenSpawnsDelay, engine::Transform* spawner, float spawnOffsetY) {
     DroppedLootHost* host = DefaultPlayer();
     if (!host) return;
-    host->StartRoutine(DroppingLootGroup(std::move(units), throwRadius, throwForce, bouncePower, bounceCurve,
+    host->StartRoutine(DroppingLootGroup(UnitGroup(units), throwRadius, throwForce, bouncePower, KeptCurve(bounceCurve),
                                          betweenSpawnsDelay, engine::Handle<engine::Transform>(spawner), spawnOffsetY));
 }
 
@@ -129,9 +146,9 @@ LootData* DroppedLootHandler::GetLootDataByPoolId(const std::string& poolId) {
     return nullptr;
 }
 
-engine::Routine DroppedLootHandler::DroppingLootGroup(std::vector<engine::Handle<engine::Collider>> units,
-                                                      float throwRadius, float throwForce, float bouncePower,
-                                                      engine::AnimationCurve bounceCurve, float betweenSpawnsDelay,
+engine::Routine DroppedLootHandler::DroppingLootGroup(UnitGroup units, float throwRadius, float throwForce,
+                                                      float bouncePower, const engine::AnimationCurve* bounceCurve,
+                                                      float betweenSpawnsDelay,
                                                       engine::Handle<engine::Transform> spawner, float spawnOffsetY) {
     const bool hasSpawner = spawner.Get() != nullptr;
     const engine::WaitForSeconds stagger(betweenSpawnsDelay);
@@ -151,7 +168,7 @@ engine::Routine DroppedLootHandler::DroppingLootGroup(std::vector<engine::Handle
 
 engine::Routine DroppedLootHandler::DroppingLoot(engine::Handle<engine::Collider> unit, float throwRadius,
                                                  float throwForce, float bouncePower,
-                                                 engine::AnimationCurve bounceCurve) {
+                                                 const engine::AnimationCurve* bounceCurve) {
     engine::Collider* c = unit.Get();
     if (!c) co_return;
     engine::GameObject* object = c->GetGameObject();
@@ -185,7 +202,7 @@ engine::Routine DroppedLootHandler::DroppingLoot(engine::Handle<engine::Collider
         if (elapsed >= kBounceDuration) break;
         const float p = elapsed / kBounceDuration;
         const float k = std::clamp(1 - (1 - p) * (1 - p), 0.0f, 1.0f);
-        t->SetPosition(landing + (final - landing) * k + engine::Vector3{0, bounceCurve.Evaluate(p) * bouncePower, 0});
+        t->SetPosition(landing + (final - landing) * k + engine::Vector3{0, bounceCurve->Evaluate(p) * bouncePower, 0});
         co_await engine::NextFrame{};
         if (released()) co_return;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
+#include "engine/core/SmallList.h"
 #include "engine/core/Component.h"
 #include "engine/physics/Collider.h"
 #include "rewards/loot/LootData.h"
@@ -65,7 +66,7 @@ public:
                          const engine::AnimationCurve& bounceCurve);
     // Throws the units one after another, `betweenSpawnsDelay` seconds apart; with a spawner,
     // each unit starts from the spawner's position at its own turn, raised by spawnOffsetY.
-    static void DropLootGroup(std::vector<engine::Handle<engine::Collider>> units, float throwRadius, float throwForce,
+    static void DropLootGroup(const std::vector<engine::Handle<engine::Collider>>& units, float throwRadius, float throwForce,
                               float bouncePower, const engine::AnimationCurve& bounceCurve, float betweenSpawnsDelay,
                               engine::Transform* spawner, float spawnOffsetY);
     // Stops a registered unit's running throw (the record keeps the handle).
@@ -77,13 +78,17 @@ public:
     // The first kind whose pool id is exactly `poolId`, or null.
     static LootData* GetLootDataByPoolId(const std::string& poolId);
 
-    // The routines behind the two throws.
+    // A group of a drop, kept in the routine itself for the usual few units.
+    using UnitGroup = engine::SmallList<engine::Handle<engine::Collider>, 16>;
+    // The one kept copy of a bounce curve equal to `curve` (made on its first use, kept for the
+    // process): a throw reads its curve there instead of copying it, so a throw allocates nothing.
+    static const engine::AnimationCurve* KeptCurve(const engine::AnimationCurve& curve);
+    // The routines behind the two throws (the curve a kept one).
     static engine::Routine DroppingLoot(engine::Handle<engine::Collider> unit, float throwRadius, float throwForce,
-                                        float bouncePower, engine::AnimationCurve bounceCurve);
-    static engine::Routine DroppingLootGroup(std::vector<engine::Handle<engine::Collider>> units, float throwRadius,
-                                             float throwForce, float bouncePower, engine::AnimationCurve bounceCurve,
-                                             float betweenSpawnsDelay, engine::Handle<engine::Transform> spawner,
-                                             float spawnOffsetY);
+                                        float bouncePower, const engine::AnimationCurve* bounceCurve);
+    static engine::Routine DroppingLootGroup(UnitGroup units, float throwRadius, float throwForce, float bouncePower,
+                                             const engine::AnimationCurve* bounceCurve, float betweenSpawnsDelay,
+                                             engine::Handle<engine::Transform> spawner, float spawnOffsetY);
 
     // The host, made on demand when start-up has not run (a test scene, a new world).
     static DroppedLootHost* DefaultPlayer();
@@ -94,7 +99,7 @@ public:
 private:
     static uint64_t Key(engine::ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
     static void StartThrow(engine::Collider* unit, LootGOData& record, float throwRadius, float throwForce,
-                           float bouncePower, const engine::AnimationCurve& bounceCurve);
+                           float bouncePower, const engine::AnimationCurve* bounceCurve);
 
     static std::unordered_map<uint64_t, LootGOData> lootDic;
     static std::vector<LootData*> allLootData;

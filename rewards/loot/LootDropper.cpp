@@ -1,5 +1,7 @@
 #include "rewards/loot/LootDropper.h"
 
+#include <optional>
+
 #include "combat/health/Healthy.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -40,8 +42,9 @@ void LootDropper::DropLoot() {
     GlobalPools* pools = globalPools.Get();
     if (!pools) return;
     const DropLootAnimationData* anim = dropLootAnimationData.Get();
-    const DropLootAnimationData defaults;
-    if (!anim) anim = &defaults;
+    // The defaults are an asset of their own: made only when the dropper names none.
+    std::optional<DropLootAnimationData> defaults;
+    if (!anim) anim = &defaults.emplace();
 
     group_.clear();
     engine::Transform* spawner = customSpawner.Get();

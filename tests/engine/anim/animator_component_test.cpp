@@ -207,6 +207,39 @@ TEST_F(AnimatorScene, OverrideSwapRebindAndLookAt) {
     EXPECT_EQ(animator->GetFloat("Speed"), 0);
 }
 
+// The receivers are found once and kept: those added later, switched off, destroyed, or put in
+// the place of another in one frame (the same count of components) are each heard or not as the
+// object holds them now.
+TEST_F(AnimatorScene, LookAtPassFollowsTheObjectsReceivers) {
+    GameObject* hero = Make(R"({"type": "Engine.Animator", "controller": "Anim/Hero"}, {"type": "Tests.SwingCounter"})");
+    rt.Frames(3);
+    auto* first = hero->AddComponent<LookAtSetter>();
+    rt.Frames(2);
+    EXPECT_EQ(first->passes, 2) << "a receiver added after the first advances";
+
+    first->SetEnabled(false);
+    rt.Frames(1);
+    EXPECT_EQ(first->passes, 2) << "a receiver switched off";
+    first->SetEnabled(true);
+
+    // Destroyed, and another added in the same frame: the count of components is what it was.
+    World::Current()->Destroy(first);
+    rt.Frames(1);
+    auto* second = hero->AddComponent<LookAtSetter>();
+    rt.Frames(2);
+    EXPECT_EQ(second->passes, 2);
+
+    // The last component removed and a receiver put in its place in one frame.
+    auto* third = hero->AddComponent<SwingCounter>();
+    rt.Frames(1);
+    World::Current()->Destroy(third);
+    rt.Frames(1);
+    auto* fourth = hero->AddComponent<LookAtSetter>();
+    rt.Frames(1);
+    EXPECT_EQ(second->passes, 5);
+    EXPECT_EQ(fourth->passes, 1);
+}
+
 TEST_F(AnimatorScene, OverrideWithoutBaseIsAnError) {
     rt.WriteResource("Anim/Orphan.asset.json", R"({"type": "Engine.AnimatorOverrideController"})");
     auto* orphan = Resources::Load<RuntimeAnimatorController>("Anim/Orphan");

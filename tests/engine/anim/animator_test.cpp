@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimatorRuntime.h"
@@ -294,4 +296,91 @@ TEST(AnimatorController, ReportsDanglingNamesWithTheirPath) {
                              "enemy.json: layers[0]/transitions[1]/conditions[0]/parameter: no parameter 'Gone'; the condition is dropped"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "enemy.json: layers[0]/transitions[1]: a transition needs conditions or an exit time; it is dropped"));
     EXPECT_TRUE(c->layers[0].transitions.empty());
+}
+
+// An animator whose parameters did not change since its last look at the transitions only looks
+// at those with an exit time. Played against one that looks at them all every step (a parameter
+// nothing reads is set away and back before each step, so the parameters always read as changed),
+// over seeded random parameter changes, steps and rebinds, both must stay in the same states at
+// the same times and fire the same events.
+TEST(AnimatorTransitions, SkippingUnchangedConditionsChangesNothing) {
+    const char* text = R"({
+      "parameters": [
+        {"name": "Attack", "type": "trigger"}, {"name": "Die", "type": "trigger"},
+        {"name": "IsMoving", "type": "bool"}, {"name": "Kind", "type": "int"},
+        {"name": "Speed", "type": "float"}, {"name": "Churn", "type": "float"}
+      ],
+      "clips": [
+        {"name": "idle", "length": 0.5, "loop": true, "events": [{"time": 0.1, "function": "Step"}]},
+        {"name": "walk", "length": 0.8, "loop": true, "events": [{"time": 0.4, "function": "Foot"}]},
+        {"name": "attack", "length": 0.6, "events": [{"time": 0.3, "function": "Hit"}]},
+        {"name": "die", "length": 1}
+      ],
+      "layers": [{
+        "name": "Base Layer",
+        "states": [{"name": "Idle", "clip": "idle"}, {"name": "Walk", "clip": "walk"},
+                   {"name": "Attack", "clip": "attack"}, {"name": "Death", "clip": "die"}],
+        "transitions": [
+          {"any": true, "to": "Death", "conditions": [{"parameter": "Die", "mode": "if"}]},
+          {"any": true, "to": "Attack", "duration": 0.05, "canTransitionToSelf": true,
+           "conditions": [{"parameter": "Attack", "mode": "if"}, {"parameter": "Kind", "mode": "notEqual", "threshold": 3}]},
+          {"from": "Idle", "to": "Walk", "duration": 0.1,
+           "conditions": [{"parameter": "IsMoving", "mode": "if"}, {"parameter": "Speed", "mode": "greater", "threshold": 0.3}]},
+          {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "Speed", "mode": "less", "threshold": 0.3}]},
+          {"from": "Walk", "to": "Attack", "exitTime": 0.5, "conditions": [{"parameter": "Kind", "mode": "equals", "threshold": 2}]},
+          {"from": "Attack", "to": "Walk", "exitTime": 1, "conditions": [{"parameter": "IsMoving", "mode": "if"}]},
+          {"from": "Attack", "to": "Idle", "exitTime": 1}
+        ]
+      }]
+    })";
+    LoadContext ctx("t.json");
+    auto controller = AnimatorController::Read(nlohmann::json::parse(text), ctx);
+    AnimatorRuntime fast(controller), full(controller);
+    std::vector<std::string> fastEvents, fullEvents;
+    fast.SetEventHandler([&](const AnimationEvent& e) { fastEvents.push_back(e.functionName); });
+    full.SetEventHandler([&](const AnimationEvent& e) { fullEvents.push_back(e.functionName); });
+    std::mt19937 rng(42);
+    auto chance = [&](int inHundred) { return static_cast<int>(rng() % 100) < inHundred; };
+    const float steps[] = {1.0f / 60, 1.0f / 30, 0.2f, 0.0f};
+    const float speeds[] = {0.0f, 0.2f, 0.5f, 1.0f};
+    int transitions = 0;
+    for (int step = 0; step < 20000; ++step) {
+        // Parameters change now and then, most often to what they already are.
+        auto both = [&](auto&& change) {
+            change(fast);
+            change(full);
+        };
+        if (chance(3)) both([](AnimatorRuntime& a) { a.SetTrigger("Attack"); });
+        if (chance(1)) both([](AnimatorRuntime& a) { a.SetTrigger("Die"); });
+        if (chance(2)) both([](AnimatorRuntime& a) { a.ResetTrigger("Attack"); });
+        if (chance(4)) {
+            const bool moving = chance(50);
+            both([&](AnimatorRuntime& a) { a.SetBool("IsMoving", moving); });
+        }
+        if (chance(3)) {
+            const int kind = static_cast<int>(rng() % 4);
+            both([&](AnimatorRuntime& a) { a.SetInteger("Kind", kind); });
+        }
+        if (chance(4)) {
+            const float speed = speeds[rng() % 4];
+            if (chance(50)) both([&](AnimatorRuntime& a) { a.SetFloat("Speed", speed); });
+            else both([&](AnimatorRuntime& a) { a.SetFloat("Speed", speed, 0.2f, 1.0f / 60); });
+        }
+        if (chance(1) && chance(20)) both([](AnimatorRuntime& a) { a.Rebind(); });
+        full.SetFloat("Churn", 1);
+        full.SetFloat("Churn", 0);
+        const float dt = steps[rng() % 4];
+        const bool wasInTransition = fast.IsInTransition();
+        fast.Update(dt);
+        full.Update(dt);
+        if (fast.IsInTransition() && !wasInTransition) ++transitions;
+        const auto a = fast.CurrentStateInfo(), b = full.CurrentStateInfo();
+        ASSERT_EQ(a.name, b.name) << "step " << step;
+        ASSERT_EQ(a.normalizedTime, b.normalizedTime) << "step " << step;
+        ASSERT_EQ(fast.IsInTransition(), full.IsInTransition()) << "step " << step;
+        ASSERT_EQ(fast.NextStateInfo().name, full.NextStateInfo().name) << "step " << step;
+        ASSERT_EQ(fast.GetBool("Attack"), full.GetBool("Attack")) << "step " << step;
+        ASSERT_EQ(fastEvents, fullEvents) << "step " << step;
+    }
+    EXPECT_GT(transitions, 200) << "the script should move the machine through its transitions";
 }

@@ -53,6 +53,17 @@ TEST_F(SavedNumbers, StorageKeyIsTheIdOrTheAssetNameAndLoadingHappensOnce) {
     EXPECT_FALSE(PlayerPrefs::HasKey("Fresh_VALUE"));
     fresh->Save();
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Fresh_VALUE"), 8);
+
+    // Saves after the storage id changed go under the new key, also one that starts like the old.
+    gems->id = "Gems_VALUE";
+    gems->Set(21);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Gems_VALUE_VALUE"), 21);
+    gems->id = "Gem";
+    gems->Set(22);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Gem_VALUE"), 22);
+    gems->id.clear();
+    gems->Set(23);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Gems_VALUE"), 23);
 }
 
 TEST_F(SavedNumbers, SetAddAndDeductRaiseTheirEvents) {

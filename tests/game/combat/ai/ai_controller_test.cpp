@@ -169,6 +169,12 @@ TEST_F(AITest, BehavioursAndConditionsTickByTheirUpdateMethod) {
     Layer(c).ActivateState(2);
     rt.Frames(6);
     EXPECT_EQ(StepAt(c, 2)->ticks + StepAt(c, 2)->fixedTicks, 0);
+
+    // Back where a condition is polled, after states that polled none: it ticks again in both.
+    Layer(c).ActivateState(0);
+    rt.Frames(6);
+    EXPECT_EQ(both->ticks, 2 * (6 + 5));
+    EXPECT_EQ(StepAt(c, 0)->ticks, 12);
 }
 
 TEST_F(AITest, ATransitionToItsOwnStateRestartsIt) {
