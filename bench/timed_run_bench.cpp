@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -90,6 +91,14 @@ static void BM_TimedRunsByBot(benchmark::State& state) {
                 rt.RunFrames(1);
             }
         }
+        // Each timed arena played, on the error stream as well: a way that stops before the last
+        // arena still tells what the ones played cost.
+        for (int arena = 4; arena <= 6; ++arena)
+            if (frames[arena] > 0)
+                std::fprintf(stderr, "timed arena %d: %lld frames, %.4f ms a frame (%.2f s for 36 000), processor %.4f ms\n",
+                             arena, static_cast<long long>(frames[arena]), seconds[arena] / static_cast<double>(frames[arena]) * 1e3,
+                             seconds[arena] / static_cast<double>(frames[arena]) * 36000,
+                             processor[arena] / static_cast<double>(frames[arena]) * 1e3);
         if (!player.Problem().empty() || !player.Finished()) {
             state.SkipWithError(("the bot did not finish: " + player.Problem()).c_str());
             break;

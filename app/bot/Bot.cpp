@@ -607,9 +607,11 @@ engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) c
     auto givenUp = [&](const engine::Selectable* c) {
         return std::any_of(givenUp_.begin(), givenUp_.end(), [&](const auto& h) { return h.Get() == c; });
     };
+    // The name first: it rules out nearly every control at the cost of a text compare, where
+    // pressable asks every canvas group above the control.
     for (const char* name : names)
         for (engine::Selectable* c : controls)
-            if (c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() && c->GetGameObject()->Name() == name &&
+            if (c->GetGameObject()->Name() == name && c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() &&
                 !givenUp(c))
                 return c;
     return nullptr;

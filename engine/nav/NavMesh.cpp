@@ -585,6 +585,36 @@ bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& pat
     return true;
 }
 
+namespace {
+
+// The search box's nearest polygon when it lies under the point within the climb, found in a box
+// as narrow as the point; false (outputs untouched) otherwise.
+bool NearestPolygonUnder(const dtNavMeshQuery& query, const dtNavMesh& mesh, float agentHeight, const float* center,
+                         const dtQueryFilter& filter, dtPolyRef& ref, float* found) {
+    // The nearest polygon of the whole search box is the first one, in the box's visiting order,
+    // that lies under the point within the climb (its distance counts as 0, the least there is).
+    // Every such polygon holds the point's x and z, so a box only as wide as the point, as high as
+    // the whole one, visits all of them in the same order: when its nearest is one of them, it is
+    // the whole box's nearest. A character standing on the mesh is found so (knock-backs and
+    // steering ask for hundreds a frame), at a fraction of the cost; any other point is looked for
+    // in the whole box.
+    const float narrow[3] = {0.01f, agentHeight, 0.01f};
+    dtPolyRef r = 0;
+    float f[3] = {center[0], center[1], center[2]};
+    bool over = false;
+    if (dtStatusFailed(query.findNearestPoly(center, narrow, &filter, &r, f, &over)) || !r || !over) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh.getTileAndPolyByRef(r, &tile, &poly)) || !tile || !tile->header) return false;
+    // The same sum as the search's own, so the same points count as under.
+    if (std::fabs(center[1] - f[1]) - tile->header->walkableClimb > 0) return false;
+    ref = r;
+    found[0] = f[0], found[1] = f[1], found[2] = f[2];
+    return true;
+}
+
+}  // namespace
+
 uint32_t NavMesh::NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest, int memoSlot) const {
     if (!impl || !Finite(point)) return 0;
     uint16_t flags = IncludeFlags(areaMask);
@@ -596,13 +626,31 @@ uint32_t NavMesh::NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest
     }
     dtQueryFilter filter = MakeFilter(flags);
     const float center[3] = {point.x, point.y, point.z};
+    dtPolyRef ref = 0;
+    float found[3] = {point.x, point.y, point.z};
+    if (!NearestPolygonUnder(*impl->query, *impl->mesh, settings.agentHeight, center, filter, ref, found)) {
+        const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
+        if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
+    }
+    nearest = {found[0], found[1], found[2]};
+    memo = {true, point, flags, ref, nearest};
+    return ref;
+}
+
+uint32_t NavMesh::NearestPolygonInWholeBox(Vector3 point, int areaMask, Vector3& nearest) const {
+    if (!impl || !Finite(point)) return 0;
+    const uint16_t flags = IncludeFlags(areaMask);
+    if (flags == 0) return 0;
+    dtQueryFilter filter = MakeFilter(flags);
+    const float center[3] = {point.x, point.y, point.z};
     const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
     dtPolyRef ref = 0;
     float found[3] = {point.x, point.y, point.z};
     if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
     nearest = {found[0], found[1], found[2]};
-    memo = {true, point, flags, ref, nearest};
     return ref;
 }
+
+
 
 }  // namespace engine

@@ -128,6 +128,13 @@ public:
     // Polygon searches done by CalculatePath and agents since the mesh was built (the rest were
     // served from the cache); for statistics and benchmarks.
     int64_t CorridorSearchCount() const;
+    // The polygon nearest `point` found by searching the whole endpoint search box, without the
+    // narrow first look the queries take (0 when none); for checks that the two agree.
+    uint32_t NearestPolygonInWholeBox(Vector3 point, int areaMask, Vector3& nearest) const;
+    // The polygon a query starting at `point` starts from (as Raycast and CalculatePath find it).
+    uint32_t NearestPolygon(Vector3 point, int areaMask, Vector3& nearest) const {
+        return NearestPolygonIn(point, areaMask, nearest, 0);
+    }
 
 private:
     friend class NavCrowd;

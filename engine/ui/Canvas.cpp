@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
@@ -88,7 +90,16 @@ float Canvas::ScaleFactor() const {
 }
 
 namespace {
+uint64_t g_passes = 0;
+bool g_lastPassSettled = false;
+
+template <class T>
+bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
 // Places a root canvas's rect over the screen without syncing its tree; null for a nested one.
+// The scale, turn and position are set as SetLocalScale, SetRotation and SetPosition set them,
+// but only when they differ: a write marks the whole tree for a fresh read, and the canvas sits
+// where it sat in all but the frame the screen changes.
 RectTransform* PlaceOnScreen(const Canvas& canvas) {
     if (!canvas.IsRootCanvas()) return nullptr;
     RectTransform* rt = canvas.GetRectTransform();
@@ -99,37 +110,92 @@ RectTransform* PlaceOnScreen(const Canvas& canvas) {
     rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
     rt->anchoredPosition = {};
     rt->sizeDelta = {w / s, h / s};
-    rt->SetLocalScale({s, s, 1});
-    rt->SetRotation(Quaternion::Identity());
-    rt->SetPosition({w * 0.5f, h * 0.5f, 0});
+    const Vector3 scale{s, s, 1};
+    if (!SameBits(rt->LocalScale(), scale)) rt->SetLocalScale(scale);
+    const Transform* parent = rt->Parent();
+    const Quaternion turn = parent ? parent->Rotation().Inverse() * Quaternion::Identity() : Quaternion::Identity();
+    if (!SameBits(rt->LocalRotation(), turn)) rt->SetLocalRotation(turn);
+    const Vector3 world{w * 0.5f, h * 0.5f, 0};
+    const Vector3 at = parent ? parent->InverseTransformPoint(world) : world;
+    if (!SameBits(rt->LocalPosition(), at)) rt->SetLocalPosition(at);
     return rt;
 }
 }  // namespace
+
+uint64_t Canvas::PassCount() { return g_passes; }
+bool Canvas::LastPassSettled() { return g_lastPassSettled; }
 
 void Canvas::UpdatePlacement() {
     if (RectTransform* rt = PlaceOnScreen(*this)) rt->SyncPlacement(true);
 }
 
+namespace {
+// A list sorted in scene order by the last call with the same key, kept to check the next list
+// against: the same set of components usually comes back in the same order frame after frame,
+// which n - 1 comparisons confirm where sorting anew takes n log n (each comparison walks up the
+// tree). Only a list whose members are all in the new set is ever reused, so a kept pointer
+// whose component has gone is never read.
+struct SceneOrderCache {
+    const void* key = nullptr;
+    std::vector<const Component*> byAddress;  // the set, sorted by address
+    std::vector<const Component*> ordered;    // the same set in scene order
+};
+
+// Sorts `list` in scene order without repeats, as sorting it with World::InSceneOrder and
+// dropping repeats does.
+template <class T>
+void SortInSceneOrder(World& world, std::vector<T*>& list, SceneOrderCache& cache, const void* key) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    const auto inOrder = [&](const Component* a, const Component* b) { return world.InSceneOrder(a, b); };
+    const bool sameSet = cache.key == key && cache.byAddress.size() == list.size() &&
+                         std::equal(list.begin(), list.end(), cache.byAddress.begin());
+    cache.key = key;
+    cache.byAddress.assign(list.begin(), list.end());
+    if (sameSet && std::is_sorted(cache.ordered.begin(), cache.ordered.end(), inOrder)) {
+        for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<T*>(const_cast<Component*>(cache.ordered[i]));
+        return;
+    }
+    std::sort(list.begin(), list.end(), inOrder);
+    cache.ordered.assign(list.begin(), list.end());
+}
+
+// The draw order of the latest pass (see Canvas::UpdateAll).
+std::vector<Canvas*> g_passDrawOrder;
+
+std::vector<Canvas*> DrawOrderOf(const std::vector<Canvas*>& active) {
+    // Each canvas's order worked out once (it walks up to the canvas it draws with), then a
+    // stable sort by it: the order of sorting with EffectiveSortingOrder as the comparison.
+    std::vector<std::pair<int, Canvas*>> keyed;
+    for (Canvas* c : active)
+        if (c->SortsOnItsOwn()) keyed.emplace_back(c->EffectiveSortingOrder(), c);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Canvas*> out;
+    out.reserve(keyed.size());
+    for (const auto& [order, c] : keyed) out.push_back(c);
+    return out;
+}
+}  // namespace
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
     World* w = World::Current();
     if (!w) return out;
-    // Asked several times a frame (each raycast and layout pass): the world keeps the canvases.
+    // Asked several times a frame (each raycast and layout pass): the world keeps the canvases,
+    // and the scene order of the last answer is checked before sorting anew. The same answer as
+    // the active and enabled ones of FindObjectsOfType<Canvas>().
     KeepUiKinds(*w);
-    for (Canvas* c : w->FindObjectsOfType<Canvas>())
+    w->ForEachKept<Canvas>([&](Canvas* c) {
         if (c->IsActiveAndEnabled()) out.push_back(c);
+    });
+    static SceneOrderCache cache;
+    SortInSceneOrder(*w, out, cache, w);
     return out;
 }
 
-std::vector<Canvas*> Canvas::DrawOrder() {
-    std::vector<Canvas*> out;
-    for (Canvas* c : ActiveCanvases())
-        if (c->SortsOnItsOwn()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
-    });
-    return out;
-}
+std::vector<Canvas*> Canvas::DrawOrder() { return DrawOrderOf(ActiveCanvases()); }
+
+const std::vector<Canvas*>& Canvas::LastPassDrawOrder() { return g_passDrawOrder; }
 
 namespace {
 void CollectGraphics(Transform* t, const Canvas* slot, std::vector<Graphic*>& out) {
@@ -181,28 +247,30 @@ std::vector<std::vector<RectTransform*>> LayoutNodes(World& world, const std::ve
     };
     world.ForEachKept<ContentSizeFitter>(file);
     world.ForEachKept<LayoutGroup>(file);
-    for (std::vector<RectTransform*>& list : nodes) {
-        std::sort(list.begin(), list.end(), [&](const RectTransform* a, const RectTransform* b) {
-            return world.InSceneOrder(a, b);
-        });
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
+    static std::vector<SceneOrderCache> caches;
+    if (caches.size() < nodes.size()) caches.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) SortInSceneOrder(world, nodes[i], caches[i], roots[i]);
     return nodes;
 }
 }  // namespace
 
 void Canvas::UpdateAll() {
     World* w = World::Current();
-    if (!w) return;
+    if (!w) {
+        g_passDrawOrder.clear();
+        return;
+    }
     std::vector<Canvas*> canvases;
     std::vector<RectTransform*> roots;
-    for (Canvas* c : ActiveCanvases())
+    const std::vector<Canvas*> active = ActiveCanvases();
+    for (Canvas* c : active)
         if (c->IsRootCanvas())
             if (RectTransform* rt = c->GetRectTransform()) {
                 canvases.push_back(c);
                 roots.push_back(rt);
             }
     const std::vector<std::vector<RectTransform*>> nodes = LayoutNodes(*w, roots);
+    const uint64_t changes = LayoutRebuilder::SizeChanges();
     // Layout reads sizes only, never placements, so each tree is synced once, after its layout.
     for (size_t i = 0; i < canvases.size(); ++i) {
         RectTransform* rt = PlaceOnScreen(*canvases[i]);
@@ -210,6 +278,10 @@ void Canvas::UpdateAll() {
         LayoutRebuilder::RebuildNodes(nodes[i]);
         rt->SyncPlacement(true);
     }
+    ++g_passes;
+    g_lastPassSettled = LayoutRebuilder::SizeChanges() == changes;
+    // Layout switches no canvas on or off and changes no sorting: the order found before it holds.
+    g_passDrawOrder = DrawOrderOf(active);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // orders keep hierarchy order). `raycasterEnabled` is the canvas's raycaster: switched off,
 // pointers pass through its graphics.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -60,6 +61,9 @@ public:
     static std::vector<Canvas*> ActiveCanvases();
     // The canvases that draw in their own slot, in drawing order: sorting order, then hierarchy.
     static std::vector<Canvas*> DrawOrder();
+    // DrawOrder as the latest UpdateAll found it: the same list until anything changes the
+    // interface after that pass (a raycast right after one reads it).
+    static const std::vector<Canvas*>& LastPassDrawOrder();
     // Every enabled graphic on an active object under a canvas, in drawing order (bottom first):
     // the canvases of DrawOrder in turn, each in pre-order without the nested canvases that
     // draw in their own slot.
@@ -67,6 +71,13 @@ public:
     // Places every root canvas, rebuilds their layouts and syncs every rect: call before
     // raycasting or drawing (the event system and the draw pass do).
     static void UpdateAll();
+    // The passes of UpdateAll run so far (in any world).
+    static uint64_t PassCount();
+    // True when the latest pass's layout changed no anchor and no size (see LayoutRebuilder::
+    // SizeChanges): another pass with nothing changed since would write nothing at all. (A
+    // layout whose sizes have just changed may need further passes to settle: a group placing
+    // children by sizes their own fitters change after it.)
+    static bool LastPassSettled();
 };
 
 }  // namespace engine

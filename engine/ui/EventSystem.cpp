@@ -26,6 +26,7 @@ ENGINE_REGISTER(EventSystem) { type.Name("UI.EventSystem").Base<Component>(); }
 namespace {
 
 Input* g_input = nullptr;
+bool g_reuseWithinUpdate = true;
 // Pointer handlers called so far (enter, exit, down, up, click, drag, select, submit): one that
 // ran may have moved the interface since the last layout pass.
 uint64_t g_handlerCalls = 0;
@@ -136,7 +137,8 @@ public:
         if (World* w = World::Current())
             w->ForEachKept<CanvasGroup>([&](CanvasGroup* g) { pruneLetThrough_ = pruneLetThrough_ && !g->ignoreParentGroups; },
                                         true);
-        const std::vector<Canvas*> order = Canvas::DrawOrder();
+        // The canvases as the pass just before found them (nothing has changed since).
+        const std::vector<Canvas*>& order = Canvas::LastPassDrawOrder();
         for (auto it = order.rbegin(); it != order.rend() && !Done(); ++it) {
             Canvas* slot = *it;
             Transform* root = slot->GetTransform();
@@ -231,9 +233,51 @@ bool EventSystem::IsPointerOverUI(int fingerId) {
     return t && Raycast(t->position) != nullptr;
 }
 
+void EventSystem::SetReuseWithinUpdate(bool on) { g_reuseWithinUpdate = on; }
+
+void EventSystem::LayOut() {
+    // Within this Update nothing but the event system and the handlers it calls has run since its
+    // last pass; with no handler since, and that pass settled, a pass now would change nothing.
+    if (inUpdate_ && g_reuseWithinUpdate && laidOutPass_ != 0 && laidOutPass_ == Canvas::PassCount() &&
+        laidOutHandlers_ == g_handlerCalls && Canvas::LastPassSettled())
+        return;
+    Canvas::UpdateAll();
+    laidOutPass_ = Canvas::PassCount();
+    laidOutHandlers_ = g_handlerCalls;
+}
+
+GameObject* EventSystem::TopUnder(Pointer& p) {
+    const uint64_t pass = Canvas::PassCount();
+    if (inUpdate_ && g_reuseWithinUpdate && p.rayKnown && p.rayPass == pass && p.rayHandlers == g_handlerCalls &&
+        p.rayPoint.x == p.position.x && p.rayPoint.y == p.position.y) {
+        GameObject* hit = p.rayHit.Get();
+        if (hit || !p.rayHitSomething) return hit;
+    }
+    // Fresh while nothing has run since the pass: no handler, no pass of anyone else's.
+    const bool fresh = laidOutPass_ == pass && laidOutHandlers_ == g_handlerCalls;
+    GameObject* hit = TopObjectLaidOut(p.position, fresh);
+    p.rayKnown = inUpdate_ && fresh;
+    p.rayPoint = p.position;
+    p.rayHit = Handle<GameObject>(hit);
+    p.rayHitSomething = hit != nullptr;
+    p.rayPass = pass;
+    p.rayHandlers = g_handlerCalls;
+    return hit;
+}
+
 void EventSystem::Update() {
     Input* input = GetInput();
     if (!input || Current() != this) return;
+    // What was laid out and raycast before this Update may have moved since.
+    struct Within {
+        EventSystem& es;
+        explicit Within(EventSystem& e) : es(e) {
+            es.inUpdate_ = true;
+            es.laidOutPass_ = 0;
+            for (Pointer& p : es.pointers_) p.rayKnown = false;
+        }
+        ~Within() { es.inUpdate_ = false; }
+    } within(*this);
     // Copy: a handler may feed the input or change what is on screen.
     std::vector<InputEvent> events = input->Events();
     for (const InputEvent& e : events) {
@@ -244,10 +288,9 @@ void EventSystem::Update() {
     for (const Pointer& p : pointers_) anyLive = anyLive || p.live;
     if (!anyLive) return;
     // One layout pass for every resting pointer (handlers may have changed the interface).
-    Canvas::UpdateAll();
-    const uint64_t calls = g_handlerCalls;
+    LayOut();
     for (size_t i = 0; i < pointers_.size() && IsActiveAndEnabled(); ++i)
-        if (pointers_[i].live) UpdateHover(pointers_[i], TopObjectLaidOut(pointers_[i].position, g_handlerCalls == calls));
+        if (pointers_[i].live) UpdateHover(pointers_[i], TopUnder(pointers_[i]));
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {
@@ -327,8 +370,8 @@ void EventSystem::ProcessEvent(const InputEvent& event) {
     }
     p.position = event.position;
     p.live = true;
-    Graphic* top = Raycast(event.position);
-    GameObject* hit = top ? top->GetGameObject() : nullptr;
+    LayOut();
+    GameObject* hit = TopUnder(p);
     UpdateHover(PointerFor(id), hit);
     if (event.type == Type::PointerDown) {
         Pointer& q = PointerFor(id);

@@ -16,6 +16,12 @@
 // does not block raycasts. A group that is not interactable still blocks: the press is taken
 // by its disabled controls and does not reach what is behind.
 //
+// Inside its Update the event system lays the interface out only when something may have
+// changed since its own last pass there: a pass whose layout wrote back every value it read,
+// followed by no pointer handler, leaves nothing for a second pass to do, so a pointer resting
+// after the frame's events (a finger holding the joystick) takes neither a second pass nor a
+// second raycast at the point it was just raycast at. Everything seen is what full passes give.
+//
 // One event system is current at a time (the first enabled one). It reads the Input installed
 // with SetInput; the owner of that Input keeps it alive and feeds it before Update runs.
 
@@ -64,6 +70,11 @@ public:
     // The object a pointer hovers (its top-most graphic's), or null.
     GameObject* Hovered(int pointerId) const;
 
+    // On by default: Update passes over a layout pass or a raycast that would find what the last
+    // one found (see above). Off, every event and every resting pointer lays out and raycasts in
+    // full; the tests compare the two.
+    static void SetReuseWithinUpdate(bool on);
+
 private:
     struct Pointer {
         int id = 0;
@@ -76,8 +87,21 @@ private:
         Vector2 pressPosition;
         Vector2 lastDragPosition;
         bool dragging = false;
+        // The latest raycast at `position` within this Update: its hit, and the pass and the
+        // handler count it was taken after (reused while both stand).
+        bool rayKnown = false;
+        Vector2 rayPoint;
+        Handle<GameObject> rayHit;
+        bool rayHitSomething = false;
+        uint64_t rayPass = 0;
+        uint64_t rayHandlers = 0;
     };
     Pointer& PointerFor(int id);
+    // Lays the interface out (Canvas::UpdateAll) unless, within this Update, the last pass was
+    // the event system's own, settled, and no handler has run since.
+    void LayOut();
+    // The object at the top under the pointer's position, over the layout of the latest LayOut.
+    GameObject* TopUnder(Pointer& p);
     void UpdateHover(Pointer& p, GameObject* hit);
     void Release(Pointer& p, PointerButton button, GameObject* hit, bool click);
 
@@ -86,6 +110,9 @@ private:
 
     std::vector<Pointer> pointers_;
     Handle<GameObject> selected_;
+    bool inUpdate_ = false;
+    uint64_t laidOutPass_ = 0;  // the pass count after LayOut's latest pass, 0 for none in this Update
+    uint64_t laidOutHandlers_ = 0;  // the handler count then
 };
 
 // Scripted presses for headless runs and tests: at `frame`, finds the button at the object path

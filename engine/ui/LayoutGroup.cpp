@@ -1,7 +1,10 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -77,40 +80,113 @@ T* Active(const GameObject* o) {
     return nullptr;
 }
 
+// The anchors and sizes layout changed, counted over every rebuild (LayoutRebuilder::
+// SizeChanges): a value is changed when its bits differ.
+uint64_t g_sizeChanges = 0;
+
 float Axis(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 void SetAxis(Vector2& v, int axis, float value) { (axis == 0 ? v.x : v.y) = value; }
+// SetAxis for an anchor or a size, counting a change.
+void SetSizeAxis(Vector2& v, int axis, float value) {
+    float& field = axis == 0 ? v.x : v.y;
+    if (std::bit_cast<uint32_t>(field) != std::bit_cast<uint32_t>(value)) ++g_sizeChanges;
+    field = value;
+}
 
 // Places a child `inset` from the group's left (x) or top (y) edge; `size` < 0 keeps its size.
 void SetChildAlongAxis(RectTransform* child, int axis, float inset, float size) {
     bool fromTop = axis == 1;
-    SetAxis(child->anchorMin, axis, fromTop ? 1.0f : 0.0f);
-    SetAxis(child->anchorMax, axis, fromTop ? 1.0f : 0.0f);
-    if (size >= 0) SetAxis(child->sizeDelta, axis, size);
+    SetSizeAxis(child->anchorMin, axis, fromTop ? 1.0f : 0.0f);
+    SetSizeAxis(child->anchorMax, axis, fromTop ? 1.0f : 0.0f);
+    if (size >= 0) SetSizeAxis(child->sizeDelta, axis, size);
     float s = Axis(child->sizeDelta, axis);
     float p = Axis(child->pivot, axis);
     SetAxis(child->anchoredPosition, axis, fromTop ? -inset - s * (1 - p) : inset + s * p);
 }
 
-void ChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand, float& min, float& preferred,
-                float& flexible) {
-    if (!controlSize) {
-        min = Axis(child->sizeDelta, axis);
-        preferred = min;
-        flexible = 0;
+// An element's min, preferred and flexible sizes along an axis: LayoutUtility's three answers
+// with its layout element and group looked up, and its group's sizes worked out, once.
+struct Sizes {
+    float min = 0, preferred = 0, flexible = 0;
+};
+Sizes ElementSizes(RectTransform* rect, int axis) {
+    GameObject* o = rect->GetGameObject();
+    LayoutElement* e = Active<LayoutElement>(o);
+    LayoutGroup* g = Active<LayoutGroup>(o);
+    Sizes group;
+    bool groupKnown = false;
+    auto groupSizes = [&]() -> const Sizes& {
+        if (!groupKnown) g->CalculateSizes(axis, group.min, group.preferred, group.flexible);
+        groupKnown = true;
+        return group;
+    };
+    Sizes out;
+    const float ownMin = e ? (axis == 0 ? e->minWidth : e->minHeight) : -1;
+    out.min = ownMin >= 0 ? ownMin : g ? groupSizes().min : 0;
+    const float ownPreferred = e ? (axis == 0 ? e->preferredWidth : e->preferredHeight) : -1;
+    if (ownPreferred >= 0) {
+        out.preferred = std::max(out.min, ownPreferred);
+    } else if (g) {
+        out.preferred = std::max(out.min, groupSizes().preferred);
     } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
+        float best = 0;
+        const auto& components = o->Components();
+        if (MayHold<Graphic>(o))
+            for (size_t i = 1; i < components.size(); ++i)  // past the Transform
+                if (auto* graphic = UiCast<Graphic>(components[i].get()); graphic && graphic->Enabled() && !graphic->IsDestroyed())
+                    best = std::max(best, graphic->PreferredSize(axis));
+        out.preferred = std::max(out.min, best);
     }
-    if (forceExpand) flexible = std::max(flexible, 1.0f);
+    const float ownFlexible = e ? (axis == 0 ? e->flexibleWidth : e->flexibleHeight) : -1;
+    out.flexible = ownFlexible >= 0 ? ownFlexible : g ? groupSizes().flexible : 0;
+    return out;
 }
+
+Sizes ChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand) {
+    Sizes s;
+    if (!controlSize) {
+        s.min = Axis(child->sizeDelta, axis);
+        s.preferred = s.min;
+        s.flexible = 0;
+    } else {
+        s = ElementSizes(child, axis);
+    }
+    if (forceExpand) s.flexible = std::max(s.flexible, 1.0f);
+    return s;
+}
+
+// Lists kept between passes, one for each level of groups being worked on at once (a group's
+// sizes ask for its children's groups' sizes): the passes allocate nothing once they have grown.
+template <class T>
+class Scratch {
+public:
+    Scratch() {
+        if (depth_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<T>>());
+        list_ = lists_[depth_++].get();
+        list_->clear();
+    }
+    ~Scratch() { --depth_; }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<T>& operator*() { return *list_; }
+    std::vector<T>* operator->() { return list_; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<std::vector<T>>> lists_;
+    static thread_local size_t depth_;
+    std::vector<T>* list_;
+};
+template <class T>
+thread_local std::vector<std::unique_ptr<std::vector<T>>> Scratch<T>::lists_;
+template <class T>
+thread_local size_t Scratch<T>::depth_ = 0;
 
 }  // namespace
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-    std::vector<RectTransform*> out;
+void LayoutGroup::CollectLayoutChildren(std::vector<RectTransform*>& out) const {
+    out.clear();
     Transform* t = GetTransform();
-    if (!t) return out;
+    if (!t) return;
     for (Transform* child : t->Children()) {
         RectTransform* rt = RectTransform::Of(child);
         GameObject* o = child->GetGameObject();
@@ -118,40 +194,55 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
         if (LayoutElement* e = Active<LayoutElement>(o); e && e->ignoreLayout) continue;
         out.push_back(rt);
     }
+}
+
+std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
+    std::vector<RectTransform*> out;
+    CollectLayoutChildren(out);
     return out;
 }
 
-void LayoutGroup::CalculateSizes(int axis, float& totalMin, float& totalPreferred, float& totalFlexible) const {
+namespace {
+// A row's or column's totals along an axis from its children's sizes, padding included.
+void Totals(const LayoutGroup& group, int axis, const std::vector<Sizes>& sizes, float& totalMin, float& totalPreferred,
+            float& totalFlexible) {
+    const RectOffset& padding = group.padding;
     float pad = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
-    bool control = axis == 0 ? childControlWidth : childControlHeight;
-    bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-    bool across = IsVertical() != (axis == 1);  // children side by side on the other axis
+    bool across = group.IsVertical() != (axis == 1);  // children side by side on the other axis
     totalMin = pad;
     totalPreferred = pad;
     totalFlexible = 0;
-    auto children = LayoutChildren();
-    for (RectTransform* child : children) {
-        float min, pref, flex;
-        ChildSizes(child, axis, control, expand, min, pref, flex);
+    for (const Sizes& s : sizes) {
         if (across) {
-            totalMin = std::max(totalMin, min + pad);
-            totalPreferred = std::max(totalPreferred, pref + pad);
-            totalFlexible = std::max(totalFlexible, flex);
+            totalMin = std::max(totalMin, s.min + pad);
+            totalPreferred = std::max(totalPreferred, s.preferred + pad);
+            totalFlexible = std::max(totalFlexible, s.flexible);
         } else {
-            totalMin += min + spacing;
-            totalPreferred += pref + spacing;
-            totalFlexible += flex;
+            totalMin += s.min + group.spacing;
+            totalPreferred += s.preferred + group.spacing;
+            totalFlexible += s.flexible;
         }
     }
-    if (!across && !children.empty()) {
-        totalMin -= spacing;
-        totalPreferred -= spacing;
+    if (!across && !sizes.empty()) {
+        totalMin -= group.spacing;
+        totalPreferred -= group.spacing;
     }
     totalPreferred = std::max(totalMin, totalPreferred);
 }
+}  // namespace
+
+void LayoutGroup::CalculateSizes(int axis, float& totalMin, float& totalPreferred, float& totalFlexible) const {
+    bool control = axis == 0 ? childControlWidth : childControlHeight;
+    bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+    Scratch<RectTransform*> children;
+    CollectLayoutChildren(*children);
+    Scratch<Sizes> sizes;
+    for (RectTransform* child : *children) sizes->push_back(ChildSizes(child, axis, control, expand));
+    Totals(*this, axis, *sizes, totalMin, totalPreferred, totalFlexible);
+}
 
 void LayoutGroup::SetChildrenAlongAxis(int axis) const {
-    auto* self = dynamic_cast<RectTransform*>(GetTransform());
+    auto* self = RectTransform::Of(GetTransform());
     if (!self) return;
     float size = axis == 0 ? self->GetRect().width : self->GetRect().height;
     float pad = axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
@@ -162,12 +253,14 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) const {
     float alignment = axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
     bool across = IsVertical() != (axis == 1);
     auto startOffset = [&](float required) { return leading + (size - (required + pad)) * alignment; };
-    auto children = LayoutChildren();
+    Scratch<RectTransform*> scratch;
+    std::vector<RectTransform*>& children = *scratch;
+    CollectLayoutChildren(children);
     if (across) {
         float inner = size - pad;
         for (RectTransform* child : children) {
-            float min, pref, flex;
-            ChildSizes(child, axis, control, expand, min, pref, flex);
+            const Sizes c = ChildSizes(child, axis, control, expand);
+            const float min = c.min, pref = c.preferred, flex = c.flexible;
             float required = std::clamp(inner, min, std::max(min, flex > 0 ? size : pref));
             float start = startOffset(required);
             if (control) SetChildAlongAxis(child, axis, start, required);
@@ -175,8 +268,13 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) const {
         }
         return;
     }
+    // Each child's sizes are worked out once, for the totals and for its own place: placing a
+    // child changes nothing another child's sizes read (its own fields, its subtree, the group's
+    // rect).
+    Scratch<Sizes> sizes;
+    for (RectTransform* child : children) sizes->push_back(ChildSizes(child, axis, control, expand));
     float totalMin, totalPreferred, totalFlexible;
-    CalculateSizes(axis, totalMin, totalPreferred, totalFlexible);
+    Totals(*this, axis, *sizes, totalMin, totalPreferred, totalFlexible);
     float pos = leading;
     float flexMultiplier = 0;
     float surplus = size - totalPreferred;
@@ -186,9 +284,9 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) const {
     }
     float lerp = 0;
     if (totalMin != totalPreferred) lerp = std::clamp((size - totalMin) / (totalPreferred - totalMin), 0.0f, 1.0f);
-    for (RectTransform* child : children) {
-        float min, pref, flex;
-        ChildSizes(child, axis, control, expand, min, pref, flex);
+    for (size_t i = 0; i < children.size(); ++i) {
+        RectTransform* child = children[i];
+        const float min = (*sizes)[i].min, pref = (*sizes)[i].preferred, flex = (*sizes)[i].flexible;
         float childSize = min + (pref - min) * lerp + flex * flexMultiplier;
         if (control) SetChildAlongAxis(child, axis, pos, childSize);
         else SetChildAlongAxis(child, axis, pos + (childSize - Axis(child->sizeDelta, axis)) * alignment, -1);
@@ -198,7 +296,7 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) const {
 
 int GridLayoutGroup::Columns(int children) const {
     int columns = std::max(children, 1);
-    if (auto* self = dynamic_cast<RectTransform*>(GetTransform())) {
+    if (auto* self = RectTransform::Of(GetTransform())) {
         const float inner = self->GetRect().width - padding.left - padding.right;
         const float step = cellSize.x + spacing;
         // Cells that fit: n cells take n * cell + (n - 1) * spacing.
@@ -210,7 +308,9 @@ int GridLayoutGroup::Columns(int children) const {
 }
 
 void GridLayoutGroup::CalculateSizes(int axis, float& min, float& preferred, float& flexible) const {
-    const int n = static_cast<int>(LayoutChildren().size());
+    Scratch<RectTransform*> children;
+    CollectLayoutChildren(*children);
+    const int n = static_cast<int>(children->size());
     flexible = 0;
     if (axis == 0) {
         const float pad = padding.left + padding.right;
@@ -226,9 +326,11 @@ void GridLayoutGroup::CalculateSizes(int axis, float& min, float& preferred, flo
 }
 
 void GridLayoutGroup::SetChildrenAlongAxis(int axis) const {
-    auto* self = dynamic_cast<RectTransform*>(GetTransform());
+    auto* self = RectTransform::Of(GetTransform());
     if (!self) return;
-    const auto children = LayoutChildren();
+    Scratch<RectTransform*> scratch;
+    const std::vector<RectTransform*>& children = *scratch;
+    CollectLayoutChildren(*scratch);
     const int n = static_cast<int>(children.size());
     if (n == 0) return;
     const int columns = Columns(n);
@@ -248,54 +350,11 @@ void GridLayoutGroup::SetChildrenAlongAxis(int axis) const {
     }
 }
 
-float LayoutUtility::GetMinSize(RectTransform* rect, int axis) {
-    GameObject* o = rect->GetGameObject();
-    if (LayoutElement* e = Active<LayoutElement>(o)) {
-        float v = axis == 0 ? e->minWidth : e->minHeight;
-        if (v >= 0) return v;
-    }
-    if (LayoutGroup* g = Active<LayoutGroup>(o)) {
-        float min, pref, flex;
-        g->CalculateSizes(axis, min, pref, flex);
-        return min;
-    }
-    return 0;
-}
+float LayoutUtility::GetMinSize(RectTransform* rect, int axis) { return ElementSizes(rect, axis).min; }
 
-float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) {
-    GameObject* o = rect->GetGameObject();
-    float min = GetMinSize(rect, axis);
-    if (LayoutElement* e = Active<LayoutElement>(o)) {
-        float v = axis == 0 ? e->preferredWidth : e->preferredHeight;
-        if (v >= 0) return std::max(min, v);
-    }
-    if (LayoutGroup* g = Active<LayoutGroup>(o)) {
-        float gmin, pref, flex;
-        g->CalculateSizes(axis, gmin, pref, flex);
-        return std::max(min, pref);
-    }
-    float best = 0;
-    const auto& components = o->Components();
-    if (MayHold<Graphic>(o))
-        for (size_t i = 1; i < components.size(); ++i)  // past the Transform
-            if (auto* g = UiCast<Graphic>(components[i].get()); g && g->Enabled() && !g->IsDestroyed())
-                best = std::max(best, g->PreferredSize(axis));
-    return std::max(min, best);
-}
+float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) { return ElementSizes(rect, axis).preferred; }
 
-float LayoutUtility::GetFlexibleSize(RectTransform* rect, int axis) {
-    GameObject* o = rect->GetGameObject();
-    if (LayoutElement* e = Active<LayoutElement>(o)) {
-        float v = axis == 0 ? e->flexibleWidth : e->flexibleHeight;
-        if (v >= 0) return v;
-    }
-    if (LayoutGroup* g = Active<LayoutGroup>(o)) {
-        float min, pref, flex;
-        g->CalculateSizes(axis, min, pref, flex);
-        return flex;
-    }
-    return 0;
-}
+float LayoutUtility::GetFlexibleSize(RectTransform* rect, int axis) { return ElementSizes(rect, axis).flexible; }
 
 namespace {
 // What one element applies along an axis: its own fitter, then its group on its children.
@@ -305,8 +364,10 @@ bool ApplyAt(RectTransform* rt, int axis) {
     if (!o->ActiveInHierarchy() || o->IsDestroyed()) return false;
     if (ContentSizeFitter* f = Active<ContentSizeFitter>(o)) {
         FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
+        const float before = Axis(rt->sizeDelta, axis);
         if (mode == FitMode::MinSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetMinSize(rt, axis));
         if (mode == FitMode::PreferredSize) rt->SetSizeWithCurrentAnchors(axis, LayoutUtility::GetPreferredSize(rt, axis));
+        if (std::bit_cast<uint32_t>(before) != std::bit_cast<uint32_t>(Axis(rt->sizeDelta, axis))) ++g_sizeChanges;
     }
     if (LayoutGroup* g = Active<LayoutGroup>(o)) g->SetChildrenAlongAxis(axis);
     return true;
@@ -318,6 +379,8 @@ void ApplyAxis(RectTransform* rt, int axis) {
         if (RectTransform* c = RectTransform::Of(child)) ApplyAxis(c, axis);
 }
 }  // namespace
+
+uint64_t LayoutRebuilder::SizeChanges() { return g_sizeChanges; }
 
 void LayoutRebuilder::RebuildTree(RectTransform* root) {
     if (!root) return;

@@ -15,6 +15,7 @@
 // the layout is rebuilt: by Canvas::UpdateAll each frame before raycasts and drawing, or at
 // once with LayoutRebuilder::ForceRebuildLayoutImmediate.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -46,6 +47,8 @@ public:
 
     // The children the group lays out.
     std::vector<RectTransform*> LayoutChildren() const;
+    // The same into `out` (replacing what it held), for the passes that keep their lists.
+    void CollectLayoutChildren(std::vector<RectTransform*>& out) const;
     // The group's totals along an axis (0 = x, 1 = y), padding included.
     virtual void CalculateSizes(int axis, float& min, float& preferred, float& flexible) const;
     // Sizes and places the children along an axis inside the group's current rect.
@@ -99,6 +102,10 @@ public:
     // RebuildTree for a tree whose elements holding a fitter or a layout group are `nodes`, in
     // pre-order (the others have nothing to apply): the same work without the walk.
     static void RebuildNodes(const std::vector<RectTransform*>& nodes);
+    // How many anchors and sizes (one axis each) layout has changed so far, in any rebuild.
+    // Layout reads anchors and sizes and never a position, so after a rebuild that changed none
+    // of them, the same rebuild again would write every value as it finds it (positions too).
+    static uint64_t SizeChanges();
 };
 
 }  // namespace engine

@@ -93,8 +93,7 @@ void Selectable::Select() {
     if (EventSystem* es = EventSystem::Current()) es->SetSelected(GetGameObject());
 }
 
-void Selectable::Refresh(bool instant) {
-    SelectionState state = CurrentState();
+void Selectable::Refresh(bool instant, SelectionState state) {
     if (hasApplied_ && state == applied_ && !instant) return;
     hasApplied_ = true;
     applied_ = state;

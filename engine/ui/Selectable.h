@@ -75,7 +75,9 @@ public:
 
 protected:
     // Applies the state's transition when the state changed (at once when `instant`).
-    void Refresh(bool instant);
+    void Refresh(bool instant) { Refresh(instant, CurrentState()); }
+    // The same for a state just read with CurrentState (a transition changes nothing it reads).
+    void Refresh(bool instant, SelectionState state);
 
 private:
     bool pointerInside_ = false;

@@ -1,6 +1,7 @@
 #include "secondary/deployables/LauncherArm.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "combat/motors/CharacterMotor.h"
 #include "engine/core/GameObject.h"
@@ -26,6 +27,19 @@ const std::string kFindNearestEnemy = "FindNearestEnemy";
 using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
+
+namespace {
+// Waits until the scaled game time reaches `until` (resumed from the next frame at the earliest),
+// as a wait of the seconds left would, without rounding them to a float.
+struct UntilGameTime {
+    double until;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(engine::Routine::Handle h) const {
+        engine::detail::SetWait(h, {engine::RoutineWait::Kind::ScaledTime, until, {}, 0});
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace
 
 // ---- the socket ----
 
@@ -337,8 +351,6 @@ void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
     Tint(health, freezeColor);
     const engine::ObjectId id = enemy->Id();
     Frozen& record = tickingCooldownDic[id];
-    if (record.countdown.IsValid()) StopRoutine(record.countdown);
-    record.countdown = {};
     if (!record.deathListener) {
         record.health = engine::Handle<HealthyTarget>(health);
         record.enemy = engine::Handle<Enemy>(enemy);
@@ -349,9 +361,19 @@ void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
     LauncherArm* arm = launcherArm.Get();
     SecondaryWeaponData* data = arm ? arm->GetWeaponData() : nullptr;
     const float duration = (own ? own->GetValue() : 0.0f) + (data ? SecondaryWeaponData::ValueOf(data->GetDuration()) : 0.0f);
-    // The countdown is stored after it starts, in the record as it then stands: a countdown that
-    // ends at once has already taken its record away.
-    const engine::RoutineHandle countdown = StartRoutine(Thawing(id, duration));
+    // The thaw comes the full length after this burst, as a wait started now would end.
+    record.thawAt = engine::detail::ScaledNow() + duration;
+    // A countdown already waiting for an earlier time waits on to the new one (a burst freezes up
+    // to a hundred enemies, most of them frozen already: stopping and starting a countdown for
+    // each was a third of the burst). One waiting for a later time (a shorter freeze) is replaced.
+    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
+    if (record.countdown.IsValid() && routines && routines->IsRunning(record.countdown) && record.thawAt >= record.waitingUntil)
+        return;
+    if (record.countdown.IsValid()) StopRoutine(record.countdown);
+    record.countdown = {};
+    record.waitingUntil = -std::numeric_limits<double>::infinity();
+    // The countdown is stored after it starts, in the record as it then stands.
+    const engine::RoutineHandle countdown = StartRoutine(Thawing(id));
     if (auto it = tickingCooldownDic.find(id); it != tickingCooldownDic.end()) it->second.countdown = countdown;
 }
 
@@ -384,9 +406,14 @@ void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
     }
 }
 
-engine::Routine LauncherMissile::Thawing(engine::ObjectId enemyId, float duration) {
-    co_await engine::WaitForSeconds(duration);
+engine::Routine LauncherMissile::Thawing(engine::ObjectId enemyId) {
     auto it = tickingCooldownDic.find(enemyId);
+    // Waits until the record's thaw time, again when a burst moved it on during the wait.
+    while (it != tickingCooldownDic.end() && it->second.waitingUntil != it->second.thawAt) {
+        it->second.waitingUntil = it->second.thawAt;
+        co_await UntilGameTime{it->second.waitingUntil};
+        it = tickingCooldownDic.find(enemyId);
+    }
     if (it == tickingCooldownDic.end()) co_return;
     const engine::Handle<HealthyTarget> health = it->second.health;
     if (Enemy* enemy = it->second.enemy.Get()) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "combat/health/HealthyTarget.h"
@@ -66,11 +67,14 @@ public:
     bool isMoving = false;
     engine::Handle<HealthyTarget> target;
     engine::Handle<engine::Transform> targetDamagePoint;
-    // One record per frozen enemy: its thaw countdown and its death listener.
+    // One record per frozen enemy: its thaw countdown with the game time it thaws at (a second
+    // burst moves it on) and the time the countdown now waits for, and its death listener.
     struct Frozen {
         engine::Handle<HealthyTarget> health;
         engine::Handle<Enemy> enemy;
         engine::RoutineHandle countdown;
+        double thawAt = 0;
+        double waitingUntil = -std::numeric_limits<double>::infinity();
         engine::ListenerId deathListener = 0;
     };
     IdTable<Frozen> tickingCooldownDic;
@@ -96,7 +100,7 @@ private:
     // Listener of a frozen enemy's death: clears the records of the frozen enemies that are dead.
     void OnFrozenEnemyDied();
     static void Tint(HealthyTarget* health, engine::Color color);
-    engine::Routine Thawing(engine::ObjectId enemyId, float duration);
+    engine::Routine Thawing(engine::ObjectId enemyId);
     engine::Routine Returning(float after);
 
     bool started_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Registry.h"
@@ -154,7 +155,11 @@ void UIElement::Apply(float p, float attentionScale, bool writeGroup) {
         group->blocksRaycasts = shown;
     }
     float s = a.scale ? a.fromScale + (1 - a.fromScale) * e : 1.0f;
-    GetTransform()->SetLocalScale(baseScale_ * (s * attentionScale));
+    // Written only when it changes: a shown element at rest keeps its scale frame after frame,
+    // and every write marks its whole subtree for a fresh read.
+    const Vector3 scale = baseScale_ * (s * attentionScale);
+    const Vector3 current = GetTransform()->LocalScale();
+    if (std::memcmp(&scale, &current, sizeof scale) != 0) GetTransform()->SetLocalScale(scale);
     if (auto* rt = dynamic_cast<RectTransform*>(GetTransform())) {
         rt->anchoredPosition = a.slide ? basePosition_ + a.slideOffset * (1 - e) : basePosition_;
     }

@@ -64,8 +64,9 @@ void QSelectable::DoStateTransition(engine::SelectionState state, bool instant) 
         ->SetUnscaledTimeUsage(true);
 }
 
-void QSelectable::FollowState(bool instant) {
-    engine::SelectionState state = CurrentState();
+void QSelectable::FollowState(bool instant) { FollowState(CurrentState(), instant); }
+
+void QSelectable::FollowState(engine::SelectionState state, bool instant) {
     if (hasNodged_ && state == nodged_ && !instant) return;
     DoStateTransition(state, instant);
 }
@@ -76,8 +77,11 @@ void QSelectable::OnEnable() {
 }
 
 void QSelectable::Update() {
-    Selectable::Update();
-    FollowState(false);
+    // The state read once for both: the tint or sprite the selectable applies changes nothing the
+    // state depends on, and the state asks every canvas group above the control.
+    const engine::SelectionState state = CurrentState();
+    Refresh(false, state);
+    FollowState(state, false);
 }
 
 void QSelectable::OnPointerEnter(const engine::PointerEventData& e) {

@@ -64,6 +64,7 @@ protected:
     void DoStateTransition(engine::SelectionState state, bool instant);
     // Follows the toolkit's current state when it changed since the last nudge.
     void FollowState(bool instant);
+    void FollowState(engine::SelectionState state, bool instant);
 
 private:
     engine::SelectionState nodged_ = engine::SelectionState::Normal;

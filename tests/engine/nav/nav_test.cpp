@@ -409,3 +409,35 @@ TEST_F(NavArena, CrowdFollowsARebuiltMesh) {
     EXPECT_FALSE(crowd.SetPath(id, stale));
     EXPECT_TRUE(crowd.SetDestination(id, {-10, 0, 10}));
 }
+
+// The queries' start polygon (looked for first under the point, in a box as narrow as the point)
+// is the one the whole endpoint search box gives, everywhere: on the floor and on polygon edges,
+// within and beyond the climb above it, beside the wall, off the mesh, on a platform high over the
+// floor, and for each area mask.
+TEST(NavMeshNearest, TheNarrowFirstLookFindsWhatTheWholeBoxFinds) {
+    NavMeshSource src = ArenaSource();
+    src.AddRectangle({-9, 3, -9}, {6, 6}, kOuter);  // a platform 3 over the floor's corner
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(src, DefaultNavMeshBuildSettings(), "Arena"));
+    int compared = 0, underThePoint = 0;
+    for (const int mask : {kInnerMask, kBothMask, kOuterMask})
+        for (const float y : {0.0f, 0.2f, 0.45f, 1.0f, 1.5f, 1.9f, 2.0f, 2.5f, 2.9f, 3.0f, 3.3f})
+            for (float x = -16; x <= 16; x += 0.41f)
+                for (float z = -16; z <= 16; z += 0.5f) {
+                    const Vector3 p{x, y, z};
+                    Vector3 whole, first;
+                    const uint32_t wholeRef = mesh.NearestPolygonInWholeBox(p, mask, whole);
+                    const uint32_t firstRef = mesh.NearestPolygon(p, mask, first);
+                    ASSERT_EQ(firstRef, wholeRef) << x << " " << y << " " << z << " mask " << mask;
+                    if (wholeRef) {
+                        ASSERT_EQ(first.x, whole.x);
+                        ASSERT_EQ(first.y, whole.y);
+                        ASSERT_EQ(first.z, whole.z);
+                        if (whole.x == x && whole.z == z) ++underThePoint;
+                    }
+                    ++compared;
+                }
+    // Both kinds of point were looked at: under the point and beside it or off the mesh.
+    EXPECT_GT(underThePoint, compared / 4);
+    EXPECT_LT(underThePoint, compared);
+}

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/data/Registry.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/EventHandlers.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
@@ -96,18 +102,20 @@ std::vector<Graphic*> RaycastByWalking(Vector2 point) {
     return hits;
 }
 
-}  // namespace
-
-TEST(UiWalks, TheLayoutPassAndTheRaycastReportWhatWalkingEveryElementReports) {
-    test::TestRuntime rt;
-    Screen::Reset();
-    World& w = rt.World();
-    std::mt19937 random(11);
-    auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
-    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(random() % 10001) / 10000.0f; };
-
+// Random interface trees and random edits of them: nested and sorting canvases, groups, masks,
+// plain transforms between elements, turns and scales, images, layout groups, fitters and layout
+// elements.
+struct RandomUi {
+    World& w;
+    std::mt19937 random;
     std::vector<Handle<GameObject>> objects;
-    auto make = [&](GameObject* parent) {
+
+    RandomUi(World& world, unsigned seed) : w(world), random(seed) {}
+
+    bool chance(int percent) { return static_cast<int>(random() % 100) < percent; }
+    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(random() % 10001) / 10000.0f; }
+
+    GameObject* make(GameObject* parent) {
         GameObject* o = w.CreateObject("e" + std::to_string(objects.size()), parent ? parent->GetTransform() : nullptr);
         objects.emplace_back(o);
         if (parent && chance(8)) return o;  // a plain transform between UI elements
@@ -158,24 +166,23 @@ TEST(UiWalks, TheLayoutPassAndTheRaycastReportWhatWalkingEveryElementReports) {
             e->ignoreLayout = chance(10);
         }
         return o;
-    };
-    auto pick = [&]() -> GameObject* {
+    }
+
+    GameObject* pick() {
         std::vector<GameObject*> live;
         for (auto& h : objects)
             if (h && !h->IsDestroyed()) live.push_back(h.Get());
         return live.empty() ? nullptr : live[random() % live.size()];
-    };
-    for (int i = 0; i < 3; ++i) make(nullptr);
-    for (int i = 0; i < 120; ++i) make(pick());
+    }
 
-    int hitsSeen = 0;
-    for (int step = 0; step < 300; ++step) {
-        // The first half has no group that ignores the groups above it (the raycast passes over a
-        // group letting pointers through with all below it); from the second half on, some do.
-        if (step == 150)
-            for (auto& h : objects)
-                if (h)
-                    if (auto* g = h->GetComponent<CanvasGroup>()) g->ignoreParentGroups = chance(30);
+    // Three canvases and `elements` elements placed at random under what is there.
+    void Grow(int elements) {
+        for (int i = 0; i < 3; ++i) make(nullptr);
+        for (int i = 0; i < elements; ++i) make(pick());
+    }
+
+    // One random edit; with `ignoring`, groups may start or stop ignoring the groups above them.
+    void Edit(bool ignoring) {
         GameObject* a = pick();
         GameObject* b = pick();
         switch (random() % 9) {
@@ -187,8 +194,44 @@ TEST(UiWalks, TheLayoutPassAndTheRaycastReportWhatWalkingEveryElementReports) {
         case 5: if (a) if (auto* c = a->GetComponent<Canvas>()) c->SetEnabled(!c->Enabled()); break;
         case 6: if (a && a->GetTransform()->Parent() && chance(30)) w.Destroy(a); break;
         case 7: if (chance(50)) w.FlushDestroyed(); break;
-        case 8: if (a && step >= 150) if (auto* g = a->GetComponent<CanvasGroup>()) g->ignoreParentGroups = !g->ignoreParentGroups; break;
+        case 8: if (a && ignoring) if (auto* g = a->GetComponent<CanvasGroup>()) g->ignoreParentGroups = !g->ignoreParentGroups; break;
         }
+    }
+};
+
+}  // namespace
+
+TEST(UiWalks, TheLayoutPassAndTheRaycastReportWhatWalkingEveryElementReports) {
+    test::TestRuntime rt;
+    Screen::Reset();
+    RandomUi ui(rt.World(), 11);
+    auto& objects = ui.objects;
+    auto chance = [&](int percent) { return ui.chance(percent); };
+    auto uniform = [&](float lo, float hi) { return ui.uniform(lo, hi); };
+    ui.Grow(120);
+
+    int hitsSeen = 0;
+    for (int step = 0; step < 300; ++step) {
+        // The first half has no group that ignores the groups above it (the raycast passes over a
+        // group letting pointers through with all below it); from the second half on, some do.
+        if (step == 150)
+            for (auto& h : objects)
+                if (h)
+                    if (auto* g = h->GetComponent<CanvasGroup>()) g->ignoreParentGroups = chance(30);
+        ui.Edit(step >= 150);
+        // The canvases, and their draw order, as a scene-order find and a sort by sorting order
+        // give them (the layout pass and the raycast start from these lists).
+        std::vector<Canvas*> canvases;
+        for (Canvas* c : rt.World().FindObjectsOfType<Canvas>())
+            if (c->IsActiveAndEnabled()) canvases.push_back(c);
+        ASSERT_EQ(Canvas::ActiveCanvases(), canvases) << "step " << step;
+        std::vector<Canvas*> slots;
+        for (Canvas* c : canvases)
+            if (c->SortsOnItsOwn()) slots.push_back(c);
+        std::stable_sort(slots.begin(), slots.end(), [](const Canvas* a, const Canvas* b) {
+            return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
+        });
+        ASSERT_EQ(Canvas::DrawOrder(), slots) << "step " << step;
         // The layout pass against the walk, from the same starting placements.
         std::vector<std::pair<RectTransform*, Placement>> before;
         for (auto& h : objects)
@@ -250,4 +293,167 @@ TEST(UiWalks, AGroupIgnoringThoseAboveTakesPointersInsideAPanelThatLetsThemThrou
     EXPECT_TRUE(EventSystem::RaycastAll(centre).empty());
     panel->GetComponent<CanvasGroup>()->blocksRaycasts = true;
     EXPECT_EQ(EventSystem::RaycastAll(centre), (std::vector<Graphic*>{button, backdrop}));
+}
+
+namespace {
+
+// Writes every pointer event on its object into the shared journal by object name, and with an
+// `act` changes the interface from inside the handler (moves its own rect, resizes it, switches
+// its first child), as the game's handlers do: what the event system laid out and raycast before
+// such a handler no longer holds.
+class WalkProbe : public Component,
+                  public IPointerEnterHandler,
+                  public IPointerExitHandler,
+                  public IPointerDownHandler,
+                  public IPointerUpHandler,
+                  public IPointerClickHandler {
+public:
+    static std::vector<std::string>* journal;
+    int act = 0;
+
+    void OnPointerEnter(const PointerEventData& e) override { Note("enter", e); }
+    void OnPointerExit(const PointerEventData& e) override { Note("exit", e); }
+    void OnPointerDown(const PointerEventData& e) override { Note("down", e); }
+    void OnPointerUp(const PointerEventData& e) override { Note("up", e); }
+    void OnPointerClick(const PointerEventData& e) override { Note("click", e); }
+
+private:
+    void Note(const char* what, const PointerEventData& e) {
+        if (journal) journal->push_back(GetGameObject()->Name() + " " + what + " " + std::to_string(e.pointerId));
+        auto* r = RectTransform::Of(GetTransform());
+        if (act == 1 && r) r->anchoredPosition.x += 37;
+        if (act == 2 && r) r->sizeDelta.y += 23;
+        if (act == 3 && GetTransform()->ChildCount() > 0) {
+            GameObject* child = GetTransform()->GetChild(0)->GetGameObject();
+            child->SetActive(!child->ActiveSelf());
+        }
+    }
+};
+std::vector<std::string>* WalkProbe::journal = nullptr;
+
+}  // namespace
+
+ENGINE_REGISTER(WalkProbe) { type.Name("Tests.WalkProbe").Base<Component>(); }
+
+namespace {
+
+// A seeded session of the event system over a random interface: the mouse and a finger move,
+// press and rest while the tree is edited between frames, and handlers change it during them.
+// Per frame: the handlers' journal, what each pointer hovers, every rect's fields and place to
+// the bit. Also the layout passes run.
+struct Session {
+    std::vector<std::string> frames;
+    uint64_t passes = 0;
+};
+
+// A placement's values as the bits of each float, so the records compare exactly.
+std::string Bits(const Placement& p) {
+    float values[sizeof p / sizeof(float)];
+    std::memcpy(values, &p, sizeof p);
+    std::string out;
+    char word[12];
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        std::snprintf(word, sizeof word, "%08x,", bits);
+        out += word;
+    }
+    return out;
+}
+
+Session PlaySession(bool reuse, unsigned seed) {
+    test::TestRuntime rt;
+    Screen::Reset();
+    Input input;
+    EventSystem::SetInput(&input);
+    EventSystem::SetReuseWithinUpdate(reuse);
+    std::vector<std::string> journal;
+    WalkProbe::journal = &journal;
+    RandomUi ui(rt.World(), seed);
+    ui.Grow(100);
+    for (auto& h : ui.objects)
+        if (h && RectTransform::Of(h->GetTransform()) && ui.chance(30)) h->AddComponent<WalkProbe>()->act = static_cast<int>(ui.random() % 5);
+    GameObject* events = rt.World().CreateObject("events");
+    auto* system = events->AddComponent<EventSystem>();
+
+    Session out;
+    const uint64_t passesAtStart = Canvas::PassCount();
+    bool fingerDown = false;
+    Vector2 finger{270, 300};
+    auto somewhere = [&]() -> Vector2 {
+        // Half the time over a graphic's centre, so the pointers hover and press things.
+        if (ui.chance(50)) {
+            const std::vector<Graphic*> graphics = Canvas::GraphicsInDrawOrder();
+            if (!graphics.empty()) return graphics[ui.random() % graphics.size()]->GetRectTransform()->ScreenCenter();
+        }
+        return {ui.uniform(0, 540), ui.uniform(0, 960)};
+    };
+    for (int frame = 0; frame < 400; ++frame) {
+        if (ui.chance(30)) ui.Edit(frame >= 200);
+        if (ui.chance(10)) {
+            // Sizes that change between frames: a pass then has layout to redo, maybe over more
+            // than one pass.
+            if (GameObject* o = ui.pick())
+                if (auto* r = RectTransform::Of(o->GetTransform())) r->sizeDelta.x = ui.uniform(0, 200);
+        }
+        input.BeginFrame();
+        switch (ui.random() % 6) {
+        case 0: input.Apply(InputEvent::PointerMove(somewhere())); break;
+        case 1: {
+            const Vector2 p = somewhere();
+            input.Apply(InputEvent::PointerDown(p));
+            input.Apply(InputEvent::PointerUp(ui.chance(70) ? p : somewhere()));
+            break;
+        }
+        case 2:
+            if (!fingerDown) input.Apply(InputEvent::PointerDown(finger = somewhere(), 1));
+            else input.Apply(InputEvent::PointerUp(finger, 1));
+            fingerDown = !fingerDown;
+            break;
+        case 3:
+            if (fingerDown) input.Apply(InputEvent::PointerMove(finger = somewhere(), 1));
+            break;
+        default: break;  // every pointer rests
+        }
+        system->Update();
+        std::string record = "frame " + std::to_string(frame) + ":";
+        for (const std::string& line : journal) record += " [" + line + "]";
+        journal.clear();
+        for (int id : {0, 1}) {
+            GameObject* hovered = system->Hovered(id);
+            record += " hover" + std::to_string(id) + "=" + (hovered ? hovered->Name() : std::string("-"));
+        }
+        for (auto& h : ui.objects)
+            if (h)
+                if (const RectTransform* r = RectTransform::Of(h->GetTransform())) {
+                    record += " " + h->Name() + ":" + Bits(Read(r));
+                }
+        out.frames.push_back(std::move(record));
+    }
+    out.passes = Canvas::PassCount() - passesAtStart;
+    WalkProbe::journal = nullptr;
+    EventSystem::SetReuseWithinUpdate(true);
+    EventSystem::SetInput(nullptr);
+    return out;
+}
+
+}  // namespace
+
+// The event system passes over a layout pass or a raycast that would find what its last one
+// found: over seeded sessions, what the handlers hear, what the pointers hover and where every
+// rect lies are, frame by frame, what full passes and raycasts give, and fewer passes ran.
+TEST(UiWalks, TheEventSystemSkipsOnlyPassesAndRaycastsThatWouldFindWhatTheLastOneFound) {
+    for (unsigned seed : {3u, 8u, 21u}) {
+        const Session full = PlaySession(false, seed);
+        const Session reused = PlaySession(true, seed);
+        ASSERT_EQ(full.frames.size(), reused.frames.size());
+        for (size_t i = 0; i < full.frames.size(); ++i)
+            ASSERT_TRUE(full.frames[i] == reused.frames[i]) << "seed " << seed << ", frame " << i << ": full passes gave\n"
+                                                           << full.frames[i].substr(0, 300) << "\nreused\n"
+                                                           << reused.frames[i].substr(0, 300);
+        EXPECT_LT(reused.passes, full.passes) << "seed " << seed << ": passes were skipped";
+        int heard = 0;
+        for (const std::string& f : full.frames) heard += f.find(" enter ") != std::string::npos ? 1 : 0;
+        EXPECT_GT(heard, 20) << "seed " << seed << ": the pointers entered things often enough to compare";
+    }
 }

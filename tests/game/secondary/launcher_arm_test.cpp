@@ -9,6 +9,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/fx/MaterialColors.h"
+#include "engine/time/Time.h"
 #include "secondary/deployables/LauncherArm.h"
 #include "tests/game/secondary/SecondaryFixture.h"
 
@@ -111,6 +112,47 @@ TEST_F(LauncherArmTest, TheBurstFreezesAndTintsAllButTheImmuneAndTheFreezeThaws)
     rt.Frames(35);
     EXPECT_EQ(TintOf(target), engine::Color::Clear());
     EXPECT_EQ(TintOf(beside), engine::Color::Clear());
+}
+
+// A second burst over a frozen enemy moves its thaw to the full freeze after that burst, whether
+// the new freeze is as long (the countdown waits on) or shorter (the countdown starts again): the
+// thaw comes in the first frame at or past that time.
+TEST_F(LauncherArmTest, ASecondBurstMovesTheThawToTheFullFreezeAfterIt) {
+    struct Case {
+        float secondFreeze;  // the freeze number at the second burst (the data adds 1 s)
+        float length;        // the second freeze's length
+    };
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    Enemy* target = Tintable(AtSqr(25));
+    rt.Frames(1);
+    LauncherMissile* m = a->missile.Get();
+    auto burst = [&] {
+        m->SetTarget(target->GetHealthyTarget());
+        m->GetTransform()->SetPosition(target->GetTransform()->Position());
+        m->Explode();
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 1}}) {
+        SCOPED_TRACE(c.length);
+        Saved("ArmFreeze")->Set(1);
+        burst();
+        ASSERT_TRUE(m->IsFrozenByMe(target));
+        rt.Frames(45);
+        Saved("ArmFreeze")->Set(c.secondFreeze);
+        burst();
+        const double thawAt = engine::Time::TimeAsDouble() + c.length;
+        double before = engine::Time::TimeAsDouble();
+        while (m->IsFrozenByMe(target) && before < thawAt + 1) {
+            before = engine::Time::TimeAsDouble();
+            rt.Frames(1);
+        }
+        EXPECT_FALSE(m->IsFrozenByMe(target));
+        EXPECT_LT(before, thawAt) << "no later than the first frame at or past the time";
+        EXPECT_GE(engine::Time::TimeAsDouble(), thawAt) << "not before it";
+        EXPECT_EQ(TintOf(target), m->freezeColor) << "the tint fades from the thaw on";
+        rt.Frames(35);
+        EXPECT_EQ(TintOf(target), engine::Color::Clear());
+    }
 }
 
 TEST_F(LauncherArmTest, ADeathClearsTheFreezeAtOnceAndTheMissileComesBack) {
