@@ -103,6 +103,34 @@ void BM_OverlapBox1000(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapBox1000)->Unit(benchmark::kMicrosecond);
 
+// The same boxes asking for the enemies' layer only (a flame or a blade ring): two leaves in
+// three the box meets are on other layers.
+void BM_OverlapBoxEnemies1000(benchmark::State& state) {
+    Arena arena;
+    ColliderId buffer[50];
+    Quaternion turn = Quaternion::Euler(0, 30, 0);
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (const Vector3& c : arena.queryCentres)
+            found += arena.world.OverlapBox(c, {1.5f, 1, 1}, turn, buffer, 50, 1u << 9);
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.counters["hits_per_query"] = double(found) / double(state.iterations()) / double(kQueries);
+}
+BENCHMARK(BM_OverlapBoxEnemies1000)->Unit(benchmark::kMicrosecond);
+
+// Sphere casts of a boss's beam along the enemies' layer only.
+void BM_SphereCastEnemies1000(benchmark::State& state) {
+    Arena arena;
+    RaycastHit hit;
+    for (auto _ : state) {
+        for (const Vector3& c : arena.queryCentres)
+            arena.world.SphereCast(c, 0.5f, {1, 0, 0}, 10.0f, &hit, 1u << 9);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_SphereCastEnemies1000)->Unit(benchmark::kMicrosecond);
+
 // 1 000 rays and 1 000 sphere casts of 10 units across the arena.
 void BM_Raycast1000(benchmark::State& state) {
     Arena arena;

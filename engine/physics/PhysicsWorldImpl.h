@@ -5,9 +5,12 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -251,6 +254,8 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool triggerListener = true;
         bool isStatic = false;
+        int filedLayer = -1;  // the layer list it is filed in while in the world
+        int filedIndex = -1;  // its place there
         bool hasBody = false;
         bool kinematic = false;
         float mass = 1.0f;
@@ -297,6 +302,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> freeSlots;
     int liveCount = 0;
     std::array<uint32_t, 32> layerMasks;  // per layer: the layers it collides with
+    std::array<std::vector<uint32_t>, 32> filed;  // per layer: the slots of its colliders in the world
 
     std::vector<Pair> previousPairs;
     std::vector<Pair> currentPairs;
@@ -387,6 +393,12 @@ struct PhysicsWorld::Impl {
         if (!s.inWorld) return;
         world.removeRigidBody(s.body.get());
         s.inWorld = false;
+        std::vector<uint32_t>& list = filed[size_t(s.filedLayer)];
+        const uint32_t last = list.back();
+        list[size_t(s.filedIndex)] = last;
+        slots[last].filedIndex = s.filedIndex;
+        list.pop_back();
+        s.filedLayer = s.filedIndex = -1;
     }
 
     // (Re)files the collider with Bullet after a change of kind, layer, trigger flag or state.
@@ -400,6 +412,9 @@ struct PhysicsWorld::Impl {
         // The group is the layer's bit and nothing else: queries test their mask on it.
         world.addRigidBody(s.body.get(), int(LayerBit(s.layer)), int(layerMasks[size_t(s.layer)]));
         s.inWorld = true;
+        s.filedLayer = s.layer;
+        s.filedIndex = int(filed[size_t(s.layer)].size());
+        filed[size_t(s.layer)].push_back(uint32_t(s.body->getUserIndex()));
         // Filing gives the bare shape's box; the step's refresh would widen it by the contact
         // margin. The step refreshes only dynamic bodies, so a static or kinematic collider gets
         // that box here, as its moves get it in SetPose.
@@ -554,10 +569,57 @@ struct PhysicsWorld::Impl {
         cb.includeTriggers = triggers == TriggerQuery::Include;
         btTransform start(rotation, from);
         btTransform end(rotation, from + direction * distance);
-        world.convexSweepTest(&shape, start, end, cb);
+        if (FiledOn(mask) <= kFewFiled) SweepFiled(shape, start, end, mask, cb);
+        else world.convexSweepTest(&shape, start, end, cb);
         if (!cb.object) return false;
         *hit = MakeHit(cb.object, cb.point, cb.normal, cb.m_closestHitFraction * distance);
         return true;
+    }
+
+    // A sweep over layers that hold at most this many colliders tests them one by one instead of
+    // walking the broadphase trees (a boss's beam at the hero through the whole crowd).
+    static constexpr int kFewFiled = 32;
+
+    int FiledOn(uint32_t mask) const {
+        int n = 0;
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1) n += int(filed[size_t(std::countr_zero(bits))].size());
+        return n;
+    }
+
+    // Bullet's sweep (btCollisionWorld::convexSweepTest over btDbvtBroadphase::rayTest) on the
+    // colliders of the mask's layers alone: the same swept bounds against each one's broadphase
+    // box, then the same shape test. The tree walk meets exactly these boxes, so the candidates
+    // and the hits are the same.
+    void SweepFiled(const btConvexShape& shape, const btTransform& start, const btTransform& end, uint32_t mask,
+                    btCollisionWorld::ConvexResultCallback& cb) {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(start, end, 1.0f, linear, angular);
+        btTransform turn = btTransform::getIdentity();
+        turn.setRotation(start.getRotation());
+        btVector3 castMin, castMax;
+        shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1.0f, castMin, castMax);
+        const btVector3 travel = end.getOrigin() - start.getOrigin();
+        const btVector3 dir = travel.fuzzyZero() ? btVector3(0, 0, 0) : travel.normalized();
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            signs[i] = inverse[i] < btScalar(0);
+        }
+        const btScalar lambdaMax = dir.dot(travel);
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+            for (uint32_t index : filed[size_t(std::countr_zero(bits))]) {
+                if (cb.m_closestHitFraction == btScalar(0)) return;
+                btRigidBody* body = slots[index].body.get();
+                const auto* proxy = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
+                const btVector3 bounds[2] = {proxy->leaf->volume.Mins() - castMax, proxy->leaf->volume.Maxs() - castMin};
+                btScalar tmin = 1, lambdaMin = 0;
+                if (!btRayAabb2(start.getOrigin(), inverse, signs, bounds, tmin, lambdaMin, lambdaMax)) continue;
+                if (!cb.needsCollision(body->getBroadphaseHandle())) continue;
+                btCollisionWorld::objectQuerySingle(&shape, start, end, body, body->getCollisionShape(),
+                                                    body->getWorldTransform(), cb, 0);
+            }
+        }
     }
 
     // --- events (PhysicsEvents.cpp) ---

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -367,8 +368,9 @@ TEST(PhysicsBodies, BodiesLandWhicheverWayTheyBecameDynamic) {
 }
 
 // A static or kinematic collider's box is set when it is filed or moved, never by the step: one
-// left standing after it was made or filed again pairs in the same steps, and pushes the same,
-// as one set to the same pose before every step.
+// left standing after it was made or filed again pairs in the same steps and pushes the same as
+// one set to the same pose before every step (which refreshes its box, as the step once did for
+// every collider).
 TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
     struct Run {
         std::vector<std::string> events;
@@ -376,7 +378,7 @@ TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
     };
     auto play = [](bool poseEveryStep) {
         PhysicsWorld world;
-        Floor(world);
+        ColliderId floor = Floor(world);
         ColliderId wall = Sphere(world, {3, 0.5f, 0}, 0.5f, 2);           // plain collider, made there
         ColliderId zone = Sphere(world, {1.5f, 0.5f, 0}, 0.4f, 3, 0, true);  // a listening trigger
         ColliderId block = Sphere(world, {3, 0.5f, 1.2f}, 0.5f, 4);
@@ -384,22 +386,28 @@ TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
         BodyDef mover = DefaultBodyDef();
         mover.isKinematic = true;
         world.AttachBody(block, mover);
-        ColliderId ball = Sphere(world, {0, 0.5f, 0.6f}, 0.5f, 1);
+        ColliderId ball = Sphere(world, {0, 0.6f, 0.6f}, 0.5f, 1);  // gliding just above the floor
         BodyDef body = DefaultBodyDef();
+        body.useGravity = false;
         body.velocity = {3, 0, 0};
         body.freezeRotationX = body.freezeRotationY = body.freezeRotationZ = true;
         world.AttachBody(ball, body);
+        ColliderId post = Sphere(world, {1.6f, 0.6f, -3}, 0.5f, 6);  // stands still for many steps
+        ColliderId slider = Sphere(world, {0, 0.6f, -3}, 0.5f, 5);   // creeping up to it
+        body.velocity = {0.5f, 0, 0};
+        world.AttachBody(slider, body);
         Run run;
         std::vector<PhysicsEvent> events;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 80; ++i) {
             if (poseEveryStep)
-                for (ColliderId still : {wall, zone, block}) world.SetPose(still, world.GetPose(still));
+                for (ColliderId still : {floor, wall, zone, block, post}) world.SetPose(still, world.GetPose(still));
             world.Step(kStep);
             world.DrainEvents(events);
             for (const PhysicsEvent& e : events)
                 run.events.push_back(std::to_string(i) + " " + std::to_string(int(e.type)) + " " +
                                      std::to_string(e.userDataA) + " " + std::to_string(e.userDataB));
             run.ballX.push_back(world.GetPose(ball).position.x);
+            run.ballX.push_back(world.GetPose(slider).position.x);
         }
         return run;
     };
@@ -407,9 +415,13 @@ TEST(PhysicsBodies, CollidersTheStepNeverMovesPairAsIfRefreshedEveryStep) {
     const Run standing = play(false);
     EXPECT_EQ(standing.events, refreshed.events);
     EXPECT_EQ(standing.ballX, refreshed.ballX);
-    // The ball went through the zone and was stopped by the wall and the block.
-    ASSERT_FALSE(refreshed.events.empty());
-    EXPECT_LT(refreshed.ballX.back(), 2.5f);
+    // The ball went into and out of the zone (enter, exit) and met the wall and the block; the
+    // creeping one met the post.
+    for (const char* seen : {" 0 3 1", " 2 3 1", " 3 2 1", " 3 4 1", " 3 6 5"})
+        EXPECT_TRUE(std::any_of(refreshed.events.begin(), refreshed.events.end(),
+                                [&](const std::string& e) { return e.ends_with(seen); }))
+            << seen;
+    EXPECT_LT(refreshed.ballX[refreshed.ballX.size() - 2], 2.5f);
 }
 
 // --- events ---

@@ -482,3 +482,97 @@ TEST(PhysicsQueryLayers, EveryQueryKindFindsCollidersOnTheLayerTheyAreFiledUnder
             << "box cast, " << c.what;
     }
 }
+
+// A sweep over layers that hold few colliders tests them one by one rather than walking the
+// broadphase; it must meet exactly what the walk meets. The same arena is built twice, the second
+// time with forty more colliders far above on each swept layer (the walk then runs), and every
+// sweep must report the same hit to the last bit: a body the step moved, a collider moved, one
+// off, one re-filed from another layer, one gone, a trigger, a start inside.
+TEST(PhysicsSweepLayers, SweepsOverFewCollidersMeetWhatTheBroadphaseWalkMeets) {
+    auto build = [](PhysicsWorld& world, bool crowdAbove) {
+        auto sphere = [&](Vector3 at, float radius, int layer, bool trigger = false) {
+            ColliderDef d = DefaultColliderDef();
+            d.radius = radius;
+            d.position = at;
+            d.layer = layer;
+            d.isTrigger = trigger;
+            return world.CreateCollider(d);
+        };
+        ColliderDef d = DefaultColliderDef();
+        d.shape = ColliderShape::Capsule;
+        d.radius = 0.5f;
+        d.height = 2.0f;
+        d.position = {0, 1, 0};
+        d.layer = 8;
+        ColliderId hero = world.CreateCollider(d);
+        BodyDef body = DefaultBodyDef();
+        body.useGravity = false;
+        body.velocity = {1, 0, 0.3f};
+        world.AttachBody(hero, body);
+        d = DefaultColliderDef();
+        d.shape = ColliderShape::Box;
+        d.halfExtents = {0.5f, 1, 2};
+        d.position = {5, 1, 0};
+        d.layer = 3;
+        world.CreateCollider(d);
+        sphere({-4, 1, 0}, 0.5f, 3);
+        sphere({0, 1, 4}, 1, 8, true);
+        ColliderId moved = sphere({0, 1, -4}, 0.5f, 3);
+        world.SetPosition(moved, {2, 1, -4});
+        world.SetEnabled(sphere({-2, 1, 0}, 0.5f, 8), false);
+        world.SetLayer(sphere({0, 1, -8}, 0.5f, 5), 3);
+        world.DestroyCollider(sphere({3, 1, 3}, 0.5f, 3));
+        if (crowdAbove)
+            for (int i = 0; i < 40; ++i)
+                for (int layer : {3, 8}) sphere({float(i % 8) * 3, 200, float(i / 8) * 3}, 0.5f, layer);
+        for (int i = 0; i < 10; ++i) world.Step(0.02f);
+    };
+    PhysicsWorld few, many;
+    build(few, false);
+    build(many, true);
+
+    struct Sweep {
+        const char* what;
+        bool box;
+        Vector3 from, direction;
+        uint32_t mask;
+        TriggerQuery triggers = TriggerQuery::Ignore;
+        Quaternion turn = Quaternion::Identity();
+    };
+    const Sweep sweeps[] = {
+        {"at the moved body, past one that is off", false, {-10, 1, 0}, {1, 0, 0}, 1u << 8},
+        {"the first of a layer", false, {-10, 1, 0}, {1, 0, 0}, 1u << 3},
+        {"two layers", false, {-10, 1, 0}, {1, 0, 0}, (1u << 3) | (1u << 8)},
+        {"a trigger asked for", false, {0, 1, 10}, {0, 0, -1}, 1u << 8, TriggerQuery::Include},
+        {"a trigger passed over", false, {0, 1, 10}, {0, 0, -1}, 1u << 8},
+        {"a moved collider", true, {10, 1, -4}, {-1, 0, 0}, 1u << 3},
+        {"a turned box at a box", true, {10, 1, 0.5f}, {-1, 0, 0}, 1u << 3, TriggerQuery::Ignore,
+         Quaternion::Euler(0, 45, 0)},
+        {"starting inside", false, {5, 1, 0}, {1, 0, 0}, 1u << 3},
+        {"a re-filed collider", false, {0, 1, -20}, {0, 0, 1}, 1u << 3},
+        {"where one is gone", false, {3, 1, 10}, {0, 0, -1}, 1u << 3},
+        {"a layer left empty", false, {0, 1, -20}, {0, 0, 1}, 1u << 5},
+        {"slanting down onto the box", true, {5, 6, 0}, {0, -1, 0.2f}, 1u << 3},
+    };
+    for (const Sweep& s : sweeps) {
+        RaycastHit a, b;
+        bool hitA, hitB;
+        if (s.box) {
+            hitA = few.BoxCast(s.from, {0.25f, 0.25f, 0.25f}, s.turn, s.direction, 20.0f, &a, s.mask, s.triggers);
+            hitB = many.BoxCast(s.from, {0.25f, 0.25f, 0.25f}, s.turn, s.direction, 20.0f, &b, s.mask, s.triggers);
+        } else {
+            hitA = few.SphereCast(s.from, 0.25f, s.direction, 20.0f, &a, s.mask, s.triggers);
+            hitB = many.SphereCast(s.from, 0.25f, s.direction, 20.0f, &b, s.mask, s.triggers);
+        }
+        ASSERT_EQ(hitA, hitB) << s.what;
+        if (!hitA) continue;
+        EXPECT_EQ(a.collider, b.collider) << s.what;
+        EXPECT_EQ(a.distance, b.distance) << s.what;
+        EXPECT_EQ(a.point, b.point) << s.what;
+        EXPECT_EQ(a.normal, b.normal) << s.what;
+    }
+    // The sweeps above were not all misses.
+    RaycastHit hit;
+    EXPECT_TRUE(few.SphereCast({-10, 1, 0}, 0.25f, {1, 0, 0}, 20.0f, &hit, 1u << 8));
+    EXPECT_TRUE(few.BoxCast({10, 1, -4}, {0.25f, 0.25f, 0.25f}, Quaternion::Identity(), {-1, 0, 0}, 20.0f, &hit, 1u << 3));
+}
