@@ -316,8 +316,13 @@ void AnimatorRuntime::SetLookAtWeight(float weight, float bodyWeight, float head
 
 // ---- parameters ----
 
+bool AnimatorRuntime::FirstWarning(int hash) const { return warned_.insert(hash).second; }
+
 void AnimatorRuntime::WarnOnce(int hash, std::string_view what) const {
-    if (!warned_.insert(hash).second) return;
+    if (FirstWarning(hash)) Warn(what);
+}
+
+void AnimatorRuntime::Warn(std::string_view what) const {
     std::string message = "Animator";
     if (controller_ && !controller_->name.empty()) message += " '" + controller_->name + "'";
     message += ": ";
@@ -327,7 +332,7 @@ void AnimatorRuntime::WarnOnce(int hash, std::string_view what) const {
 
 int AnimatorRuntime::Checked(std::string_view name) const {
     int hash = StringToHash(name);
-    if (controller_ && !HasParameter(hash)) WarnOnce(hash, "no parameter '" + std::string(name) + "'");
+    if (controller_ && !HasParameter(hash) && FirstWarning(hash)) Warn("no parameter '" + std::string(name) + "'");
     return hash;
 }
 
@@ -338,14 +343,15 @@ const AnimatorRuntime::Param* AnimatorRuntime::Find(int hash, AnimatorParameterT
     }
     auto it = paramIndex_.find(hash);
     if (it == paramIndex_.end()) {
-        WarnOnce(hash, "no parameter with hash " + std::to_string(hash));
+        if (FirstWarning(hash)) Warn("no parameter with hash " + std::to_string(hash));
         return nullptr;
     }
     const Param& p = params_[it->second];
     bool fits = p.type == type || (type == AnimatorParameterType::Bool && p.type == AnimatorParameterType::Trigger);
     if (!fits) {
-        WarnOnce(hash, "parameter '" + controller_->parameters[it->second].name + "' is a " + TypeName(p.type) +
-                           ", not a " + TypeName(type));
+        if (FirstWarning(hash))
+            Warn("parameter '" + controller_->parameters[it->second].name + "' is a " + TypeName(p.type) +
+                 ", not a " + TypeName(type));
         return nullptr;
     }
     return &p;
@@ -366,7 +372,8 @@ void AnimatorRuntime::ResetTrigger(int hash) {
 void AnimatorRuntime::SetBool(int hash, bool value) {
     Param* p = Find(hash, AnimatorParameterType::Bool);
     if (p && p->type == AnimatorParameterType::Bool) Change(p->b, value);
-    else if (p) WarnOnce(hash, "parameter '" + controller_->parameters[paramIndex_[hash]].name + "' is a trigger, not a bool");
+    else if (p && FirstWarning(hash))
+        Warn("parameter '" + controller_->parameters[paramIndex_[hash]].name + "' is a trigger, not a bool");
 }
 
 void AnimatorRuntime::SetInteger(int hash, int value) {

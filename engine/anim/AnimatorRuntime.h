@@ -203,7 +203,11 @@ private:
     StateInfo Info(const Layer& layer, int state, double time) const;
     Param* Find(int hash, AnimatorParameterType type);
     const Param* Find(int hash, AnimatorParameterType type) const;
+    // A warning is written once per hash and runtime binding; the message of one already written is
+    // never built, so asking again and again for a missing parameter allocates nothing.
+    bool FirstWarning(int hash) const;
     void WarnOnce(int hash, std::string_view what) const;
+    void Warn(std::string_view what) const;
     // The name's hash; warns once, naming it, when the controller has no such parameter.
     int Checked(std::string_view name) const;
 

@@ -43,6 +43,11 @@ void Tornado::Awake() {
     SecondaryWeapon::Awake();
     // Room for every enemy a tornado can hold at once without growing mid-fight.
     enemiesSpinAroundTornado.reserve(64);
+    // Lifted enemies become the tornado's children while they spin: room for as many.
+    if (engine::GameObject* go = tornadoGO.Get()) {
+        engine::Transform* t = go->GetTransform();
+        t->ReserveChildren(t->ChildCount() + 64);
+    }
 }
 
 int Tornado::DamagePerTick() const {
