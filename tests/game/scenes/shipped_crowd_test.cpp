@@ -13,6 +13,7 @@
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
 #include "rewards/awards/AwardsOnLevelUpGiver.h"
+#include "bench/support/ShippedArena.h"
 #include "support/ShippedGame.h"
 
 // A hero that stands still in the middle of a timed arena's crowd (the jetpack's landing, a
@@ -23,24 +24,6 @@
 namespace {
 
 constexpr int kCrowd = 230;  // what a timed arena keeps alive
-
-// Keeps `count` enemies of the first arena's pools alive round `at`, from 2 units out, as a timed
-// director's crowd would be.
-void KeepCrowd(WavesHandler* waves, engine::Vector3 at, int count, int& next) {
-    waves->spawnedCounter = 1 << 20;
-    int alive = 0;
-    for (auto& [unit, data] : waves->spawnedPools)
-        if (unit.Get() && !unit->IsDead()) ++alive;
-    const int pools = static_cast<int>(waves->pools.size());
-    for (; alive < count; ++alive, ++next) {
-        const int pool = next % pools;
-        Enemy* e = waves->pools[static_cast<size_t>(pool)].RequestUnit(nullptr, true, false).Get();
-        if (!e) break;
-        const float angle = static_cast<float>(next) * 2.39996f;
-        const float radius = 2.0f + static_cast<float>(next % 9);
-        waves->RegisterSpawnedUnit(e, at + engine::Vector3{radius * std::cos(angle), 0, radius * std::sin(angle)}, pool, 0, 0);
-    }
-}
 
 struct Spot {
     const char* name;
@@ -75,7 +58,7 @@ TEST(ShippedCrowd, AStillImmuneHeroInADenseCrowdStaysOnTheFloorInsideTheWalls) {
         int next = 0;
         float lowest = standing, highest = standing, widest = 0;
         for (int i = 0; i < 20 * 60; ++i) {
-            KeepCrowd(waves, at, kCrowd, next);
+            bench::TopUp(waves, at, kCrowd, next, 2.0f);  // from 2 units out, as a timed director's crowd
             rt.RunFrames(1);
             const engine::Vector3 p = hero->Position();
             lowest = std::min(lowest, p.y);
