@@ -14,10 +14,11 @@
 // have made no scene object past the highest count before them (pools only grow, so a new high is
 // a pool growing: projectiles, telegraphs, loot, effects). "levelled" says whether that held
 // before the warm-up's limit; the windows that grew are reported apart ("growing_allocs_per_frame").
-// Then every pool of the fight is grown half again past what it has had out at once (a harness
-// step, like holding the hero: the fight's peaks still reach a new high now and then long after),
-// and the fight goes on until the units made have been handed out in turn and a whole window
-// allocates nothing ("allocs_last_window").
+// Then every pool of the fight is grown to twice what it has had out at once, the enemy pools by
+// what a breeder throws (a harness step, like holding the hero: the fight's peaks still reach a new
+// high now and then long after), and the fight goes on until the units made have been handed out
+// in turn and a whole window allocates nothing ("allocs_last_window"); a pool that still grows in
+// a window is grown so again ("regrown").
 //
 // GAMEPLAY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the timed frames'
 // allocations; GAMEPLAY_BENCH_CENSUS=1 prints each warm-up window's object count and, after the
@@ -76,11 +77,11 @@ constexpr int kMaxWindows = 20;
 constexpr double kPoolHeadroom = 0.15;
 constexpr int kPoolMinHeadroom = 4;
 constexpr float kMagnetRadius = 40;
-// After the warm-up every pool of the fight is grown this many times larger, and at least by the
-// minimum; the enemy pools (grown ahead to their share) by the units a breeder throws at most.
-constexpr double kPoolGrowth = 1.5;
-constexpr int kPoolGrowthMin = 8;
-constexpr int kBreederThrows = 8;  // the arena's floor is 36 x 36
+// After the warm-up every pool of the fight is grown to twice what it holds, and at least by the
+// minimum (loot comes in bursts: a boss's drop); the enemy pools (grown ahead to their share) by
+// the units a breeder throws at most. A pool that still grows in a window is grown so again.
+constexpr bench::FightPools::Growth kPoolGrowth{2.0, 8};
+constexpr bench::FightPools::Growth kEnemyPoolGrowth{1.0, 8};  // the arena's floor is 36 x 36
 
 // Scene objects by "parent/name", for the census of what grew.
 void CountObjects(const Transform* t, std::map<std::string, int>& out, const std::string& parent) {
@@ -206,15 +207,20 @@ static void BM_GameplayFrame(benchmark::State& state) {
         // fight's peaks reach a new high now and then for a long time), then the fight goes on
         // until the units made here have been handed out in turn and a whole window allocates
         // nothing, at most kMaxWindows more.
-        bench::FightPools::GrowAhead(rt.GetWorld(), kPoolGrowth, kPoolGrowthMin, kBreederThrows);
+        bench::FightPools::GrowAhead(rt.GetWorld(), kPoolGrowth, kEnemyPoolGrowth);
         if (trace) bench::AllocationTrace::Start();
-        int settleWindows = 0;
+        int settleWindows = 0, regrown = 0;
         long lastSettleAllocations = 0;
         do {
             const long before = bench::Allocations();
+            const std::vector<bench::FightPools::Size> sizes = bench::FightPools::Sizes(rt.GetWorld());
             for (int i = 0; i < kWindow; ++i) frame();
             lastSettleAllocations = bench::Allocations() - before;
             ++settleWindows;
+            if (bench::FightPools::Grew(sizes, bench::FightPools::Sizes(rt.GetWorld()))) {
+                bench::FightPools::GrowAhead(rt.GetWorld(), kPoolGrowth, kEnemyPoolGrowth, &sizes);
+                ++regrown;
+            }
             if (census) std::fprintf(stderr, "N=%d settling window %d: %ld allocations\n", n, settleWindows, lastSettleAllocations);
         } while (lastSettleAllocations > 0 && settleWindows < kMaxWindows);
         if (trace) {
@@ -274,6 +280,8 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + (windows + settleWindows) * kWindow);
         // The allocations a frame of the last window before timing (0 when the fight settled).
         state.counters["allocs_last_window"] = static_cast<double>(lastSettleAllocations) / kWindow;
+        // Windows after the pools were grown in which one still grew (and was grown again).
+        state.counters["regrown"] = regrown;
         // 1 when the warm-up ended on its quiet windows (0: it stopped at its limit still growing).
         state.counters["levelled"] = levelled ? 1 : 0;
         state.counters["growing_allocs_per_frame"] =

@@ -287,7 +287,7 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         // knock-back, as in a real run's opening minutes.
         for (int i = 0; i < kWarmUpFrames; ++i) {
             // Halfway, every pool grows past its peak (a breeder's hit threw into a full pool).
-            if (i == kWarmUpFrames / 2) bench::FightPools::GrowAhead(rt.GetWorld(), 1.5, 8, 8);
+            if (i == kWarmUpFrames / 2) bench::FightPools::GrowAhead(rt.GetWorld(), {1.5, 8}, {1.5, 8});
             holdHero();
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();

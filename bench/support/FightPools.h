@@ -42,16 +42,26 @@ public:
         int out = 0;
     };
 
-    // Grows every flexible pool of the fight to `factor` times the units it holds, and at least
-    // `minExtra` more (within its size limit); a pool that never made a unit is left as it is. The
-    // enemy pools, which hold the crowd itself, grow by `enemyExtra` units only: their peaks move
-    // with the crowd's size, which the bench sets, and a breeder's throw takes a few units more.
-    static void GrowAhead(engine::World& world, double factor, int minExtra, int enemyExtra) {
+    // How much a pool grows: to `factor` times the units it holds, and by at least `minExtra`.
+    struct Growth {
+        double factor = 1;
+        int minExtra = 0;
+    };
+
+    // Grows every flexible pool of the fight by `others` (within its size limit), the enemy pools,
+    // which hold the crowd itself, by `enemies`; a pool that never made a unit is left as it is.
+    // The enemy pools of a crowd the bench sizes need only room for what comes on top of it (a
+    // breeder throws up to eight units), unless the crowd's mix gives breeders a big share.
+    // With `grownSince` (the sizes before some frames of play), only the pools that grew since.
+    static void GrowAhead(engine::World& world, Growth others, Growth enemies, const std::vector<Size>* grownSince = nullptr) {
+        size_t index = 0;
         Visit(world, [&](const char* name, auto& pool) {
+            const size_t i = index++;
+            if (grownSince && i < grownSince->size() && pool.curPoolMaxSize <= (*grownSince)[i].units) return;
             if (!pool.initialized || !pool.flexibleSize || pool.curPoolMaxSize <= 0) return;
+            const Growth g = std::string_view(name).starts_with(kEnemies) ? enemies : others;
             const int held = pool.curPoolMaxSize;
-            if (std::string_view(name).starts_with(kEnemies)) pool.Warm(held + enemyExtra);
-            else pool.Warm(std::max(static_cast<int>(std::ceil(held * factor)), held + minExtra));
+            pool.Warm(std::max(static_cast<int>(std::ceil(held * g.factor)), held + g.minExtra));
         });
         // Each sound playing holds a source: the list of playing sounds gets room for all of them.
         NorvoKit::SFXPlayer::Reserve(NorvoKit::SFXPlayer::audioSourcePool.curPoolMaxSize);
@@ -64,6 +74,13 @@ public:
             out.push_back({name, pool.curPoolMaxSize, static_cast<int>(pool.takenUnits.size())});
         });
         return out;
+    }
+
+    // True when a pool holds more units than in `before` (same world, same order).
+    static bool Grew(const std::vector<Size>& before, const std::vector<Size>& after) {
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+            if (after[i].units > before[i].units) return true;
+        return after.size() != before.size();
     }
 
     // Prints the pools that hold more units than in `before` (same world, same order).
