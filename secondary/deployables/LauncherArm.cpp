@@ -326,12 +326,34 @@ void LauncherMissile::Explode() {
 void LauncherMissile::Freeze() {
     const int found = engine::Physics::OverlapSphere(GetTransform()->Position(), ExplosionSize(), nearestTargets.data(),
                                                      kMaxTargets, targetLayerMask);
+    // Each step goes over every enemy reached before the next one starts: the steps are short and
+    // one enemy's reads do not wait on another's, so their memory reads overlap (a burst reaches
+    // up to a hundred enemies spread over the crowd's memory, and enemy by enemy each read waited
+    // on the one before).
+    int count = 0;
     for (int i = 0; i < found; ++i) {
         engine::Collider* collider = nearestTargets[static_cast<size_t>(i)];
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
         if (!enemy || enemy->IsImmuneToFreeze()) continue;
-        if (HealthyTarget* health = enemy->GetHealthyTarget()) FreezeEnemy(enemy, health);
+        if (HealthyTarget* health = enemy->GetHealthyTarget()) {
+            burstEnemies_[static_cast<size_t>(count)] = enemy;
+            burstHealth_[static_cast<size_t>(count)] = health;
+            ++count;
+        }
     }
+    if (count == 0) return;
+    {
+        SecondaryWeaponMeterDamage reaction(false);  // the enemies' behaviour stopping is their own work
+        for (int i = 0; i < count; ++i) burstEnemies_[static_cast<size_t>(i)]->Freeze(kFreezeId);
+    }
+    for (int i = 0; i < count; ++i) Tint(burstHealth_[static_cast<size_t>(i)], freezeColor);
+    NorvoKit::ScriptableFloat* own = effectDurationSF.Get();
+    LauncherArm* arm = launcherArm.Get();
+    SecondaryWeaponData* data = arm ? arm->GetWeaponData() : nullptr;
+    const float duration = (own ? own->GetValue() : 0.0f) + (data ? SecondaryWeaponData::ValueOf(data->GetDuration()) : 0.0f);
+    // The thaw comes the full length after this burst, as a wait started now would end.
+    const double thawAt = engine::detail::ScaledNow() + duration;
+    for (int i = 0; i < count; ++i) KeepFrozen(burstEnemies_[static_cast<size_t>(i)], burstHealth_[static_cast<size_t>(i)], thawAt);
 }
 
 void LauncherMissile::Tint(HealthyTarget* health, engine::Color color) {
@@ -343,12 +365,7 @@ bool LauncherMissile::IsFrozenByMe(const Enemy* enemy) const {
     return enemy && tickingCooldownDic.contains(enemy->Id());
 }
 
-void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
-    {
-        SecondaryWeaponMeterDamage reaction(false);  // the enemy's behaviour stopping is the enemy's work
-        enemy->Freeze(kFreezeId);
-    }
-    Tint(health, freezeColor);
+void LauncherMissile::KeepFrozen(Enemy* enemy, HealthyTarget* health, double thawAt) {
     const engine::ObjectId id = enemy->Id();
     Frozen& record = tickingCooldownDic[id];
     if (!record.deathListener) {
@@ -357,12 +374,7 @@ void LauncherMissile::FreezeEnemy(Enemy* enemy, HealthyTarget* health) {
         // A method listener: listening allocates nothing, and it is cut if the missile goes.
         record.deathListener = health->OnDeath.AddListener(this, &LauncherMissile::OnFrozenEnemyDied);
     }
-    NorvoKit::ScriptableFloat* own = effectDurationSF.Get();
-    LauncherArm* arm = launcherArm.Get();
-    SecondaryWeaponData* data = arm ? arm->GetWeaponData() : nullptr;
-    const float duration = (own ? own->GetValue() : 0.0f) + (data ? SecondaryWeaponData::ValueOf(data->GetDuration()) : 0.0f);
-    // The thaw comes the full length after this burst, as a wait started now would end.
-    record.thawAt = engine::detail::ScaledNow() + duration;
+    record.thawAt = thawAt;
     // A countdown already waiting for an earlier time waits on to the new one (a burst freezes up
     // to a hundred enemies, most of them frozen already: stopping and starting a countdown for
     // each was a third of the burst). One waiting for a later time (a shorter freeze) is replaced.

@@ -77,7 +77,8 @@ public:
         double waitingUntil = -std::numeric_limits<double>::infinity();
         engine::ListenerId deathListener = 0;
     };
-    IdTable<Frozen> tickingCooldownDic;
+    // Room for every enemy a level keeps out, frozen at once.
+    IdTable<Frozen> tickingCooldownDic{512};
     engine::RoutineHandle deactivatingEnum;
     int damage = 0;
     engine::Handle<engine::Transform> parent;
@@ -95,7 +96,8 @@ public:
 
 private:
     void Freeze();
-    void FreezeEnemy(Enemy* enemy, HealthyTarget* health);
+    // Keeps a frozen enemy's record: its death listener, and the thaw at `thawAt` (game time).
+    void KeepFrozen(Enemy* enemy, HealthyTarget* health, double thawAt);
     void OnFrozenDeath(engine::ObjectId enemyId);
     // Listener of a frozen enemy's death: clears the records of the frozen enemies that are dead.
     void OnFrozenEnemyDied();
@@ -105,6 +107,9 @@ private:
 
     bool started_ = false;
     bool returnBegun_ = false;
+    // The enemies a burst freezes, while it freezes them.
+    std::array<Enemy*, kMaxTargets> burstEnemies_{};
+    std::array<HealthyTarget*, kMaxTargets> burstHealth_{};
 };
 
 class LauncherArm : public SecondaryWeapon {
