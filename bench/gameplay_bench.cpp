@@ -212,8 +212,8 @@ static void BM_GameplayFrame(benchmark::State& state) {
         int settleWindows = 0, regrown = 0;
         long lastSettleAllocations = 0;
         do {
-            const long before = bench::Allocations();
             const std::vector<bench::FightPools::Size> sizes = bench::FightPools::Sizes(rt.GetWorld());
+            const long before = bench::Allocations();
             for (int i = 0; i < kWindow; ++i) frame();
             lastSettleAllocations = bench::Allocations() - before;
             ++settleWindows;
