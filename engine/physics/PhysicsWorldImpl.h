@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsBroadphase.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -175,8 +176,10 @@ inline bool IsTriggerListener(const btCollisionObject* o) { return o->getUserInd
 // when neither has a trigger listener (loot and enemy spheres lying on the floor and on each other:
 // nothing would hear their events, and a trigger never pushes). A crowd of enemies moved by
 // navigation is a crowd of kinematic colliders, overlapping all the time; their pairs would be
-// made, refreshed and dropped every step for nothing. A collider whose kind, trigger flag or
-// listener changes is filed again, so its pairs are decided afresh.
+// made, refreshed and dropped every step for nothing; the broadphase keeps such colliders in a
+// tree their moves do not search (ArenaBroadphase), so most of those pairs are never even offered
+// here. A collider whose kind, trigger flag or listener changes is filed again, so its pairs
+// (and its tree) are decided afresh.
 class ArenaPairFilter : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -294,7 +297,7 @@ struct PhysicsWorld::Impl {
     ArenaPairFilter pairFilter;  // before the world, which refers to it until it is gone
     btDefaultCollisionConfiguration config;
     ArenaDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    ArenaBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     ArenaDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -481,7 +484,7 @@ struct PhysicsWorld::Impl {
         return touch.touched;
     }
 
-    // Walks both broadphase trees for colliders whose bounds meet the query's bounds and keeps
+    // Walks the broadphase trees for colliders whose bounds meet the query's bounds and keeps
     // those that pass the mask, the trigger choice and the exact test.
     int Overlap(const OverlapShape& q, const btVector3& aabbMin, const btVector3& aabbMax,
                 ColliderId* results, int capacity, uint32_t layerMask, TriggerQuery triggers) {
@@ -515,8 +518,10 @@ struct PhysicsWorld::Impl {
         collector.mask = layerMask;
         collector.includeTriggers = triggers == TriggerQuery::Include;
         btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        for (btDbvt& tree : broadphase.m_sets)
+        for (int i = 0; i < ArenaBroadphase::kTreeCount; ++i) {
+            btDbvt& tree = broadphase.Tree(i);
             tree.collideTVNoStackAlloc(tree.m_root, volume, nodeStack, collector);
+        }
         return collector.count;
     }
 

@@ -264,7 +264,10 @@ engine::Routine CrateDropper::HidingCrate(float delay) {
     LiftPause();
     if (engine::Animator* a = crateAnimator.Get()) a->SetBool(OpenAnimKey, true);
     if (delay > 0.001f) co_await engine::WaitForSeconds(delay);
-    if (NorvoKit::ScaleMotionControl* m = adReward.Get()) m->Hide(false);
+    // A marker never shown (no reward for an ad yet) is still switched off and has not set up its
+    // motions: there is nothing to hide, and hiding it would stop this routine on an error.
+    if (NorvoKit::ScaleMotionControl* m = adReward.Get())
+        if (m->GetGameObject()->ActiveInHierarchy()) m->Hide(false);
     if (NorvoKit::ObjectMotion* s = adRewardSTS.Get()) s->Stop();
     if (engine::GameObject* crate = crateGO.Get()) {
         const engine::Vector3 from = crate->GetTransform()->Position();

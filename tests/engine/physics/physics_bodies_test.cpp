@@ -514,6 +514,61 @@ TEST_F(PhysicsEvents, OnlyCollidersThatCanTouchOrSenseEachOtherPair) {
     EXPECT_GT(world.BroadphasePairCount(), triggerPairs);
 }
 
+// A plain collider standing in a plain crowd (which pairs with nothing) pairs with its neighbours
+// as soon as it is made a trigger or a dynamic body, however long they have all stood still, and
+// pairs with nothing again once it is plain again.
+TEST_F(PhysicsEvents, ACrowdMemberMadeATriggerOrDynamicPairsWithItsStillNeighboursAndBack) {
+    BodyDef kinematic = DefaultBodyDef();
+    kinematic.isKinematic = true;
+    BodyDef floating = DefaultBodyDef();
+    floating.useGravity = false;
+    struct Case {
+        const char* what;
+        std::function<void(ColliderId)> change, back;
+        Lines events, backEvents;
+    };
+    const Case cases[] = {
+        {"made a trigger", [&](ColliderId c) { world.SetTrigger(c, true); }, [&](ColliderId c) { world.SetTrigger(c, false); },
+         {"TriggerEnter 11 12", "TriggerEnter 12 13"}, {"TriggerExit 11 12", "TriggerExit 12 13"}},
+        {"given a dynamic body", [&](ColliderId c) { world.AttachBody(c, floating); },
+         [&](ColliderId c) { world.DetachBody(c); }, {"CollisionEnter 11 12", "CollisionEnter 12 13"}, {}},
+        {"a kinematic body set free",
+         [&](ColliderId c) {
+             world.AttachBody(c, kinematic);
+             EXPECT_EQ(StepEvents(), Lines{});
+             world.SetKinematic(c, false);
+             world.SetUseGravity(c, false);
+         },
+         [&](ColliderId c) { world.SetKinematic(c, true); }, {"CollisionEnter 11 12", "CollisionEnter 12 13"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ColliderId> crowd;
+        for (int i = 0; i < 5; ++i) crowd.push_back(Sphere(world, {0.6f * float(i), 0, 0}, 0.5f, uint64_t(10 + i)));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(StepEvents(), Lines{}) << c.what;
+        // Each line with its two ids in order, the lines sorted: slots are reused case after case.
+        auto sorted = [&] {
+            StepEvents();
+            Lines lines;
+            for (const PhysicsEvent& e : events) {
+                const char* names[] = {"TriggerEnter", "TriggerStay", "TriggerExit", "CollisionEnter"};
+                lines.push_back(std::string(names[int(e.type)]) + " " + std::to_string(std::min(e.userDataA, e.userDataB)) +
+                                " " + std::to_string(std::max(e.userDataA, e.userDataB)));
+            }
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        c.change(crowd[2]);
+        EXPECT_EQ(sorted(), c.events) << c.what;
+        EXPECT_GE(world.BroadphasePairCount(), 2) << c.what;
+        c.back(crowd[2]);
+        world.SetPose(crowd[2], {{1.2f, 0, 0}, {}});
+        EXPECT_EQ(sorted(), c.backEvents) << c.what;
+        EXPECT_EQ(world.BroadphasePairCount(), 0) << c.what;
+        for (ColliderId id : crowd) world.DestroyCollider(id);
+        StepEvents();
+    }
+}
+
 // A trigger pair is made only when either side has a trigger listener; the layer matrix is
 // applied before it, and solid contacts pair whoever listens.
 TEST_F(PhysicsEvents, TriggerPairsNeedAListenerOnEitherSide) {

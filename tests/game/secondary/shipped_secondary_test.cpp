@@ -262,6 +262,9 @@ TEST_F(ShippedSecondary, EachWeaponsCardUnlocksItInALevelAndItFires) {
         weapons[i]->OnReleased.RemoveListener(releaseIds[i]);
     }
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    // The animators the weapons' units drive have every parameter those set (the spider robot's
+    // has no death animations, so sets no death speeds).
+    for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find("no parameter"), std::string::npos) << entry.message;
 }
 
 TEST_F(ShippedSecondary, DronesHatchInAWaveLevelFollowTheHeroAndTheirOfferComesUp) {

@@ -13,10 +13,12 @@ namespace {
 
 class CrateTest : public offerstest::OffersTest {
 protected:
-    void Crate(const std::string& fields = "") {
+    // `markerActive` false: the ad marker starts switched off, as the level's is, so it has not
+    // set itself up until a reward for an ad first shows it.
+    void Crate(const std::string& fields = "", bool markerActive = true) {
         Offer(R"({"name": "Crate", "components": [{"type": "Engine.ShapeRenderer", "shape": "Box"}]},
           {"name": "CrateCam", "active": false, "components": [{"type": "Engine.VirtualCamera", "priority": 50}]},
-          {"name": "Marker", "components": [{"type": "NorvoKit.ScaleMotionControl"}]},
+          {"name": "Marker", "active": )" + std::string(markerActive ? "true" : "false") + R"(, "components": [{"type": "NorvoKit.ScaleMotionControl"}]},
           {"name": "FadeCanvas", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas"}], "children": [
             {"name": "Fader", "components": [{"type": "UI.RectTransform"}, {"type": "UI.UIElementGroup", "startVisible": false},
               {"type": "NorvoKit.SceneManagement.SceneTransitionUIEG", "myUIEG": "FadeCanvas/Fader"}]}]},
@@ -101,7 +103,9 @@ TEST_F(CrateTest, AnAlertAbortedWhileTheCrateFallsLiftsThePauseAndStillRewardsOn
 }
 
 TEST_F(CrateTest, WithoutInterstitialsCratesComeOnTheTimerWhichTheHerosDeathStopsAndTheReviveRestarts) {
-    Crate();
+    // The marker never shown (no ad) is left alone at the hiding: the crate still sinks and the
+    // next one comes.
+    Crate("", false);
     Boot({.interstitialStartTime = 0, .interstitialTimer = 10}, {{"HeaderBiddingSettings", "\"neverInitializes\": true"}});
     ASSERT_TRUE(Ready());
     ads->SetAllowInterstitials(false, false);
