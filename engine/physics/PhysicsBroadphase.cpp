@@ -1,6 +1,6 @@
 // The physics world's broadphase: Bullet's two trees for the colliders that pair with anything,
-// one for the plain static and kinematic colliders, one for the triggers nobody hears (see
-// PhysicsBroadphase.h).
+// two for the plain static and kinematic colliders (listening or not), one for the triggers
+// nobody hears (see PhysicsBroadphase.h).
 
 #include "engine/physics/PhysicsBroadphase.h"
 
@@ -64,20 +64,14 @@ ArenaBroadphase::ArenaBroadphase() {
 int ArenaBroadphase::OwnTreeFor(const void* clientObject) {
     const auto* o = static_cast<const btCollisionObject*>(clientObject);
     if (!o) return -1;
-    if (o->isStaticOrKinematicObject() && o->hasContactResponse()) return kPassive;
+    if (o->isStaticOrKinematicObject() && o->hasContactResponse()) return o->getUserIndex2() != 0 ? kListening : kPassive;
     if (!o->hasContactResponse() && o->getUserIndex2() == 0) return kQuiet;
     return -1;
 }
 
-namespace {
-bool Listens(const btDbvtProxy* proxy) {
-    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex2() != 0;
-}
-}  // namespace
-
 // Bullet's trees first (unless Bullet searched them already), then those of our own trees where
-// the filter may admit a pair: a Bullet-tree proxy pairs in both, a passive one with the quiet
-// triggers only when it listens, a quiet trigger with the passive colliders (those that listen).
+// the filter may admit a pair: a Bullet-tree proxy pairs in all of them, a listening plain
+// collider with the quiet triggers and a quiet trigger with the listening plain colliders.
 void ArenaBroadphase::Search(btDbvtProxy* proxy, int tree, bool created) {
     if (m_deferedcollide) return;
     PairAdder adder;
@@ -93,8 +87,7 @@ void ArenaBroadphase::Search(btDbvtProxy* proxy, int tree, bool created) {
         }
     }
     for (int other = 0; other < kOwnTrees; ++other) {
-        const bool wanted = tree < 0 || (tree == kPassive && other == kQuiet && Listens(proxy)) ||
-                            (tree == kQuiet && other == kPassive);
+        const bool wanted = tree < 0 || (tree == kListening && other == kQuiet) || (tree == kQuiet && other == kListening);
         if (!wanted) continue;
         btDbvt& t = own_[other];
         if (created) t.collideTV(t.m_root, proxy->leaf->volume, adder);

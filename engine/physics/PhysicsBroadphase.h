@@ -14,17 +14,19 @@ namespace physics_detail {
 // overlap all the time; in one tree, every move searched all the neighbours it overlaps only for
 // the filter to refuse each of them. Likewise a trigger nobody hears (loot lying on the floor)
 // pairs only with colliders that have a trigger listener. So besides Bullet's two trees (the
-// colliders that may pair with anything) there are two trees of our own:
-// - "passive": the plain static and kinematic colliders. A passive collider's move searches
-//   Bullet's trees, and the quiet tree only when it has a trigger listener itself;
-// - "quiet": the triggers without a listener. A quiet trigger's move searches Bullet's trees and
-//   the passive tree (a passive collider with a listener hears it);
-// and a move in Bullet's trees searches all four. Only pairs the filter would refuse are skipped.
+// colliders that may pair with anything) there are three trees of our own:
+// - "passive": the plain static and kinematic colliders without a trigger listener (the crowd).
+//   Their moves search Bullet's trees only;
+// - "listening": the plain static and kinematic colliders with a listener (the hero). Their
+//   moves search Bullet's trees and the quiet tree;
+// - "quiet": the triggers without a listener (loot lying on the floor). Their moves search
+//   Bullet's trees and the listening tree;
+// and a move in Bullet's trees searches all five. Only pairs the filter would refuse are skipped.
 //
 // Everything else is Bullet's btDbvtBroadphase as it was: each collider's leaf box follows the
 // same rules (a moving leaf widened by the margin when the new box leaves it, a leaf left
 // unchanged for two searches made exact), so the pairs that pass the filter are found where
-// they were. Queries (rays, sweeps, box tests) walk all four trees. The tree is chosen when the
+// they were. Queries (rays, sweeps, box tests) walk all five trees. The tree is chosen when the
 // collider is filed; the world files a collider again whenever its kind, trigger flag, listener
 // or filter changes.
 //
@@ -50,15 +52,16 @@ public:
 
     // The trees of our own, and the tree a collision object is filed in (-1: Bullet's).
     static constexpr int kPassive = 0;
-    static constexpr int kQuiet = 1;
-    static constexpr int kOwnTrees = 2;
+    static constexpr int kListening = 1;
+    static constexpr int kQuiet = 2;
+    static constexpr int kOwnTrees = 3;
     static int OwnTreeFor(const void* clientObject);
     static int OwnTreeOf(const btBroadphaseProxy* proxy) {
         const int stage = static_cast<const btDbvtProxy*>(proxy)->stage;
         return stage < kOwnStage ? -1 : (stage - kOwnStage) / (STAGECOUNT + 1);
     }
 
-    // All four trees, for queries that walk them directly.
+    // All five trees, for queries that walk them directly.
     static constexpr int kTreeCount = 2 + kOwnTrees;
     btDbvt& Tree(int i) { return i < 2 ? m_sets[i] : own_[i - 2]; }
     int OwnCount(int tree) const { return own_[tree].m_leaves; }

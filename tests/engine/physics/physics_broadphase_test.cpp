@@ -1,7 +1,7 @@
-// The broadphase that keeps plain static and kinematic colliders, and triggers nobody hears, in
-// trees of their own, driven side by side with Bullet's own broadphase through the same seeded
-// script: the same pairs after every search, the same leaves for box and ray tests, and fewer
-// leaf overlaps offered to the pair filter.
+// The broadphase that keeps plain static and kinematic colliders (listening or not), and
+// triggers nobody hears, in trees of their own, driven side by side with Bullet's own
+// broadphase through the same seeded script: the same pairs after every search, the same
+// leaves for box and ray tests, and fewer leaf overlaps offered to the pair filter.
 
 #include <gtest/gtest.h>
 
@@ -126,12 +126,14 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
     }
 
     auto expectTrees = [&] {
-        int passive = 0, quiet = 0;
+        int passive = 0, listening = 0, quiet = 0;
         for (Kind k : kinds) {
-            passive += (k == Kind::Passive || k == Kind::Static || k == Kind::ListeningPassive) ? 1 : 0;
+            passive += (k == Kind::Passive || k == Kind::Static) ? 1 : 0;
+            listening += k == Kind::ListeningPassive ? 1 : 0;
             quiet += k == Kind::Trigger ? 1 : 0;
         }
-        return mine.OwnCount(ArenaBroadphase::kPassive) == passive && mine.OwnCount(ArenaBroadphase::kQuiet) == quiet;
+        return mine.OwnCount(ArenaBroadphase::kPassive) == passive &&
+               mine.OwnCount(ArenaBroadphase::kListening) == listening && mine.OwnCount(ArenaBroadphase::kQuiet) == quiet;
     };
     EXPECT_TRUE(expectTrees());
 
@@ -189,6 +191,6 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
     EXPECT_GT(Pairs(mine).size(), 20u);
 
     for (int i = 0; i < kThings; ++i) unfile(i);
-    EXPECT_EQ(mine.OwnCount(ArenaBroadphase::kPassive) + mine.OwnCount(ArenaBroadphase::kQuiet), 0);
+    for (int tree = 0; tree < ArenaBroadphase::kOwnTrees; ++tree) EXPECT_EQ(mine.OwnCount(tree), 0);
     EXPECT_EQ(mine.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }
