@@ -294,9 +294,6 @@ void Bot::ThinkHome() {
         engine::Selectable* arrow = FindControlUnder(view, {home->curLevelIndex < target ? "Next" : "Previous"});
         if (!arrow) return missing("way to reach arena " + std::to_string(arena));
         homeWaits_ = 0;
-        // A popup left over the selector (the pets' list that the pets tutorial's last step opens
-        // stays up after the navigation bar's Home) takes the press: a player answers it first.
-        if (AnswerPopupOver(arrow)) return;
         Press(arrow);
         return;
     }
@@ -317,7 +314,6 @@ void Bot::ThinkHome() {
     engine::Selectable* play = FindControlUnder(view, {endless ? "NightmarePlay" : "Play"});
     if (!play) return missing(std::string(endless ? "endless" : "Play") + " button for arena " + std::to_string(arena));
     homeWaits_ = 0;
-    if (AnswerPopupOver(play)) return;
     // A press that did not start the level (a locked mode, a screen in the way) is tried a few times.
     if (++playPresses_ > 5)
         return Stop("pressing Play on arena " + std::to_string(arena) + " does not start the " +
@@ -612,28 +608,6 @@ void Bot::Press(engine::Selectable* control) {
 }
 
 engine::Selectable* Bot::FindControl(std::initializer_list<const char*> names) const { return FindControlUnder(nullptr, names); }
-
-bool Bot::Reachable(const engine::Selectable* control) const {
-    engine::Canvas::UpdateAll();
-    auto* rect = dynamic_cast<engine::RectTransform*>(control->GetTransform());
-    if (!rect) return false;
-    const engine::Graphic* hit = engine::EventSystem::Raycast(rect->ScreenCenter());
-    return hit && hit->GetTransform()->IsChildOf(control->GetTransform());
-}
-
-bool Bot::AnswerPopupOver(const engine::Selectable* control) {
-    if (!control || Reachable(control)) return false;
-    const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);
-    for (const char* name : {"Done", "Cancel", "Close"})
-        for (engine::Selectable* c : controls)
-            if (c->GetGameObject()->Name() == name && c->GetGameObject()->ActiveInHierarchy() && c->IsInteractable() &&
-                Reachable(c)) {
-                engine::Log::Info("Bot: closes a panel over the arena selector with " + std::string(name));
-                Press(c);
-                return true;
-            }
-    return false;
-}
 
 engine::Selectable* Bot::FindControlUnder(const engine::Transform* root, std::initializer_list<const char*> names) const {
     const std::vector<engine::Selectable*>& controls = controls_.Active(runtime_.GetWorld(), frame_);

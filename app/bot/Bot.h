@@ -111,11 +111,6 @@ private:
     // The first active, interactable control whose object has one of `names`, in that order,
     // leaving out the controls the bot gave up on in this run.
     engine::Selectable* FindControl(std::initializer_list<const char*> names) const;
-    // Whether a press at the control's centre lands on it (no panel lies over it).
-    bool Reachable(const engine::Selectable* control) const;
-    // A popup over the arena selector is answered as a player does (its Done, else its Cancel or
-    // Close); whether one was pressed.
-    bool AnswerPopupOver(const engine::Selectable* control);
     // The same, among the controls below `root` only (null: anywhere).
     engine::Selectable* FindControlUnder(const engine::Transform* root, std::initializer_list<const char*> names) const;
     // Presses a control that answers an offer or leads out of the end screen; one pressed again

@@ -159,6 +159,7 @@ void PetSelector::OnEnable() {
         if (PetSelectorSlot* s = w.Get()) s->GetGameObject()->SetActive(false);
     if (engine::UIElementGroup* g = screenUIEG.Get()) {
         screenListener_ = g->OnShowStarted.AddListener(this, &PetSelector::OnScreenShown);
+        screenHideListener_ = g->OnHideStarted.AddListener(this, &PetSelector::OnScreenHidden);
         listenedScreen_ = screenUIEG;
     }
     PetsContainer* roster = petsContainer.Get();
@@ -194,7 +195,10 @@ void PetSelector::OnEnable() {
 void PetSelector::OnDisable() { StopListening(); }
 
 void PetSelector::StopListening() {
-    if (engine::UIElementGroup* g = listenedScreen_.Get()) g->OnShowStarted.RemoveListener(screenListener_);
+    if (engine::UIElementGroup* g = listenedScreen_.Get()) {
+        g->OnShowStarted.RemoveListener(screenListener_);
+        g->OnHideStarted.RemoveListener(screenHideListener_);
+    }
     listenedScreen_.Reset();
     for (auto& [pet, id] : petListeners_)
         if (PetData* p = pet.Get()) p->OnUnlocked.RemoveListener(id);
@@ -305,6 +309,11 @@ void PetSelector::Cancel() {
     if (engine::UIElementGroup* list = petsSelectorUIEG.Get()) list->Hide();
     DisplaySelectedPet();
     DeselectPet(currSelectedPetIndex);
+}
+
+void PetSelector::OnScreenHidden() {
+    engine::UIElementGroup* list = petsSelectorUIEG.Get();
+    if (list && list->IsVisible()) Cancel();
 }
 
 void PetSelector::EquipPetInSelectedActiveSlot() {

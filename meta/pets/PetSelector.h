@@ -5,6 +5,10 @@
 // slot; a purchasable slot is bought with its price. A pet that becomes owned while the screen is
 // up joins the list and fills the first open empty slot.
 //
+// The list is this screen's popup: when the screen hides (the navigation bar goes to another
+// screen, the pets cell is pressed again), an open list closes as Cancel closes it, so it never
+// stays over the screen the player went to.
+//
 // A slot saves the roster index of its pet; the list and the choice use positions in the owned
 // list, mapped from and to roster indices, so the right pet shows whatever pets are owned.
 
@@ -112,6 +116,8 @@ public:
     void OnActivePetSlotUnlocked(ActivePetSlot* slot);
     void UpdateStates() {}
     void OnScreenShown() {}
+    // The screen is hiding: an open list closes as Cancel closes it.
+    void OnScreenHidden();
 
     // The owned-list position of a roster pet, or -1.
     int ListPositionOfRosterIndex(int rosterIndex) const;
@@ -125,4 +131,5 @@ private:
     std::vector<std::pair<ActivePetSlot*, engine::ListenerId>> slotListeners_;
     engine::Handle<engine::UIElementGroup> listenedScreen_;
     engine::ListenerId screenListener_ = 0;
+    engine::ListenerId screenHideListener_ = 0;
 };

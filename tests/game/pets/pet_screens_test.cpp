@@ -267,4 +267,34 @@ TEST_F(PetScreensTest, ABoughtPetFillsTheFirstOpenEmptySlotAndSlotsOpenByLevelOr
     EXPECT_EQ(Listed(), std::vector<std::string>{});
 }
 
+// The list is the screen's popup: the screen hiding with the list open closes it as Cancel does (the
+// choice made in it is dropped, the slot keeps its pet); hiding the screen without the list open
+// touches nothing.
+TEST_F(PetScreensTest, TheScreenHidingClosesAnOpenListWithoutEquipping) {
+    Own(Pet("Dog"));
+    Own(Pet("Owl"));
+    Open();
+    auto* screen = In<engine::UIElementGroup>("Selector");
+    auto* list = In<engine::UIElementGroup>("List");
+    screen->Show();
+    sel->SelectActivePetSlot(0);
+    In<PetSelectorSlot>("List/P1")->Select();
+    sel->Done();
+    ASSERT_EQ(Saved(0), 2);
+
+    sel->SelectActivePetSlot(0);
+    In<PetSelectorSlot>("List/P0")->Select();
+    ASSERT_TRUE(list->IsVisible());
+    screen->Hide();
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_EQ(Saved(0), 2) << "nothing equipped: the owl stays";
+    EXPECT_FALSE(Active("List/P0/Frame")) << "the choice is dropped";
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Dog"});
+
+    screen->Show();
+    screen->Hide();
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_EQ(Saved(0), 2);
+}
+
 }  // namespace

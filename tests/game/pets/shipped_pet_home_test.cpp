@@ -16,6 +16,7 @@
 #include "engine/ui/UiResources.h"
 #include "engine/anim/Animator.h"
 #include "kit/tutorial/TutorialCycle.h"
+#include "meta/home/HomeScreen.h"
 #include "meta/home/HomeScreenCharacter.h"
 #include "meta/pets/HomePetMoves.h"
 #include "kit/ui/widgets/InfoPopup.h"
@@ -54,6 +55,61 @@ protected:
         return o ? o->GetComponent<QCasualGameKit::TutorialCycle>() : nullptr;
     }
     static NorvoKit::ScriptableFloat* Number(const std::string& path) { return engine::Resources::Load<NorvoKit::ScriptableFloat>(path); }
+    // A save that reaches player level 5 (its weapon tutorial done on an earlier visit): the home
+    // opens on the pets tutorial, whose steps are each pressed through the dark backdrop as a
+    // player would: the pets cell, the shop, Buy, back to the slots, the slot holding the new pet,
+    // whose tap opens the pets' list.
+    void WalkThePetsTutorialToTheList() {
+        Number("Player/Player Level")->Set(5);
+        engine::PlayerPrefs::SetInt("homeWeaponsTutorial_completed", 1);
+        ASSERT_TRUE(game.Rt().Launch("scenes/Home.scene.json"));
+        game.Frames(2);
+        cycle = Cycle("Tutorials/Pets");
+        ASSERT_NE(cycle, nullptr);
+        // A step is pressed once it shows (its hand and highlight come after its input blocker).
+        int shown = -1;
+        cycle->OnStepExecuted.AddListener([&shown](int step) { shown = step; });
+        const auto untilShown = [&](int step) {
+            for (int i = 0; i < 300 && shown != step; ++i) game.Frames(1);
+            return shown == step;
+        };
+        ASSERT_TRUE(untilShown(0)) << "the pets tutorial runs";
+        EXPECT_LT(Cycle("Tutorials/Heroes")->curStepIndex, 0);
+        EXPECT_LT(Cycle("Tutorials/Arenas")->curStepIndex, 0);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("levelEndPetsTutorial_completed", 0), 1) << "not offered again at a level's end";
+        shop = engine::World::Current()->FindObjectOfType<PetScreen>();
+        selector = engine::World::Current()->FindObjectOfType<PetSelector>();
+        ASSERT_TRUE(shop && selector);
+        PetData* first = shop->Pet(0);
+        Number("Currencies/Gems")->Set(first->GetPrice().amount);
+        game.Frames(20);
+        Shot("pets_tutorial_cell");
+
+        const struct {
+            std::string press;
+            int stepAfter;
+        } walk[] = {{"HomeCanvas/NavBar/Pets", 1}, {kPets + "/Selector/ShopButton", 2}, {kPets + "/Shop/Panel/Buy", 3}, {kPets + "/Shop/Back", 4}};
+        for (const auto& w : walk) {
+            Press(w.press, 2);
+            EXPECT_TRUE(untilShown(w.stepAfter)) << "after pressing " << w.press;
+            if (w.stepAfter == 3) {
+                EXPECT_TRUE(first->IsUnlocked()) << "the tutorial's Buy bought the first pet";
+                EXPECT_EQ(Number("Currencies/Gems")->GetValue(), 0);
+            }
+        }
+        EXPECT_TRUE(selector->screenUIEG->IsVisible());
+        EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0) << "the new pet fills the open slot";
+        game.Frames(20);
+        Shot("pets_tutorial_slot");
+        // The tutorial's lifted slot settles back under the list a moment after the press.
+        Press(kPets + "/Selector/Slots/A0", 30);
+        EXPECT_TRUE(cycle->IsCompleted());
+        EXPECT_TRUE(selector->petsSelectorUIEG->IsVisible()) << "the slot's tap opened the list";
+    }
+    inline static const std::string kPets = "HomeCanvas/Screens/Pets";
+    QCasualGameKit::TutorialCycle* cycle = nullptr;
+    PetScreen* shop = nullptr;
+    PetSelector* selector = nullptr;
     test::ShippedGame game;
     engine::LogCapture log;
     test::TempDir shots;
@@ -116,57 +172,14 @@ TEST_F(ShippedPetHome, TheFirstPetIsBoughtEquippedShownAtHomeAndFetchesInARun) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
-// A save that reaches player level 5 (its weapon tutorial done on an earlier visit): the home
-// opens on the pets tutorial, whose steps are each pressed through the dark backdrop as a player
-// would: the pets cell, the shop, Buy, back to the slots, the slot holding the new pet. The next
+// The pets tutorial walked through to its end, then the list is answered with Done; the next
 // visit starts no pets tutorial.
 TEST_F(ShippedPetHome, APlayerReachingThePetsCellIsWalkedThroughTheFirstPetOnce) {
-    Number("Player/Player Level")->Set(5);
-    engine::PlayerPrefs::SetInt("homeWeaponsTutorial_completed", 1);
-    ASSERT_TRUE(game.Rt().Launch("scenes/Home.scene.json"));
-    game.Frames(2);
-    QCasualGameKit::TutorialCycle* cycle = Cycle("Tutorials/Pets");
-    ASSERT_NE(cycle, nullptr);
-    // A step is pressed once it shows (its hand and highlight come after its input blocker).
-    int shown = -1;
-    cycle->OnStepExecuted.AddListener([&](int step) { shown = step; });
-    const auto untilShown = [&](int step) {
-        for (int i = 0; i < 300 && shown != step; ++i) game.Frames(1);
-        return shown == step;
-    };
-    ASSERT_TRUE(untilShown(0)) << "the pets tutorial runs";
-    EXPECT_LT(Cycle("Tutorials/Heroes")->curStepIndex, 0);
-    EXPECT_LT(Cycle("Tutorials/Arenas")->curStepIndex, 0);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("levelEndPetsTutorial_completed", 0), 1) << "not offered again at a level's end";
-    auto* shop = engine::World::Current()->FindObjectOfType<PetScreen>();
-    auto* selector = engine::World::Current()->FindObjectOfType<PetSelector>();
-    ASSERT_TRUE(shop && selector);
-    PetData* first = shop->Pet(0);
-    Number("Currencies/Gems")->Set(first->GetPrice().amount);
-    game.Frames(20);
-    Shot("pets_tutorial_cell");
-
-    const std::string pets = "HomeCanvas/Screens/Pets";
-    const struct {
-        std::string press;
-        int stepAfter;
-    } walk[] = {{"HomeCanvas/NavBar/Pets", 1}, {pets + "/Selector/ShopButton", 2}, {pets + "/Shop/Panel/Buy", 3}, {pets + "/Shop/Back", 4}};
-    for (const auto& w : walk) {
-        Press(w.press, 2);
-        EXPECT_TRUE(untilShown(w.stepAfter)) << "after pressing " << w.press;
-        if (w.stepAfter == 3) {
-            EXPECT_TRUE(first->IsUnlocked()) << "the tutorial's Buy bought the first pet";
-            EXPECT_EQ(Number("Currencies/Gems")->GetValue(), 0);
-        }
-    }
-    EXPECT_TRUE(selector->screenUIEG->IsVisible());
-    EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0) << "the new pet fills the open slot";
-    game.Frames(20);
-    Shot("pets_tutorial_slot");
-    Press(pets + "/Selector/Slots/A0", 10);
-    EXPECT_TRUE(cycle->IsCompleted());
-    EXPECT_TRUE(selector->petsSelectorUIEG->IsVisible()) << "the slot's tap opened the list";
-    Press(pets + "/List/Panel/Done");
+    WalkThePetsTutorialToTheList();
+    if (HasFatalFailure()) return;
+    Shot("pets_tutorial_list");
+    Press(kPets + "/List/Panel/Done");
+    EXPECT_FALSE(selector->petsSelectorUIEG->IsVisible());
     EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0);
 
     engine::SceneManager::LoadScene(1);
@@ -175,6 +188,37 @@ TEST_F(ShippedPetHome, APlayerReachingThePetsCellIsWalkedThroughTheFirstPetOnce)
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, cycle);
     EXPECT_LT(again->curStepIndex, 0) << "once only";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// The list the tutorial's last step opens belongs to the pets screen: leaving the screen through
+// the navigation bar closes it as Cancel does (the pet stays in its slot), and the arena selector
+// the player comes back to takes the presses again (the list used to stay over it and take every
+// one of them).
+TEST_F(ShippedPetHome, TheListTheTutorialOpensClosesWhenTheNavigationBarLeavesThePetsScreen) {
+    WalkThePetsTutorialToTheList();
+    if (HasFatalFailure()) return;
+    auto* home = engine::World::Current()->FindObjectOfType<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    Press("HomeCanvas/NavBar/Home", 30);
+    EXPECT_FALSE(selector->screenUIEG->IsVisible());
+    EXPECT_FALSE(selector->petsSelectorUIEG->IsVisible()) << "the list went with its screen";
+    EXPECT_EQ(selector->activePetSlots[0]->GetActivePetIndex(), 0) << "closed as Cancel: the slot keeps its pet";
+    EXPECT_TRUE(home->homeUIEG->IsVisible());
+    Shot("pets_tutorial_home_after");
+
+    const int before = home->curLevelIndex;
+    Press("HomeCanvas/Main/Next", 60);
+    EXPECT_EQ(home->curLevelIndex, before + 1) << "the selector's Next takes the press";
+    Press("HomeCanvas/Main/Previous", 60);
+    EXPECT_EQ(home->curLevelIndex, before);
+
+    // Back on the pets screen the list is closed until a slot is tapped again.
+    Press("HomeCanvas/NavBar/Pets", 30);
+    EXPECT_TRUE(selector->screenUIEG->IsVisible());
+    EXPECT_FALSE(selector->petsSelectorUIEG->IsVisible());
+    Press(kPets + "/Selector/Slots/A0", 30);
+    EXPECT_TRUE(selector->petsSelectorUIEG->IsVisible());
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
