@@ -151,25 +151,34 @@ engine::Routine LauncherArm::Launching() {
         const Quaternion start = wrist->Rotation();
         const float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kAimDuration) {
-            wrist->SetRotation(Quaternion::Lerp(start, lookAtTarget(), (engine::Time::TimeSinceStart() - t0) / kAimDuration));
+            {
+                SecondaryWeaponMeterScope scope;  // each step of the arm's motion is the weapon's own work
+                wrist->SetRotation(Quaternion::Lerp(start, lookAtTarget(), (engine::Time::TimeSinceStart() - t0) / kAimDuration));
+            }
             co_await engine::NextFrame{};
         }
-        wrist->SetRotation(lookAtTarget());
     }
-    // Fire.
-    if (LauncherMissile* m = missile.Get()) m->Launch(0, target.Get());
-    if (shootSFX.Clip().IsSet()) NorvoKit::SFXPlayer::Play(shootSFX, false);
-    Debug(": Missile is Launched!");
-    RestartTimer();
+    {
+        SecondaryWeaponMeterScope scope;
+        if (wrist) wrist->SetRotation(lookAtTarget());
+        // Fire.
+        if (LauncherMissile* m = missile.Get()) m->Launch(0, target.Get());
+        if (shootSFX.Clip().IsSet()) NorvoKit::SFXPlayer::Play(shootSFX, false);
+        Debug(": Missile is Launched!");
+        RestartTimer();
+    }
     // Recoil.
     if (launcher) {
         const Vector3 start = launcher->LocalPosition();
         const Vector3 end = start + launcher->LocalRotation() * Vector3(0, 0, -0.1f);
         const float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + recoilDuration) {
-            if (wrist) wrist->SetRotation(lookAtTarget());
-            const float t = recoilDuration > 0 ? (engine::Time::TimeSinceStart() - t0) / recoilDuration : 1.0f;
-            launcher->SetLocalPosition(start + (end - start) * recoilCurve.Evaluate(t));
+            {
+                SecondaryWeaponMeterScope scope;
+                if (wrist) wrist->SetRotation(lookAtTarget());
+                const float t = recoilDuration > 0 ? (engine::Time::TimeSinceStart() - t0) / recoilDuration : 1.0f;
+                launcher->SetLocalPosition(start + (end - start) * recoilCurve.Evaluate(t));
+            }
             co_await engine::NextFrame{};
         }
         launcher->SetLocalPosition(start);
@@ -179,15 +188,21 @@ engine::Routine LauncherArm::Launching() {
         const Quaternion from = wrist->LocalRotation();
         float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kSettleDuration) {
-            const float t = (engine::Time::TimeSinceStart() - t0) / kSettleDuration;
-            wrist->SetLocalRotation(Quaternion::Slerp(from, Quaternion::Identity(), NorvoKit::MotionEquations::EaseInOut(t, 2)));
+            {
+                SecondaryWeaponMeterScope scope;
+                const float t = (engine::Time::TimeSinceStart() - t0) / kSettleDuration;
+                wrist->SetLocalRotation(Quaternion::Slerp(from, Quaternion::Identity(), NorvoKit::MotionEquations::EaseInOut(t, 2)));
+            }
             co_await engine::NextFrame{};
         }
         // Back to the sway.
         t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kBackToSwayDuration) {
-            const float t = (engine::Time::TimeSinceStart() - t0) / kBackToSwayDuration;
-            wrist->SetRotation(Quaternion::Slerp(wrist->Rotation(), Quaternion::LookRotation(WristSwayForward(), Vector3::Up()), t));
+            {
+                SecondaryWeaponMeterScope scope;
+                const float t = (engine::Time::TimeSinceStart() - t0) / kBackToSwayDuration;
+                wrist->SetRotation(Quaternion::Slerp(wrist->Rotation(), Quaternion::LookRotation(WristSwayForward(), Vector3::Up()), t));
+            }
             co_await engine::NextFrame{};
         }
     }
