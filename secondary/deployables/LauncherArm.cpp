@@ -405,24 +405,33 @@ void LauncherMissile::KeepFrozen(Enemy* enemy, HealthyTarget* health, double tha
     if (!record.deathListener) {
         record.health = engine::Handle<HealthyTarget>(health);
         record.enemy = engine::Handle<Enemy>(enemy);
-        // A method listener: listening allocates nothing, and it is cut if the missile goes.
-        record.deathListener = health->OnDeath.AddListener(this, &LauncherMissile::OnFrozenEnemyDied);
+        ListenToDeath(record, id, health);
     }
     record.thawAt = thawAt;
     record.frozenFrame = engine::Time::FrameCount();
 }
 
-void LauncherMissile::OnFrozenEnemyDied() {
-    // The death event names no enemy: the one that died is the frozen enemy whose health reads dead.
-    for (auto it = tickingCooldownDic.begin(); it != tickingCooldownDic.end();) {
-        HealthyTarget* health = it->second.health.Get();
-        if (!health || !health->IsDead()) {
-            ++it;
-            continue;
-        }
-        OnFrozenDeath(it->first);
-        it = tickingCooldownDic.begin();
+void LauncherMissile::ListenToDeath(Frozen& record, engine::ObjectId enemyId, HealthyTarget* health) {
+    uint32_t index;
+    if (!freeDeathWatches_.empty()) {
+        index = freeDeathWatches_.back();
+        freeDeathWatches_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(deathWatches_.size());
+        deathWatches_.emplace_back();  // a deque: the watches listening stay where they are
     }
+    DeathWatch& watch = deathWatches_[index];
+    watch.missile = this;
+    watch.enemyId = enemyId;
+    record.deathWatch = index;
+    // Kept in the listener itself: listening allocates nothing, and it is cut if the missile goes.
+    record.deathListener = health->OnDeath.AddListener<&DeathWatch::OnDied>(this, &watch);
+}
+
+void LauncherMissile::StopListeningToDeath(const Frozen& record) {
+    if (!record.deathListener) return;
+    if (HealthyTarget* health = record.health.Get()) health->OnDeath.RemoveListener(record.deathListener);
+    freeDeathWatches_.push_back(record.deathWatch);
 }
 
 void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
@@ -430,10 +439,8 @@ void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
     if (it == tickingCooldownDic.end()) return;
     Frozen record = it->second;
     tickingCooldownDic.erase(it);
-    if (HealthyTarget* health = record.health.Get()) {
-        health->OnDeath.RemoveListener(record.deathListener);
-        Tint(health, engine::Color::Clear());
-    }
+    StopListeningToDeath(record);
+    if (HealthyTarget* health = record.health.Get()) Tint(health, engine::Color::Clear());
     if (Enemy* enemy = record.enemy.Get()) {
         SecondaryWeaponMeterDamage reaction(false);
         enemy->UnFreeze(kFreezeId);
@@ -465,7 +472,7 @@ engine::Routine LauncherMissile::WatchingThaws() {
             // The listener goes with the freeze; the tint fades on its own.
             const float from = engine::Time::TimeSinceStart();
             for (const auto& [id, record] : thawing_) {
-                if (HealthyTarget* h = record.health.Get()) h->OnDeath.RemoveListener(record.deathListener);
+                StopListeningToDeath(record);
                 fading_.push_back({record.health, id, from});
             }
         }
@@ -512,10 +519,8 @@ engine::Routine LauncherMissile::Returning(float after) {
 void LauncherMissile::OnDisable() {
     // Frozen enemies are not left frozen by a missile that goes away.
     for (auto& [id, record] : tickingCooldownDic) {
-        if (HealthyTarget* health = record.health.Get()) {
-            health->OnDeath.RemoveListener(record.deathListener);
-            Tint(health, engine::Color::Clear());
-        }
+        StopListeningToDeath(record);
+        if (HealthyTarget* health = record.health.Get()) Tint(health, engine::Color::Clear());
         if (Enemy* enemy = record.enemy.Get()) {
             SecondaryWeaponMeterDamage reaction(false);
             enemy->UnFreeze(kFreezeId);
