@@ -248,7 +248,6 @@ engine::Routine ElectricTrap::Shock(engine::Handle<Enemy> enemy, float duration)
     while (engine::Time::TimeSinceStart() < end) {
         if (Enemy* e = enemy.Get())
             if (engine::Animator* animator = e->GetAnimator()) {
-                SecondaryWeaponMeterScope scope;  // each frame's shake is the weapon's own work
                 engine::Transform* t = animator->GetTransform();
                 // The tilt keeps the y of the current rotation's quaternion, read as degrees.
                 const float q = t->LocalRotation().y;
