@@ -286,8 +286,9 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         // what the fight keeps out, and most units have been through their first hit, freeze and
         // knock-back, as in a real run's opening minutes.
         for (int i = 0; i < kWarmUpFrames; ++i) {
-            // Halfway, every pool grows past its peak (a breeder's hit threw into a full pool).
-            if (i == kWarmUpFrames / 2) bench::FightPools::GrowAhead(rt.GetWorld(), {1.5, 8}, {1.5, 8});
+            // Halfway, every pool grows past its peak, the enemy pools most: a breeder's hits throw
+            // up to eight units into one pool, and one pool in fifteen is breeders here.
+            if (i == kWarmUpFrames / 2) bench::FightPools::GrowAhead(rt.GetWorld(), {1.5, 8}, {2.5, 16});
             holdHero();
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();

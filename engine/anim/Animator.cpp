@@ -106,13 +106,11 @@ void Animator::Advance(float deltaTime) {
 }
 
 void Animator::RefreshLookAtReceivers() {
-    const auto& components = GetGameObject()->Components();
-    const int64_t last = components.empty() ? 0 : components.back()->InstanceId();
-    if (components.size() == receiversComponentCount_ && last == receiversLastComponent_) return;
-    receiversComponentCount_ = components.size();
-    receiversLastComponent_ = last;
+    const uint64_t generation = AnimatorLookAtReceiver::Generation();
+    if (receiversGeneration_ == generation) return;
+    receiversGeneration_ = generation;
     lookAtReceivers_.clear();
-    for (auto& c : components)
+    for (auto& c : GetGameObject()->Components())
         if (!c->IsDestroyed() && dynamic_cast<AnimatorLookAtReceiver*>(c.get()))
             lookAtReceivers_.emplace_back(c.get());
 }

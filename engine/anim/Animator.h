@@ -17,7 +17,9 @@
 // Components of the object that also derive from AnimatorLookAtReceiver get the look-at pass
 // right after each advance, where they set the look-at weights and position for the presenter.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,12 +34,23 @@ namespace engine {
 
 class MethodInfo;
 
-// Mixed into a component to take part in its object's animator look-at pass.
+// Mixed into a component to take part in its object's animator look-at pass. Every receiver made
+// or gone bumps one count for the process: a component joins an object's list when it is made and
+// leaves it when it goes, so while the count stays, no object gained or lost a receiver and an
+// animator's list of them holds (an animator then reads neither its object nor its components).
 class AnimatorLookAtReceiver {
 public:
-    virtual ~AnimatorLookAtReceiver() = default;
+    AnimatorLookAtReceiver() { ++generation_; }
+    AnimatorLookAtReceiver(const AnimatorLookAtReceiver&) { ++generation_; }
+    AnimatorLookAtReceiver& operator=(const AnimatorLookAtReceiver&) = default;
+    virtual ~AnimatorLookAtReceiver() { ++generation_; }
     // Called after the animator advanced; `layer` is the layer index (0 for the base layer).
     virtual void OnAnimatorLookAt(int layer) = 0;
+    // The count of receivers made and gone in the process so far.
+    static uint64_t Generation() { return generation_; }
+
+private:
+    static inline uint64_t generation_ = 0;
 };
 
 class Animator : public Component {
@@ -125,9 +138,9 @@ private:
         std::vector<std::pair<Handle<Component>, const MethodInfo*>> calls;
     };
     void Bind();
-    // The object's look-at receivers, found again only when its component list changed (another
-    // count or another last component: components are added at the end), so an advance casts no
-    // component of an object that has none.
+    // The object's look-at receivers, found again only when a receiver was made or went anywhere
+    // since they were found, so an advance casts no component of an object that has none and
+    // reads nothing of its object.
     void RefreshLookAtReceivers();
     const ResolvedEvent& Resolve(const std::string& functionName);
     void Dispatch(const AnimationEvent& e);
@@ -143,8 +156,8 @@ private:
     void ResolveClipEvents();
     std::unordered_set<std::string> unanswered_;  // event names already warned about
     std::vector<Handle<Component>> lookAtReceivers_;
-    size_t receiversComponentCount_ = 0;
-    int64_t receiversLastComponent_ = -1;  // instance id of the last component when found; -1: never
+    // AnimatorLookAtReceiver::Generation() when the receivers were found; never found: none.
+    std::optional<uint64_t> receiversGeneration_;
 };
 
 }  // namespace engine
