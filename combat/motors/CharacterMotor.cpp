@@ -122,11 +122,12 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
     dir = dir.Normalized();
     const float power = ignoreResistance ? pushPower : (1 - pushBackResistance) * pushPower;
     engine::Vector3 target = own - dir * power;
-    engine::NavHit hit;
-    if (engine::Navigation::Raycast(own, target, navMeshAreaMask, hit)) target = hit.position;
     // A knock-back is horizontal: the character keeps its height. Where the mesh stops the push,
-    // the hit lies on the mesh's surface, at an enemy's feet but half a body below the hero's
-    // pivot: taking it sank the hero into the floor at the arena's edge.
+    // the stop lies on the mesh, at an enemy's feet but half a body below the hero's pivot:
+    // taking its height sank the hero into the floor at the arena's edge. So only its x and z
+    // are taken, and the ray does not look the height up.
+    engine::Vector3 stop;
+    if (engine::Navigation::RaycastFlat(own, target, navMeshAreaMask, stop)) target = stop;
     target.y = own.y;
     return target;
 }
@@ -136,9 +137,9 @@ void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float 
     // The knock-back runs on the character itself, so it ends with it.
     QTweeners::QTweenPlayer* host = PushBackHost();
     pushBackTween->Stop();
-    // Copied into the tween's own easing, whose curve storage is reused: a knock-back allocates
-    // nothing once this character has had one.
-    pushBackTween->easingType = pushBackEasing;
+    // Copied into the tween's own easing (the curve only when the easing is the curve, its
+    // storage reused): a knock-back allocates nothing once this character has had one.
+    pushBackTween->easingType.AssignInUse(pushBackEasing);
     // The first step (inside the start) writes the start and does not re-seat the agent: only the
     // steps that move the character do.
     pushBackStarting_ = true;
@@ -147,11 +148,12 @@ void CharacterMotor::PushBack(engine::Vector3 pusherPos, float pushPower, float 
         // and listener instead of clearing and adding them at every push.
         pushBackTween->Replay(GetTransform()->Position(), target, duration);
     } else {
-        engine::Handle<CharacterMotor> self(this);
+        // The tween is the motor's own and is stopped in its destructor, so its listener never
+        // outlives the motor and reads it directly (a handle look-up per step missed the cache
+        // for every character a blade ring knocks back).
         QTweeners::QTweenerExtentions::QTweenMove(GetTransform(), pushBackTween.get(), target, duration, host)
-            ->SetOnUpdated([self] {
-                CharacterMotor* m = self.Get();
-                if (m && !m->pushBackStarting_) m->OnPushedTo(m->GetTransform()->Position());
+            ->SetOnUpdated([this] {
+                if (!pushBackStarting_) OnPushedTo(GetTransform()->Position());
             });
         pushBackReplayable_ = true;
     }

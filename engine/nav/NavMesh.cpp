@@ -493,18 +493,14 @@ bool NavMesh::SamplePosition(Vector3 point, float maxDistance, int areaMask, Nav
     return true;
 }
 
-bool NavMesh::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const {
-    auto stopAtOnce = [&] {
-        hit.position = from;
-        hit.normal = Vector3::Zero();
-        hit.distance = 0;
-        hit.area = -1;
-        return true;
-    };
-    if (!impl || !Finite(from) || !Finite(to)) return stopAtOnce();
-    Vector3 start;
+// The walk behind Raycast and RaycastFlat: false when the ray stops at once (a start off the
+// mesh, an empty mesh, a NaN point); otherwise the walk's end (its height the ray's), whether an
+// edge stopped it, that edge's normal and the last polygon visited.
+bool NavMesh::WalkRay(Vector3 from, Vector3 to, int areaMask, Vector3& start, Vector3& end, bool& stopped,
+                      Vector3& edgeNormal, uint32_t& lastPolygon) const {
+    if (!impl || !Finite(from) || !Finite(to)) return false;
     dtPolyRef startRef = NearestPolygonIn(from, areaMask, start, 0);
-    if (!startRef) return stopAtOnce();
+    if (!startRef) return false;
     dtQueryFilter filter = MakeFilter(IncludeFlags(areaMask));
     const float s[3] = {start.x, start.y, start.z};
     const float e[3] = {to.x, to.y, to.z};
@@ -514,15 +510,41 @@ bool NavMesh::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const
     if (dtStatusFailed(impl->query->raycast(startRef, s, e, &filter, &t, normal, visited, &visitedCount,
                                             kMaxPathPolygons)) ||
         visitedCount == 0)
-        return stopAtOnce();
-    dtPolyRef last = visited[visitedCount - 1];
-    bool stopped = t <= 1.0f;
-    Vector3 end = stopped ? start + (to - start) * t : to;
+        return false;
+    lastPolygon = visited[visitedCount - 1];
+    stopped = t <= 1.0f;
+    end = stopped ? start + (to - start) * t : to;
+    edgeNormal = {normal[0], normal[1], normal[2]};
+    return true;
+}
+
+bool NavMesh::RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop) const {
+    Vector3 start, normal;
+    bool stopped = false;
+    uint32_t last = 0;
+    if (!WalkRay(from, to, areaMask, start, stop, stopped, normal, last)) {
+        stop = from;
+        return true;
+    }
+    return stopped;
+}
+
+bool NavMesh::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const {
+    Vector3 start, end, normal;
+    bool stopped = false;
+    uint32_t last = 0;
+    if (!WalkRay(from, to, areaMask, start, end, stopped, normal, last)) {
+        hit.position = from;
+        hit.normal = Vector3::Zero();
+        hit.distance = 0;
+        hit.area = -1;
+        return true;
+    }
     float h = end.y;
     const float probe[3] = {end.x, end.y, end.z};
     if (dtStatusSucceed(impl->query->getPolyHeight(last, probe, &h))) end.y = h;
     hit.position = end;
-    hit.normal = stopped ? Vector3{normal[0], normal[1], normal[2]} : Vector3::Zero();
+    hit.normal = stopped ? normal : Vector3::Zero();
     hit.distance = Vector3::Distance(start, end);
     hit.area = PolygonArea(impl->mesh, last);
     return stopped;

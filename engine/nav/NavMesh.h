@@ -120,6 +120,10 @@ public:
     // and hit.normal the edge's normal. False when it reached `to` (hit.position = `to` on the
     // mesh). A start off the mesh, an empty mesh or a NaN point stops at once: true, hit at `from`.
     bool Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) const;
+    // Raycast's answer and stop point for a move that keeps its own height (a knock-back): the
+    // same x and z, the stop's height left as the ray's (not looked up on the polygon), and no
+    // normal, distance or area.
+    bool RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop) const;
     // Computes the route from `from` to `to` into path. True when a route was found (complete,
     // or partial towards an unreachable destination); false when either end is not near the
     // mesh, and then path keeps what it held before.
@@ -154,6 +158,9 @@ private:
     // point (many walkers chasing one target) are answered from a one-entry memo per slot
     // (0 for starts, 1 for destinations).
     uint32_t NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest, int memoSlot) const;
+    // The walk Raycast and RaycastFlat share (see NavMesh.cpp).
+    bool WalkRay(Vector3 from, Vector3 to, int areaMask, Vector3& start, Vector3& end, bool& stopped,
+                 Vector3& edgeNormal, uint32_t& lastPolygon) const;
     bool Fail(std::string_view sceneName, std::string_view reason);
 
     std::unique_ptr<Impl> impl;

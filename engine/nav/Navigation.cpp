@@ -18,6 +18,12 @@ bool Navigation::Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit) {
     return true;
 }
 
+bool Navigation::RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop) {
+    if (NavService* s = NavService::Find()) return s->Mesh().RaycastFlat(from, to, areaMask, stop);
+    stop = from;
+    return true;
+}
+
 bool Navigation::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path) {
     NavService* s = NavService::Find();
     return s && s->Mesh().CalculatePath(from, to, areaMask, path);

@@ -16,6 +16,9 @@ public:
     static bool SamplePosition(Vector3 point, float maxDistance, int areaMask, NavHit& hit);
     // Walks the mesh from `from` towards `to`; true when an edge stopped it (hit says where).
     static bool Raycast(Vector3 from, Vector3 to, int areaMask, NavHit& hit);
+    // Raycast for a move that keeps its own height: the answer and the stop's x and z, its
+    // height left unlooked-up (NavMesh::RaycastFlat).
+    static bool RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop);
     // The route into `path`; false keeps the path as it was.
     static bool CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path);
     // Rebuilds the level's mesh from the components now in the world (a level assembled by code).

@@ -84,6 +84,17 @@ struct EasingType {
     EasingType() = default;
     EasingType(MotionType easing, EasingEquationsParameters parameters)
         : Easing(easing), Parameters(std::move(parameters)) {}
+
+    // Takes `other`'s choice and every number it may read; the curve only when the choice is the
+    // curve, the only one that reads it. A knock-back copies its character's easing into its
+    // tween dozens of times in one step, and a curve copy costs more than the rest put together.
+    void AssignInUse(const EasingType& other) {
+        Easing = other.Easing;
+        Parameters.EaseInOut = other.Parameters.EaseInOut;
+        Parameters.EaseInOutBack = other.Parameters.EaseInOutBack;
+        Parameters.EaseInOutElastic = other.Parameters.EaseInOutElastic;
+        if (Easing == MotionType::Custom) Parameters.Custom = other.Parameters.Custom;
+    }
 };
 
 class MotionEquations {

@@ -4,6 +4,8 @@
 // writes the position and then shifts the anchored position to match: the move survives the
 // next sync. Plain transforms are placed directly.
 
+#include <typeinfo>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -24,6 +26,9 @@ public:
 
 private:
     static void Settle(engine::Transform& t) {
+        // A plain transform (every character a knock-back moves) is told apart by its exact type
+        // first: the cast alone compares type names.
+        if (typeid(t) == typeid(engine::Transform)) return;
         auto* rect = dynamic_cast<engine::RectTransform*>(&t);
         if (!rect || !rect->ParentRectTransform()) return;  // a root rect is placed by its owner
         const engine::Vector3 local = rect->LocalPosition();

@@ -28,18 +28,6 @@ using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
 
-namespace {
-// Waits until the scaled game time reaches `until` (resumed from the next frame at the earliest),
-// as a wait of the seconds left would, without rounding them to a float.
-struct UntilGameTime {
-    double until;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(engine::Routine::Handle h) const {
-        engine::detail::SetWait(h, {engine::RoutineWait::Kind::ScaledTime, until, {}, 0});
-    }
-    void await_resume() const noexcept {}
-};
-}  // namespace
 
 // ---- the socket ----
 
@@ -251,6 +239,9 @@ void LauncherMissile::Start() {
     defaultScale = t->LocalScale();
     defaultRotation = t->LocalRotation();
     parent = t->Parent();
+    fading_.reserve(512);
+    thawing_.reserve(512);
+    tintTargets_.reserve(512);
     started_ = true;
 }
 
@@ -346,7 +337,9 @@ void LauncherMissile::Freeze() {
         SecondaryWeaponMeterDamage reaction(false);  // the enemies' behaviour stopping is their own work
         for (int i = 0; i < count; ++i) burstEnemies_[static_cast<size_t>(i)]->Freeze(kFreezeId);
     }
-    for (int i = 0; i < count; ++i) Tint(burstHealth_[static_cast<size_t>(i)], freezeColor);
+    tintTargets_.clear();
+    for (int i = 0; i < count; ++i) tintTargets_.push_back({burstHealth_[static_cast<size_t>(i)], freezeColor});
+    TintAll();
     NorvoKit::ScriptableFloat* own = effectDurationSF.Get();
     LauncherArm* arm = launcherArm.Get();
     SecondaryWeaponData* data = arm ? arm->GetWeaponData() : nullptr;
@@ -354,11 +347,37 @@ void LauncherMissile::Freeze() {
     // The thaw comes the full length after this burst, as a wait started now would end.
     const double thawAt = engine::detail::ScaledNow() + duration;
     for (int i = 0; i < count; ++i) KeepFrozen(burstEnemies_[static_cast<size_t>(i)], burstHealth_[static_cast<size_t>(i)], thawAt);
+    // The watch ends once nothing is frozen or fading, or with the missile's routines.
+    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
+    if (!thawWatch_.IsValid() || (routines && !routines->IsRunning(thawWatch_))) thawWatch_ = StartRoutine(WatchingThaws());
 }
 
 void LauncherMissile::Tint(HealthyTarget* health, engine::Color color) {
     for (const auto& m : health->GetMaterials())
         if (engine::MaterialColors* mc = m.Get()) mc->materials.SetColor(engine::MaterialColors::kOverlayColor2, color, -1);
+}
+
+void LauncherMissile::TintAll() {
+    // In passes over every enemy, each short and none waiting on another enemy's reads, so the
+    // reads of the enemies' colour holders (scattered over the crowd's memory) overlap: first each
+    // body's holder, then the holder's material, then the colours set. A body of several
+    // renderers takes the plain way.
+    const size_t n = tintTargets_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& materials = tintTargets_[i].health->GetMaterials();
+        engine::MaterialColors* holder = materials.size() == 1 ? materials[0].Get() : nullptr;
+        tintTargets_[i].holder = holder;
+        if (holder) __builtin_prefetch(holder);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (engine::MaterialColors* holder = tintTargets_[i].holder; holder && holder->materials.MaterialCount() > 0)
+            __builtin_prefetch(holder->materials.GetMaterial(0).properties.data());
+    for (size_t i = 0; i < n; ++i) {
+        const TintTarget& t = tintTargets_[i];
+        if (t.holder) t.holder->materials.SetColor(engine::MaterialColors::kOverlayColor2, t.color, -1);
+        else Tint(t.health, t.color);
+    }
+    tintTargets_.clear();
 }
 
 bool LauncherMissile::IsFrozenByMe(const Enemy* enemy) const {
@@ -375,18 +394,7 @@ void LauncherMissile::KeepFrozen(Enemy* enemy, HealthyTarget* health, double tha
         record.deathListener = health->OnDeath.AddListener(this, &LauncherMissile::OnFrozenEnemyDied);
     }
     record.thawAt = thawAt;
-    // A countdown already waiting for an earlier time waits on to the new one (a burst freezes up
-    // to a hundred enemies, most of them frozen already: stopping and starting a countdown for
-    // each was a third of the burst). One waiting for a later time (a shorter freeze) is replaced.
-    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
-    if (record.countdown.IsValid() && routines && routines->IsRunning(record.countdown) && record.thawAt >= record.waitingUntil)
-        return;
-    if (record.countdown.IsValid()) StopRoutine(record.countdown);
-    record.countdown = {};
-    record.waitingUntil = -std::numeric_limits<double>::infinity();
-    // The countdown is stored after it starts, in the record as it then stands.
-    const engine::RoutineHandle countdown = StartRoutine(Thawing(id));
-    if (auto it = tickingCooldownDic.find(id); it != tickingCooldownDic.end()) it->second.countdown = countdown;
+    record.frozenFrame = engine::Time::FrameCount();
 }
 
 void LauncherMissile::OnFrozenEnemyDied() {
@@ -411,37 +419,61 @@ void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
         health->OnDeath.RemoveListener(record.deathListener);
         Tint(health, engine::Color::Clear());
     }
-    if (record.countdown.IsValid()) StopRoutine(record.countdown);
     if (Enemy* enemy = record.enemy.Get()) {
         SecondaryWeaponMeterDamage reaction(false);
         enemy->UnFreeze(kFreezeId);
     }
 }
 
-engine::Routine LauncherMissile::Thawing(engine::ObjectId enemyId) {
-    auto it = tickingCooldownDic.find(enemyId);
-    // Waits until the record's thaw time, again when a burst moved it on during the wait.
-    while (it != tickingCooldownDic.end() && it->second.waitingUntil != it->second.thawAt) {
-        it->second.waitingUntil = it->second.thawAt;
-        co_await UntilGameTime{it->second.waitingUntil};
-        it = tickingCooldownDic.find(enemyId);
-    }
-    if (it == tickingCooldownDic.end()) co_return;
-    const engine::Handle<HealthyTarget> health = it->second.health;
-    if (Enemy* enemy = it->second.enemy.Get()) {
-        SecondaryWeaponMeterDamage reaction(false);
-        enemy->UnFreeze(kFreezeId);
-    }
-    // The listener goes with the freeze; the tint fades on its own.
-    if (HealthyTarget* h = health.Get()) h->OnDeath.RemoveListener(it->second.deathListener);
-    tickingCooldownDic.erase(it);
-    const float t0 = engine::Time::TimeSinceStart();
-    while (engine::Time::TimeSinceStart() < t0 + kThawFade) {
-        if (HealthyTarget* h = health.Get())
-            Tint(h, engine::Color::Lerp(freezeColor, engine::Color::Clear(), (engine::Time::TimeSinceStart() - t0) / kThawFade));
+engine::Routine LauncherMissile::WatchingThaws() {
+    while (!tickingCooldownDic.empty() || !fading_.empty()) {
         co_await engine::NextFrame{};
+        SecondaryWeaponMeterScope scope;
+        const double now = engine::detail::ScaledNow();
+        const int64_t frame = engine::Time::FrameCount();
+        // The thaws due, taken out first: letting an enemy go runs its own code.
+        thawing_.clear();
+        for (auto it = tickingCooldownDic.begin(); it != tickingCooldownDic.end();) {
+            if (it->second.frozenFrame >= frame || now < it->second.thawAt) {
+                ++it;
+                continue;
+            }
+            thawing_.emplace_back(it->first, it->second);
+            tickingCooldownDic.erase(it);  // the last record moves into its place, looked at next
+        }
+        if (!thawing_.empty()) {
+            {
+                SecondaryWeaponMeterDamage reaction(false);  // the enemies' behaviour restarting is their own work
+                for (const auto& [id, record] : thawing_)
+                    if (Enemy* enemy = record.enemy.Get()) enemy->UnFreeze(kFreezeId);
+            }
+            // The listener goes with the freeze; the tint fades on its own.
+            const float from = engine::Time::TimeSinceStart();
+            for (const auto& [id, record] : thawing_) {
+                if (HealthyTarget* h = record.health.Get()) h->OnDeath.RemoveListener(record.deathListener);
+                fading_.push_back({record.health, id, from});
+            }
+        }
+        // The fades, from their thaw's frame on; one whose enemy is frozen again ends, leaving the
+        // freeze's tint.
+        const float t = engine::Time::TimeSinceStart();
+        tintTargets_.clear();
+        for (size_t i = 0; i < fading_.size();) {
+            Fading& f = fading_[i];
+            HealthyTarget* h = f.health.Get();
+            const bool refrozen = tickingCooldownDic.contains(f.enemyId);
+            if (!refrozen && t < f.from + kThawFade) {
+                if (h) tintTargets_.push_back({h, engine::Color::Lerp(freezeColor, engine::Color::Clear(), (t - f.from) / kThawFade)});
+                ++i;
+                continue;
+            }
+            if (h && !refrozen) tintTargets_.push_back({h, engine::Color::Clear()});
+            f = fading_.back();
+            fading_.pop_back();
+        }
+        TintAll();
     }
-    if (HealthyTarget* h = health.Get()) Tint(h, engine::Color::Clear());
+    thawWatch_ = {};
 }
 
 engine::Routine LauncherMissile::Returning(float after) {
@@ -475,6 +507,11 @@ void LauncherMissile::OnDisable() {
         }
     }
     tickingCooldownDic.clear();
+    // Nor tinted by a fade cut short.
+    for (const Fading& f : fading_)
+        if (HealthyTarget* health = f.health.Get()) Tint(health, engine::Color::Clear());
+    fading_.clear();
+    thawWatch_ = {};
     deactivatingEnum = {};
 }
 

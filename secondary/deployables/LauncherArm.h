@@ -67,14 +67,13 @@ public:
     bool isMoving = false;
     engine::Handle<HealthyTarget> target;
     engine::Handle<engine::Transform> targetDamagePoint;
-    // One record per frozen enemy: its thaw countdown with the game time it thaws at (a second
-    // burst moves it on) and the time the countdown now waits for, and its death listener.
+    // One record per frozen enemy: the game time it thaws at (a later burst moves it), the frame
+    // of the last burst that froze it, and its death listener.
     struct Frozen {
         engine::Handle<HealthyTarget> health;
         engine::Handle<Enemy> enemy;
-        engine::RoutineHandle countdown;
         double thawAt = 0;
-        double waitingUntil = -std::numeric_limits<double>::infinity();
+        int64_t frozenFrame = 0;
         engine::ListenerId deathListener = 0;
     };
     // Room for every enemy a level keeps out, frozen at once.
@@ -102,11 +101,33 @@ private:
     // Listener of a frozen enemy's death: clears the records of the frozen enemies that are dead.
     void OnFrozenEnemyDied();
     static void Tint(HealthyTarget* health, engine::Color color);
-    engine::Routine Thawing(engine::ObjectId enemyId);
+    // Sets the colours in tintTargets_, then empties it.
+    void TintAll();
+    // The countdowns of every frozen enemy and the fades after their thaws, in one routine that
+    // runs while any is left: an enemy thaws in the first frame after the burst that froze it
+    // last at or past its thaw time, and its tint fades over kThawFade from there.
+    engine::Routine WatchingThaws();
     engine::Routine Returning(float after);
 
     bool started_ = false;
     bool returnBegun_ = false;
+    // The tints fading after a thaw: an enemy frozen again stops fading and shows frozen.
+    struct Fading {
+        engine::Handle<HealthyTarget> health;
+        engine::ObjectId enemyId;
+        float from = 0;  // the thaw's game time (seconds since the start)
+    };
+    std::vector<Fading> fading_;
+    // The records that thaw in a frame, taken out of the table before any is let go.
+    std::vector<std::pair<engine::ObjectId, Frozen>> thawing_;
+    engine::RoutineHandle thawWatch_;
+    // The bodies tinted together, with their colours.
+    struct TintTarget {
+        HealthyTarget* health = nullptr;
+        engine::Color color;
+        engine::MaterialColors* holder = nullptr;  // its one renderer's colours, found by TintAll
+    };
+    std::vector<TintTarget> tintTargets_;
     // The enemies a burst freezes, while it freezes them.
     std::array<Enemy*, kMaxTargets> burstEnemies_{};
     std::array<HealthyTarget*, kMaxTargets> burstHealth_{};

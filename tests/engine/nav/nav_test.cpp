@@ -441,3 +441,33 @@ TEST(NavMeshNearest, TheNarrowFirstLookFindsWhatTheWholeBoxFinds) {
     EXPECT_GT(underThePoint, compared / 4);
     EXPECT_LT(underThePoint, compared);
 }
+
+TEST(NavMeshRaycast, TheFlatRayStopsWhereTheFullRayStops) {
+    // Over the wall, the inner area's edge, a raised platform and points off the mesh: the flat
+    // ray gives the full ray's answer and its stop's x and z exactly, for every mask.
+    NavMeshSource src = ArenaSource();
+    src.AddRectangle({-9, 3, -9}, {6, 6}, kOuter);
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(src, DefaultNavMeshBuildSettings(), "Arena"));
+    int stopped = 0, reached = 0;
+    for (const int mask : {kInnerMask, kBothMask})
+        for (const float y : {0.0f, 1.0f, 3.0f})
+            for (float x = -17; x <= 17; x += 1.3f)
+                for (float z = -17; z <= 17; z += 1.7f)
+                    for (const Vector3 step : {Vector3{4, 0, 0}, Vector3{-3, 0, 2.5f}, Vector3{0.5f, 0, -6}}) {
+                        const Vector3 from{x, y, z}, to = from + step;
+                        NavHit hit;
+                        Vector3 stop;
+                        const bool full = mesh.Raycast(from, to, mask, hit);
+                        ASSERT_EQ(mesh.RaycastFlat(from, to, mask, stop), full) << x << " " << y << " " << z;
+                        if (full) {
+                            ASSERT_EQ(stop.x, hit.position.x) << x << " " << y << " " << z;
+                            ASSERT_EQ(stop.z, hit.position.z) << x << " " << y << " " << z;
+                            ++stopped;
+                        } else {
+                            ++reached;
+                        }
+                    }
+    EXPECT_GT(stopped, 100);
+    EXPECT_GT(reached, 100);
+}

@@ -283,3 +283,35 @@ TEST_F(Motors, ADeadHeroStopsHorizontallyButKeepsFalling) {
     rt.Frames(5);
     EXPECT_NEAR(hero->GetRigidbody()->Velocity().x, 0, 1e-4f) << "the stick no longer drives a dead hero";
 }
+
+TEST_F(Motors, EachKnockBackFollowsTheEasingTheCharacterHasWhenItStarts) {
+    // The tween keeps its own copy of the easing and takes the curve only when the easing is the
+    // curve: a character switched to a curve, off it and onto another curve follows each in turn.
+    walker->Stop(true);
+    walker->pushBackResistance = 0;
+    walker->navMeshAreaMask = walker->bothNavMeshAreaMask;
+    using NorvoKit::MotionType;
+    struct Case {
+        const char* name;
+        MotionType easing;
+        engine::AnimationCurve curve;
+        float shareAtHalfTime;
+    } cases[] = {
+        {"a curve at 0.8 from the start", MotionType::Custom, engine::AnimationCurve::Linear(0, 0.8f, 1, 0.8f), 0.8f},
+        {"linear", MotionType::Linear, engine::AnimationCurve::Linear(0, 0.8f, 1, 0.8f), 0.5f},
+        {"another curve, at 0.2", MotionType::Custom, engine::AnimationCurve::Linear(0, 0.2f, 1, 0.2f), 0.2f},
+    };
+    float x = -6;
+    for (const Case& c : cases) {
+        walker->Agent()->Warp({x, 0, 0});
+        walker->pushBackEasing.Easing = c.easing;
+        walker->pushBackEasing.Parameters.Custom.Curve = c.curve;
+        walker->PushBack({x - 1, 0, 0}, 4, 1.0f, false);
+        // Half the knock-back's time on the fixed 1/60 s frames.
+        rt.Frames(30);
+        EXPECT_NEAR(Pos(walker).x, x + 4 * c.shareAtHalfTime, 0.15f) << c.name;
+        rt.Frames(40);
+        EXPECT_NEAR(Pos(walker).x, x + 4, 0.05f) << c.name;
+        x += 5;
+    }
+}

@@ -87,6 +87,9 @@ TEST_F(LauncherArmTest, TheBurstFreezesAndTintsAllButTheImmuneAndTheFreezeThaws)
     Saved("ArmLevel")->Set(1);
     Enemy* target = Tintable(AtSqr(25));
     Enemy* beside = Tintable(target->GetTransform()->Position() + Vector3(0, 0, 1.6f));
+    // A body of two renderers: both are tinted.
+    auto* secondBody = beside->GetGameObject()->AddComponent<engine::MaterialColors>();
+    beside->GetHealthyTarget()->materials.push_back(engine::Handle<engine::MaterialColors>(secondBody));
     Enemy* immune = Tintable(target->GetTransform()->Position() + Vector3(0, 0, -1.2f), 100, R"(, "immuneToFreeze": true)");
     rt.Frames(1);
     SortEnemies();
@@ -97,6 +100,8 @@ TEST_F(LauncherArmTest, TheBurstFreezesAndTintsAllButTheImmuneAndTheFreezeThaws)
     EXPECT_TRUE(m->IsFrozenByMe(beside));
     EXPECT_FALSE(m->IsFrozenByMe(immune));
     EXPECT_EQ(TintOf(target), m->freezeColor);
+    EXPECT_EQ(TintOf(beside), m->freezeColor);
+    EXPECT_EQ(secondBody->materials.GetColor(engine::MaterialColors::kOverlayColor2), m->freezeColor);
     EXPECT_EQ(TintOf(immune), engine::Color::Clear());
     EXPECT_EQ(Health(target), 100);  // it only freezes
     // A second burst a little later restarts the thaw from the full length.
@@ -213,6 +218,52 @@ TEST_F(LauncherArmTest, EachBurstGoesBackOncePlayedOutAndOneRoutineWatchesThemAl
     // A burst after the watch ended starts it again.
     ASSERT_TRUE(a->RequestExplosion());
     ASSERT_TRUE(rt.RunUntil([a] { return a->explosionsPool.takenUnits.empty(); }, 60));
+}
+
+// One routine counts down every freeze however many enemies a burst reaches; an enemy frozen again
+// while its tint fades after a thaw shows the freeze's tint for the whole new freeze, and a missile
+// switched off mid-fade leaves no enemy tinted.
+TEST_F(LauncherArmTest, OneRoutineCountsDownEveryFreezeAndAFadeEndsWithANewFreezeOrTheMissile) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    Enemy* target = Tintable(AtSqr(25));
+    Enemy* second = Tintable(target->GetTransform()->Position() + Vector3(0, 0, 1.6f));
+    Enemy* third = Tintable(target->GetTransform()->Position() + Vector3(0, 0, -1.6f));
+    rt.Frames(1);
+    LauncherMissile* m = a->missile.Get();
+    auto burst = [&](float radius) {
+        Saved("ArmSize")->Set(radius - 1);  // the data adds 1
+        m->SetTarget(target->GetHealthyTarget());
+        m->GetTransform()->SetPosition(target->GetTransform()->Position());
+        m->Explode();
+    };
+    engine::RoutineScheduler* routines = engine::RoutineScheduler::Current();
+    burst(0.2f);
+    ASSERT_TRUE(m->IsFrozenByMe(target));
+    ASSERT_FALSE(m->IsFrozenByMe(second));
+    const size_t running = routines->RunningCount();
+    burst(2.5f);
+    ASSERT_TRUE(m->IsFrozenByMe(second) && m->IsFrozenByMe(third));
+    EXPECT_EQ(routines->RunningCount(), running) << "no countdown of its own for each enemy";
+    // The 2 s freeze thaws; 10 frames into the fade the target is frozen again.
+    ASSERT_TRUE(rt.RunUntil([&] { return !m->IsFrozenByMe(target); }, 200));
+    rt.Frames(10);
+    const engine::Color fading = TintOf(target);
+    EXPECT_GT(fading.a, 0);
+    EXPECT_LT(fading.a, m->freezeColor.a);
+    burst(0.2f);
+    EXPECT_EQ(TintOf(target), m->freezeColor);
+    rt.Frames(60);
+    ASSERT_TRUE(m->IsFrozenByMe(target));
+    EXPECT_EQ(TintOf(target), m->freezeColor) << "frozen, and shown frozen";
+    EXPECT_EQ(TintOf(second), engine::Color::Clear()) << "the others' fades played out";
+    // Thawed again, then the missile goes mid-fade.
+    ASSERT_TRUE(rt.RunUntil([&] { return !m->IsFrozenByMe(target); }, 200));
+    rt.Frames(10);
+    ASSERT_GT(TintOf(target).a, 0);
+    m->GetGameObject()->SetActive(false);
+    EXPECT_EQ(TintOf(target), engine::Color::Clear());
+    EXPECT_EQ(routines->RunningCount() < running, true) << "the watch ended with the missile";
 }
 
 }  // namespace
