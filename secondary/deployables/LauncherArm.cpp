@@ -151,25 +151,34 @@ engine::Routine LauncherArm::Launching() {
         const Quaternion start = wrist->Rotation();
         const float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kAimDuration) {
-            wrist->SetRotation(Quaternion::Lerp(start, lookAtTarget(), (engine::Time::TimeSinceStart() - t0) / kAimDuration));
+            {
+                SecondaryWeaponMeterScope scope;  // each step of the arm's motion is the weapon's own work
+                wrist->SetRotation(Quaternion::Lerp(start, lookAtTarget(), (engine::Time::TimeSinceStart() - t0) / kAimDuration));
+            }
             co_await engine::NextFrame{};
         }
-        wrist->SetRotation(lookAtTarget());
     }
-    // Fire.
-    if (LauncherMissile* m = missile.Get()) m->Launch(0, target.Get());
-    if (shootSFX.Clip().IsSet()) NorvoKit::SFXPlayer::Play(shootSFX, false);
-    Debug(": Missile is Launched!");
-    RestartTimer();
+    {
+        SecondaryWeaponMeterScope scope;
+        if (wrist) wrist->SetRotation(lookAtTarget());
+        // Fire.
+        if (LauncherMissile* m = missile.Get()) m->Launch(0, target.Get());
+        if (shootSFX.Clip().IsSet()) NorvoKit::SFXPlayer::Play(shootSFX, false);
+        Debug(": Missile is Launched!");
+        RestartTimer();
+    }
     // Recoil.
     if (launcher) {
         const Vector3 start = launcher->LocalPosition();
         const Vector3 end = start + launcher->LocalRotation() * Vector3(0, 0, -0.1f);
         const float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + recoilDuration) {
-            if (wrist) wrist->SetRotation(lookAtTarget());
-            const float t = recoilDuration > 0 ? (engine::Time::TimeSinceStart() - t0) / recoilDuration : 1.0f;
-            launcher->SetLocalPosition(start + (end - start) * recoilCurve.Evaluate(t));
+            {
+                SecondaryWeaponMeterScope scope;
+                if (wrist) wrist->SetRotation(lookAtTarget());
+                const float t = recoilDuration > 0 ? (engine::Time::TimeSinceStart() - t0) / recoilDuration : 1.0f;
+                launcher->SetLocalPosition(start + (end - start) * recoilCurve.Evaluate(t));
+            }
             co_await engine::NextFrame{};
         }
         launcher->SetLocalPosition(start);
@@ -179,15 +188,21 @@ engine::Routine LauncherArm::Launching() {
         const Quaternion from = wrist->LocalRotation();
         float t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kSettleDuration) {
-            const float t = (engine::Time::TimeSinceStart() - t0) / kSettleDuration;
-            wrist->SetLocalRotation(Quaternion::Slerp(from, Quaternion::Identity(), NorvoKit::MotionEquations::EaseInOut(t, 2)));
+            {
+                SecondaryWeaponMeterScope scope;
+                const float t = (engine::Time::TimeSinceStart() - t0) / kSettleDuration;
+                wrist->SetLocalRotation(Quaternion::Slerp(from, Quaternion::Identity(), NorvoKit::MotionEquations::EaseInOut(t, 2)));
+            }
             co_await engine::NextFrame{};
         }
         // Back to the sway.
         t0 = engine::Time::TimeSinceStart();
         while (engine::Time::TimeSinceStart() < t0 + kBackToSwayDuration) {
-            const float t = (engine::Time::TimeSinceStart() - t0) / kBackToSwayDuration;
-            wrist->SetRotation(Quaternion::Slerp(wrist->Rotation(), Quaternion::LookRotation(WristSwayForward(), Vector3::Up()), t));
+            {
+                SecondaryWeaponMeterScope scope;
+                const float t = (engine::Time::TimeSinceStart() - t0) / kBackToSwayDuration;
+                wrist->SetRotation(Quaternion::Slerp(wrist->Rotation(), Quaternion::LookRotation(WristSwayForward(), Vector3::Up()), t));
+            }
             co_await engine::NextFrame{};
         }
     }
@@ -390,24 +405,33 @@ void LauncherMissile::KeepFrozen(Enemy* enemy, HealthyTarget* health, double tha
     if (!record.deathListener) {
         record.health = engine::Handle<HealthyTarget>(health);
         record.enemy = engine::Handle<Enemy>(enemy);
-        // A method listener: listening allocates nothing, and it is cut if the missile goes.
-        record.deathListener = health->OnDeath.AddListener(this, &LauncherMissile::OnFrozenEnemyDied);
+        ListenToDeath(record, id, health);
     }
     record.thawAt = thawAt;
     record.frozenFrame = engine::Time::FrameCount();
 }
 
-void LauncherMissile::OnFrozenEnemyDied() {
-    // The death event names no enemy: the one that died is the frozen enemy whose health reads dead.
-    for (auto it = tickingCooldownDic.begin(); it != tickingCooldownDic.end();) {
-        HealthyTarget* health = it->second.health.Get();
-        if (!health || !health->IsDead()) {
-            ++it;
-            continue;
-        }
-        OnFrozenDeath(it->first);
-        it = tickingCooldownDic.begin();
+void LauncherMissile::ListenToDeath(Frozen& record, engine::ObjectId enemyId, HealthyTarget* health) {
+    uint32_t index;
+    if (!freeDeathWatches_.empty()) {
+        index = freeDeathWatches_.back();
+        freeDeathWatches_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(deathWatches_.size());
+        deathWatches_.emplace_back();  // a deque: the watches listening stay where they are
     }
+    DeathWatch& watch = deathWatches_[index];
+    watch.missile = this;
+    watch.enemyId = enemyId;
+    record.deathWatch = index;
+    // Kept in the listener itself: listening allocates nothing, and it is cut if the missile goes.
+    record.deathListener = health->OnDeath.AddListener<&DeathWatch::OnDied>(this, &watch);
+}
+
+void LauncherMissile::StopListeningToDeath(const Frozen& record) {
+    if (!record.deathListener) return;
+    if (HealthyTarget* health = record.health.Get()) health->OnDeath.RemoveListener(record.deathListener);
+    freeDeathWatches_.push_back(record.deathWatch);
 }
 
 void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
@@ -415,10 +439,8 @@ void LauncherMissile::OnFrozenDeath(engine::ObjectId enemyId) {
     if (it == tickingCooldownDic.end()) return;
     Frozen record = it->second;
     tickingCooldownDic.erase(it);
-    if (HealthyTarget* health = record.health.Get()) {
-        health->OnDeath.RemoveListener(record.deathListener);
-        Tint(health, engine::Color::Clear());
-    }
+    StopListeningToDeath(record);
+    if (HealthyTarget* health = record.health.Get()) Tint(health, engine::Color::Clear());
     if (Enemy* enemy = record.enemy.Get()) {
         SecondaryWeaponMeterDamage reaction(false);
         enemy->UnFreeze(kFreezeId);
@@ -450,7 +472,7 @@ engine::Routine LauncherMissile::WatchingThaws() {
             // The listener goes with the freeze; the tint fades on its own.
             const float from = engine::Time::TimeSinceStart();
             for (const auto& [id, record] : thawing_) {
-                if (HealthyTarget* h = record.health.Get()) h->OnDeath.RemoveListener(record.deathListener);
+                StopListeningToDeath(record);
                 fading_.push_back({record.health, id, from});
             }
         }
@@ -497,10 +519,8 @@ engine::Routine LauncherMissile::Returning(float after) {
 void LauncherMissile::OnDisable() {
     // Frozen enemies are not left frozen by a missile that goes away.
     for (auto& [id, record] : tickingCooldownDic) {
-        if (HealthyTarget* health = record.health.Get()) {
-            health->OnDeath.RemoveListener(record.deathListener);
-            Tint(health, engine::Color::Clear());
-        }
+        StopListeningToDeath(record);
+        if (HealthyTarget* health = record.health.Get()) Tint(health, engine::Color::Clear());
         if (Enemy* enemy = record.enemy.Get()) {
             SecondaryWeaponMeterDamage reaction(false);
             enemy->UnFreeze(kFreezeId);

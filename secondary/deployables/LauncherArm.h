@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -75,6 +76,7 @@ public:
         double thawAt = 0;
         int64_t frozenFrame = 0;
         engine::ListenerId deathListener = 0;
+        uint32_t deathWatch = 0;  // the index of its death listener's watch in deathWatches_
     };
     // Room for every enemy a level keeps out, frozen at once.
     IdTable<Frozen> tickingCooldownDic{512};
@@ -98,8 +100,18 @@ private:
     // Keeps a frozen enemy's record: its death listener, and the thaw at `thawAt` (game time).
     void KeepFrozen(Enemy* enemy, HealthyTarget* health, double thawAt);
     void OnFrozenDeath(engine::ObjectId enemyId);
-    // Listener of a frozen enemy's death: clears the records of the frozen enemies that are dead.
-    void OnFrozenEnemyDied();
+    // A frozen enemy's death listener: it names its enemy, so a death clears that enemy's record
+    // alone (the death event names nobody, and reading every frozen enemy's health to find the dead
+    // one cost a read of each of a few hundred per death). Kept at a fixed place while listening.
+    struct DeathWatch {
+        LauncherMissile* missile = nullptr;
+        engine::ObjectId enemyId;
+        void OnDied() { missile->OnFrozenDeath(enemyId); }
+    };
+    std::deque<DeathWatch> deathWatches_;
+    std::vector<uint32_t> freeDeathWatches_;
+    void ListenToDeath(Frozen& record, engine::ObjectId enemyId, HealthyTarget* health);
+    void StopListeningToDeath(const Frozen& record);
     static void Tint(HealthyTarget* health, engine::Color color);
     // Sets the colours in tintTargets_, then empties it.
     void TintAll();

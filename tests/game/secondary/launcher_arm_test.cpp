@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Routine.h"
 #include "engine/fx/MaterialColors.h"
@@ -264,6 +265,50 @@ TEST_F(LauncherArmTest, OneRoutineCountsDownEveryFreezeAndAFadeEndsWithANewFreez
     m->GetGameObject()->SetActive(false);
     EXPECT_EQ(TintOf(target), engine::Color::Clear());
     EXPECT_EQ(routines->RunningCount() < running, true) << "the watch ended with the missile";
+}
+
+// Each death clears its own enemy's freeze and no other, also once the listeners of the dead are
+// reused for enemies frozen later.
+TEST_F(LauncherArmTest, EachDeathClearsItsOwnFreezeAndNoOther) {
+    LauncherArm* a = Open();
+    Saved("ArmLevel")->Set(1);
+    const Vector3 at = AtSqr(25);
+    std::vector<Enemy*> enemies;
+    for (int i = 0; i < 6; ++i)
+        enemies.push_back(Tintable(at + Vector3(1.2f * static_cast<float>(i % 3) - 1.2f, 0, i < 3 ? -0.8f : 0.8f)));
+    rt.Frames(1);
+    LauncherMissile* m = a->missile.Get();
+    auto burstAt = [&](Enemy* e) {
+        m->SetTarget(e->GetHealthyTarget());
+        m->GetTransform()->SetPosition(e->GetTransform()->Position());
+        m->Explode();
+    };
+    Saved("ArmSize")->Set(3);
+    burstAt(enemies[1]);
+    for (Enemy* e : enemies) ASSERT_TRUE(m->IsFrozenByMe(e));
+    std::vector<bool> dead(enemies.size(), false);
+    auto kill = [&](size_t i) {
+        enemies[i]->GetHealthyTarget()->TakeDamage(1000, false, false);
+        dead[i] = true;
+        for (size_t k = 0; k < enemies.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(m->IsFrozenByMe(enemies[k]), !dead[k]);
+            EXPECT_EQ(TintOf(enemies[k]), dead[k] ? engine::Color::Clear() : m->freezeColor);
+        }
+    };
+    kill(2);
+    kill(0);
+    kill(5);
+    // A newcomer frozen after those deaths, then killed.
+    Saved("ArmSize")->Set(-0.5f);
+    Enemy* late = Tintable(at + Vector3(0, 0, 4));
+    rt.Frames(1);
+    burstAt(late);
+    ASSERT_TRUE(m->IsFrozenByMe(late));
+    late->GetHealthyTarget()->TakeDamage(1000, false, false);
+    EXPECT_FALSE(m->IsFrozenByMe(late));
+    for (size_t k : {1u, 3u, 4u}) EXPECT_TRUE(m->IsFrozenByMe(enemies[k]));
+    kill(3);
 }
 
 }  // namespace
