@@ -14,6 +14,11 @@
 // have made no scene object past the highest count before them (pools only grow, so a new high is
 // a pool growing: projectiles, telegraphs, loot, effects). "levelled" says whether that held
 // before the warm-up's limit; the windows that grew are reported apart ("growing_allocs_per_frame").
+// Then every pool of the fight is grown to twice what it has had out at once, the enemy pools by
+// what a breeder throws (a harness step, like holding the hero: the fight's peaks still reach a new
+// high now and then long after), and the fight goes on until the units made have been handed out
+// in turn and a whole window allocates nothing ("allocs_last_window"); a pool that still grows in
+// a window is grown so again ("regrown").
 //
 // GAMEPLAY_BENCH_TRACE=1 prints, at the end of each fight, the call stacks of the timed frames'
 // allocations; GAMEPLAY_BENCH_CENSUS=1 prints each warm-up window's object count and, after the
@@ -33,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "combat/health/Healthy.h"
@@ -50,6 +56,7 @@
 #include "level/run/LevelManager.h"
 #include "rewards/loot/LootCollector.h"
 #include "bench/support/LevelCrowd.h"
+#include "bench/support/FightPools.h"
 #include "bench/support/ShippedArena.h"
 #include "bench/support/AllocationTrace.h"
 #include "bench/support/Allocations.h"
@@ -69,7 +76,12 @@ constexpr int kMaxWindows = 20;
 // minimum) for the dead waiting to sink: a few seconds of kills.
 constexpr double kPoolHeadroom = 0.15;
 constexpr int kPoolMinHeadroom = 4;
-constexpr float kMagnetRadius = 40;  // the arena's floor is 36 x 36
+constexpr float kMagnetRadius = 40;
+// After the warm-up every pool of the fight is grown to twice what it holds, and at least by the
+// minimum (loot comes in bursts: a boss's drop); the enemy pools (grown ahead to their share) by
+// the units a breeder throws at most. A pool that still grows in a window is grown so again.
+constexpr bench::FightPools::Growth kPoolGrowth{2.0, 8};
+constexpr bench::FightPools::Growth kEnemyPoolGrowth{1.0, 8};  // the arena's floor is 36 x 36
 
 // Scene objects by "parent/name", for the census of what grew.
 void CountObjects(const Transform* t, std::map<std::string, int>& out, const std::string& parent) {
@@ -171,7 +183,6 @@ static void BM_GameplayFrame(benchmark::State& state) {
         size_t highest = rt.GetWorld().ObjectCount();
         const bool trace = bench::AllocationTrace::Wanted("GAMEPLAY_BENCH_TRACE");
         const bool census = bench::AllocationTrace::Wanted("GAMEPLAY_BENCH_CENSUS");
-        if (trace) bench::AllocationTrace::Start();
         while (quiet < kQuietWindows && windows < kMaxWindows) {
             bool rose = false;
             const long before = bench::Allocations();
@@ -192,9 +203,29 @@ static void BM_GameplayFrame(benchmark::State& state) {
             if (census) std::fprintf(stderr, "N=%d window %d: objects %zu, %ld allocations\n", n, windows, highest, made);
         }
         const bool levelled = quiet >= kQuietWindows;
+        // Every pool of the fight grown past what it has had out at once (a harness step: the
+        // fight's peaks reach a new high now and then for a long time), then the fight goes on
+        // until the units made here have been handed out in turn and a whole window allocates
+        // nothing, at most kMaxWindows more.
+        bench::FightPools::GrowAhead(rt.GetWorld(), kPoolGrowth, kEnemyPoolGrowth);
+        if (trace) bench::AllocationTrace::Start();
+        int settleWindows = 0, regrown = 0;
+        long lastSettleAllocations = 0;
+        do {
+            const std::vector<bench::FightPools::Size> sizes = bench::FightPools::Sizes(rt.GetWorld());
+            const long before = bench::Allocations();
+            for (int i = 0; i < kWindow; ++i) frame();
+            lastSettleAllocations = bench::Allocations() - before;
+            ++settleWindows;
+            if (bench::FightPools::Grew(sizes, bench::FightPools::Sizes(rt.GetWorld()))) {
+                bench::FightPools::GrowAhead(rt.GetWorld(), kPoolGrowth, kEnemyPoolGrowth, &sizes);
+                ++regrown;
+            }
+            if (census) std::fprintf(stderr, "N=%d settling window %d: %ld allocations\n", n, settleWindows, lastSettleAllocations);
+        } while (lastSettleAllocations > 0 && settleWindows < kMaxWindows);
         if (trace) {
             bench::AllocationTrace::Stop();
-            std::fprintf(stderr, "=== N=%d: the allocations of the warm-up after its first %d frames\n", n, kFirstWarmUp);
+            std::fprintf(stderr, "=== N=%d: the allocations of the warm-up after the pools were grown\n", n);
             bench::AllocationTrace::Print(stderr, 25);
         }
         long allocations = 0, frames = 0, alive = 0, pairs = 0;
@@ -204,6 +235,7 @@ static void BM_GameplayFrame(benchmark::State& state) {
         // still growing to the crowd's need, each new unit a copy of its object tree (hundreds of
         // allocations), show here.
         const size_t objectsBefore = rt.GetWorld().ObjectCount();
+        const std::vector<bench::FightPools::Size> poolsBefore = bench::FightPools::Sizes(rt.GetWorld());
         const std::map<std::string, int> censusBefore = census ? Census(rt.GetWorld()) : std::map<std::string, int>{};
         const int spawnedBefore = next;
         for (auto _ : state) {
@@ -226,7 +258,10 @@ static void BM_GameplayFrame(benchmark::State& state) {
             ++frames;
             state.ResumeTiming();
         }
-        if (census) PrintCensusChange(censusBefore, Census(rt.GetWorld()));
+        if (census) {
+            PrintCensusChange(censusBefore, Census(rt.GetWorld()));
+            bench::FightPools::PrintGrowth(poolsBefore, bench::FightPools::Sizes(rt.GetWorld()), stderr);
+        }
         if (LevelManager::Instance->GetRunState() != RunState::Active) state.SkipWithError("the run ended while timed");
         const double f = static_cast<double>(frames ? frames : 1);
         state.counters["crowd_us"] = crowdSeconds / f * 1e6;
@@ -242,7 +277,11 @@ static void BM_GameplayFrame(benchmark::State& state) {
         state.counters["objects_grown"] = static_cast<double>(rt.GetWorld().ObjectCount()) - static_cast<double>(objectsBefore);
         // The warm-up: all its frames, and the allocations a frame while the pools still grew (and
         // in the first window after the fixed warm-up alone).
-        state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + windows * kWindow);
+        state.counters["warmup_frames"] = static_cast<double>(kFirstWarmUp + (windows + settleWindows) * kWindow);
+        // The allocations a frame of the last window before timing (0 when the fight settled).
+        state.counters["allocs_last_window"] = static_cast<double>(lastSettleAllocations) / kWindow;
+        // Windows after the pools were grown in which one still grew (and was grown again).
+        state.counters["regrown"] = regrown;
         // 1 when the warm-up ended on its quiet windows (0: it stopped at its limit still growing).
         state.counters["levelled"] = levelled ? 1 : 0;
         state.counters["growing_allocs_per_frame"] =

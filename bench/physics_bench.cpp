@@ -191,6 +191,99 @@ void BM_Step(benchmark::State& state) {
 }
 BENCHMARK(BM_Step)->Unit(benchmark::kMicrosecond);
 
+// A level's crowd round a held hero: 500 enemy capsules packed on a disc of radius 12 (their
+// boxes overlap all the time), 40 loot spheres lying among them (triggers nobody hears), 10
+// dynamic bodies, a floor.
+struct Crowd {
+    PhysicsWorld world;
+    std::vector<ColliderId> enemies;
+    std::vector<Vector3> spots;
+    std::mt19937 random{777};
+
+    Crowd() {
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto onDisc = [&](float radius) {
+            const float r = radius * std::sqrt(unit(random)), a = 6.2831853f * unit(random);
+            return Vector3{r * std::cos(a), 0, r * std::sin(a)};
+        };
+        ColliderDef floor = DefaultColliderDef();
+        floor.shape = ColliderShape::Box;
+        floor.halfExtents = {20, 0.5f, 20};
+        floor.position = {0, -0.5f, 0};
+        floor.isStatic = true;
+        world.CreateCollider(floor);
+        for (int i = 0; i < 500; ++i) {
+            ColliderDef d = DefaultColliderDef();
+            d.shape = ColliderShape::Capsule;
+            d.radius = 0.5f;
+            d.height = 1.8f;
+            d.center = {0, 0.9f, 0};
+            d.layer = 9;
+            d.position = onDisc(12);
+            spots.push_back(d.position);
+            enemies.push_back(world.CreateCollider(d));
+        }
+        for (int i = 0; i < 40; ++i) {
+            ColliderDef d = DefaultColliderDef();
+            d.radius = 0.3f;
+            d.layer = 7;
+            d.isTrigger = true;
+            d.triggerListener = false;
+            d.position = onDisc(12);
+            world.CreateCollider(d);
+        }
+        for (int i = 0; i < 10; ++i) {
+            ColliderDef d = DefaultColliderDef();
+            d.radius = 0.3f;
+            d.position = onDisc(12) + Vector3{0, 1.5f, 0};
+            BodyDef body = DefaultBodyDef();
+            body.useGravity = false;
+            world.AttachBody(world.CreateCollider(d), body);
+        }
+    }
+
+    // Every enemy takes a small step (navigation moving the crowd).
+    void Walk(float t) {
+        for (size_t i = 0; i < enemies.size(); ++i) {
+            const float phase = t + 0.37f * float(i);
+            world.SetPosition(enemies[i], spots[i] + Vector3{0.3f * std::sin(phase), 0, 0.3f * std::cos(phase)});
+        }
+    }
+};
+
+// The crowd moved and one fixed step, as each physics step of a level with 500 enemies.
+void BM_CrowdWalkAndStep500(benchmark::State& state) {
+    Crowd crowd;
+    std::vector<PhysicsEvent> events;
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        crowd.Walk(t);
+        crowd.world.Step(0.02f);
+        crowd.world.DrainEvents(events);
+        benchmark::DoNotOptimize(events.data());
+    }
+    state.counters["pairs"] = double(crowd.world.BroadphasePairCount());
+}
+BENCHMARK(BM_CrowdWalkAndStep500)->Unit(benchmark::kMicrosecond);
+
+// 100 sphere overlaps of radius 4 on the enemies' layer into a 100-entry buffer inside the crowd
+// (a freezing missile's burst); the time shown is for all 100.
+void BM_OverlapSphereCrowd500(benchmark::State& state) {
+    Crowd crowd;
+    std::vector<Vector3> centres;
+    std::uniform_real_distribution<float> across(-8.0f, 8.0f);
+    for (int i = 0; i < 100; ++i) centres.push_back({across(crowd.random), 0.5f, across(crowd.random)});
+    ColliderId buffer[100];
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (const Vector3& c : centres) found += crowd.world.OverlapSphere(c, 4.0f, buffer, 100, 1u << 9);
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.counters["hits_per_query"] = double(found) / double(state.iterations()) / 100.0;
+}
+BENCHMARK(BM_OverlapSphereCrowd500)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

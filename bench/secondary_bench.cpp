@@ -51,6 +51,7 @@
 #include "level/enemies/Enemy.h"
 #include "level/modes/WavesHandler.h"
 #include "level/run/LevelManager.h"
+#include "bench/support/FightPools.h"
 #include "bench/support/ShippedArena.h"
 #include "secondary/area/FanBlades.h"
 #include "secondary/area/FlameThrower.h"
@@ -285,6 +286,8 @@ void RunFight(benchmark::State& state, bool (*chosen)(SecondaryWeapon*), int dro
         // what the fight keeps out, and most units have been through their first hit, freeze and
         // knock-back, as in a real run's opening minutes.
         for (int i = 0; i < kWarmUpFrames; ++i) {
+            // Halfway, every pool grows past its peak (a breeder's hit threw into a full pool).
+            if (i == kWarmUpFrames / 2) bench::FightPools::GrowAhead(rt.GetWorld(), {1.5, 8}, {1.5, 8});
             holdHero();
             bench::TopUp(waves, heroAt, n, next, 4.0f);
             NorvoKit::TimeMachine::RemoveAllTimeScaleControls();

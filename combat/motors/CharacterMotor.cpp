@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/data/Registry.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/Navigation.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
@@ -189,6 +190,8 @@ void NavCharacterMotor::Awake() {
     if (engine::NavMeshAgent* a = agent.Get()) {
         a->updateRotation = false;
         a->speed = movementSpeed;
+        // Sized now (pooled enemies are made ahead of play), not at the first chase.
+        engine::NavMesh::ReservePath(meshPath);
     }
 }
 

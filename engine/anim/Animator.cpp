@@ -72,6 +72,12 @@ void Animator::Bind() {
     }
     if (auto o = c->Override()) runtime_.SetOverrideController(std::move(o));
     else runtime_.SetController(c->Controller());
+    ResolveClipEvents();
+}
+
+void Animator::ResolveClipEvents() {
+    if (!GetGameObject()) return;
+    runtime_.ForEachClipEvent([this](const AnimationEvent& e) { Resolve(e.functionName); });
 }
 
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* newController) {
@@ -114,9 +120,12 @@ void Animator::RefreshLookAtReceivers() {
 const Animator::ResolvedEvent& Animator::Resolve(const std::string& functionName) {
     GameObject* object = GetGameObject();
     // Components added or removed since the names were resolved: resolve again.
-    if (object->Components().size() != resolvedComponentCount_) {
+    const auto& components = object->Components();
+    const int64_t last = components.empty() ? 0 : components.back()->InstanceId();
+    if (components.size() != resolvedComponentCount_ || last != resolvedLastComponent_) {
         resolved_.clear();
-        resolvedComponentCount_ = object->Components().size();
+        resolvedComponentCount_ = components.size();
+        resolvedLastComponent_ = last;
     }
     auto [it, added] = resolved_.try_emplace(functionName);
     if (!added) return it->second;

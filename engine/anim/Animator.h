@@ -9,9 +9,10 @@
 // Clip events call a method BY NAME on every component of the animated object that registered
 // a method of that name ("Event1" on the kit's redirector, "FootStep" on a sound player), with
 // the event's int, float or string argument when the method takes one of those, or none. An
-// event no component of the object answers logs one warning per name. A name's methods are
-// resolved on its first fire after binding and kept (a new controller, Rebind, or a change in the
-// object's components resolves again), so a fire walks no component list and compares no names.
+// event no component of the object answers logs one warning per name. The methods of every event
+// name of the bound clips are resolved when the controller is bound and kept (Rebind, or a change
+// in the object's components, resolves again at the next fire), so a fire walks no component list,
+// compares no names and, after the animator's creation, allocates nothing.
 //
 // Components of the object that also derive from AnimatorLookAtReceiver get the look-at pass
 // right after each advance, where they set the look-at weights and position for the presenter.
@@ -134,7 +135,12 @@ private:
     AnimatorRuntime runtime_;
     std::unordered_map<std::string, ResolvedEvent> resolved_;
     bool bound_ = false;  // a controller was bound (at creation, or by SetRuntimeAnimatorController before it)
+    // The component list the names were resolved for: its count and its last component's instance
+    // id (components are added at the end), so a component removed and another added resolves again.
     size_t resolvedComponentCount_ = 0;
+    int64_t resolvedLastComponent_ = -1;
+    // Resolves every event name of the bound clips.
+    void ResolveClipEvents();
     std::unordered_set<std::string> unanswered_;  // event names already warned about
     std::vector<Handle<Component>> lookAtReceivers_;
     size_t receiversComponentCount_ = 0;

@@ -105,6 +105,16 @@ void AnimatorRuntime::Bind() {
         }
         layers_.push_back(std::move(layer));
     }
+    // Room for the events of a usual step (each layer's current and next state crossing every
+    // event of their clips once), so a character's first strike or death queues without growing.
+    size_t room = 0;
+    for (const Layer& layer : layers_) {
+        size_t most = 0;
+        for (const State& st : layer.states)
+            if (st.clip) most = std::max(most, st.clip->events.size());
+        room += 2 * most;
+    }
+    if (pending_.capacity() < room) pending_.reserve(room);
     Rebind();
 }
 

@@ -75,6 +75,15 @@ public:
     const std::string& Avatar() const { return avatar_; }
 
     void SetEventHandler(EventHandler handler) { eventHandler_ = std::move(handler); }
+    // Calls `f(event)` for every event of every clip the bound states play (an event of a clip
+    // two states share comes twice).
+    template <class F>
+    void ForEachClipEvent(F&& f) const {
+        for (const Layer& layer : layers_)
+            for (const State& state : layer.states)
+                if (state.clip)
+                    for (const AnimationEvent& e : state.clip->events) f(e);
+    }
 
     // Puts every parameter back to its default and every layer at the start of its default
     // state, with no transition running.

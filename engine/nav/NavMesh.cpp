@@ -572,6 +572,11 @@ std::span<const uint32_t> NavMesh::FindCorridor(uint32_t startRef, Vector3 start
     return impl->corridors.Polygons(*found);
 }
 
+void NavMesh::ReservePath(NavPath& path) {
+    if (path.corners.capacity() < size_t(kMaxCorners)) path.corners.reserve(size_t(kMaxCorners));
+    if (path.polygons.capacity() < size_t(kMaxPathPolygons)) path.polygons.reserve(size_t(kMaxPathPolygons));
+}
+
 bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path) const {
     if (!impl || !Finite(from) || !Finite(to)) return false;
     Vector3 start, end;
@@ -596,8 +601,7 @@ bool NavMesh::CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& pat
         count == 0)
         return false;
     // A path object is reused by its walker: sized once for the longest path, it never grows again.
-    if (path.corners.capacity() < size_t(kMaxCorners)) path.corners.reserve(size_t(kMaxCorners));
-    if (path.polygons.capacity() < size_t(kMaxPathPolygons)) path.polygons.reserve(size_t(kMaxPathPolygons));
+    ReservePath(path);
     path.corners.resize(size_t(count));
     for (int i = 0; i < count; ++i) path.corners[size_t(i)] = {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
     path.polygons.assign(corridor.begin(), corridor.end());

@@ -128,6 +128,9 @@ public:
     // or partial towards an unreachable destination); false when either end is not near the
     // mesh, and then path keeps what it held before.
     bool CalculatePath(Vector3 from, Vector3 to, int areaMask, NavPath& path) const;
+    // Gives `path` room for the longest route CalculatePath makes, so that filling it never
+    // allocates (a walker made ahead of play sizes its path then, not at its first chase).
+    static void ReservePath(NavPath& path);
 
     // Polygon searches done by CalculatePath and agents since the mesh was built (the rest were
     // served from the cache); for statistics and benchmarks.

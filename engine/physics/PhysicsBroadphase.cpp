@@ -1,5 +1,6 @@
 // The physics world's broadphase: Bullet's two trees for the colliders that pair with anything,
-// a third for the plain static and kinematic colliders (see PhysicsBroadphase.h).
+// two for the plain static and kinematic colliders (listening or not), one for the triggers
+// nobody hears (see PhysicsBroadphase.h).
 
 #include "engine/physics/PhysicsBroadphase.h"
 
@@ -60,61 +61,70 @@ ArenaBroadphase::ArenaBroadphase() {
     m_cupdates = 100;
 }
 
-bool ArenaBroadphase::PassiveObject(const void* clientObject) {
+int ArenaBroadphase::OwnTreeFor(const void* clientObject) {
     const auto* o = static_cast<const btCollisionObject*>(clientObject);
-    return o && o->isStaticOrKinematicObject() && o->hasContactResponse();
+    if (!o) return -1;
+    if (o->isStaticOrKinematicObject() && o->hasContactResponse()) return o->getUserIndex2() != 0 ? kListening : kPassive;
+    if (!o->hasContactResponse() && o->getUserIndex2() == 0) return kQuiet;
+    return -1;
 }
 
-void ArenaBroadphase::SearchOthers(btDbvtProxy* proxy, bool includePassive) {
+// Bullet's trees first (unless Bullet searched them already), then those of our own trees where
+// the filter may admit a pair: a Bullet-tree proxy pairs in all of them, a listening plain
+// collider with the quiet triggers and a quiet trigger with the listening plain colliders.
+void ArenaBroadphase::Search(btDbvtProxy* proxy, int tree, bool created) {
     if (m_deferedcollide) return;
     PairAdder adder;
     adder.broadphase = this;
     adder.proxy = proxy;
-    m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy->leaf, adder);
-    m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, adder);
-    if (includePassive) passive_.collideTTpersistentStack(passive_.m_root, proxy->leaf, adder);
+    if (tree >= 0) {
+        if (created) {
+            m_sets[0].collideTV(m_sets[0].m_root, proxy->leaf->volume, adder);
+            m_sets[1].collideTV(m_sets[1].m_root, proxy->leaf->volume, adder);
+        } else {
+            m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy->leaf, adder);
+            m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, adder);
+        }
+    }
+    for (int other = 0; other < kOwnTrees; ++other) {
+        const bool wanted = tree < 0 || (tree == kListening && other == kQuiet) || (tree == kQuiet && other == kListening);
+        if (!wanted) continue;
+        btDbvt& t = own_[other];
+        if (created) t.collideTV(t.m_root, proxy->leaf->volume, adder);
+        else t.collideTTpersistentStack(t.m_root, proxy->leaf, adder);
+    }
 }
 
 btBroadphaseProxy* ArenaBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* dispatcher) {
-    if (!PassiveObject(userPtr)) {
-        // Bullet files it and searches its two trees; the passive tree is searched here.
+    const int tree = OwnTreeFor(userPtr);
+    if (tree < 0) {
+        // Bullet files it and searches its two trees; ours are searched here.
         auto* proxy = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(
             aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher));
-        if (!m_deferedcollide) {
-            PairAdder adder;
-            adder.broadphase = this;
-            adder.proxy = proxy;
-            passive_.collideTV(passive_.m_root, proxy->leaf->volume, adder);
-        }
+        Search(proxy, tree, true);
         return proxy;
     }
     auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16))
         btDbvtProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
-    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    proxy->stage = kPassiveStage + m_stageCurrent;
+    proxy->stage = kOwnStage + tree * (STAGECOUNT + 1) + m_stageCurrent;
     proxy->m_uniqueId = ++m_gid;
-    proxy->leaf = passive_.insert(box, proxy);
-    ListAppend(proxy, passiveStages_[m_stageCurrent]);
-    if (!m_deferedcollide) {
-        PairAdder adder;
-        adder.broadphase = this;
-        adder.proxy = proxy;
-        m_sets[0].collideTV(m_sets[0].m_root, box, adder);
-        m_sets[1].collideTV(m_sets[1].m_root, box, adder);
-    }
+    proxy->leaf = own_[tree].insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+    ListAppend(proxy, ownStages_[tree][m_stageCurrent]);
+    Search(proxy, tree, true);
     return proxy;
 }
 
 void ArenaBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) {
-    if (!IsPassive(absproxy)) {
+    const int tree = OwnTreeOf(absproxy);
+    if (tree < 0) {
         btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
         return;
     }
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
-    passive_.remove(proxy->leaf);
-    ListRemove(proxy, passiveStages_[proxy->stage - kPassiveStage]);
+    own_[tree].remove(proxy->leaf);
+    ListRemove(proxy, ownStages_[tree][proxy->stage - kOwnStage - tree * (STAGECOUNT + 1)]);
     m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
     btAlignedFree(proxy);
     m_needcleanup = true;
@@ -123,35 +133,31 @@ void ArenaBroadphase::destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* di
 void ArenaBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
-    if (IsPassive(proxy)) {
-        SetPassiveAabb(proxy, aabbMin, aabbMax);
+    const int tree = OwnTreeOf(proxy);
+    if (tree >= 0) {
+        SetOwnAabb(proxy, tree, aabbMin, aabbMax);
         return;
     }
     // Bullet's own update; it marks the clean-up exactly when the leaf changed and it searched
-    // its trees, and then the passive tree is searched too.
+    // its trees, and then ours are searched too.
     const bool cleanupBefore = m_needcleanup;
     m_needcleanup = false;
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     const bool searched = m_needcleanup;
     m_needcleanup = cleanupBefore || searched;
-    if (searched && !m_deferedcollide) {
-        PairAdder adder;
-        adder.broadphase = this;
-        adder.proxy = proxy;
-        passive_.collideTTpersistentStack(passive_.m_root, proxy->leaf, adder);
-    }
+    if (searched) Search(proxy, tree, false);
 }
 
-// Bullet's update of a leaf, in the passive tree: a leaf made exact (still for two searches)
+// Bullet's update of a leaf, in one of our trees: a leaf made exact (still for two searches)
 // takes the new box as it is; a moving leaf is widened by the margin when the new box leaves it;
-// a box that no longer meets its leaf (a jump) is taken as it is. Only the other trees are
-// searched.
-void ArenaBroadphase::SetPassiveAabb(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+// a box that no longer meets its leaf (a jump) is taken as it is.
+void ArenaBroadphase::SetOwnAabb(btDbvtProxy* proxy, int tree, const btVector3& aabbMin, const btVector3& aabbMax) {
+    btDbvt& own = own_[tree];
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    const int stage = proxy->stage - kPassiveStage;
+    const int stage = proxy->stage - kOwnStage - tree * (STAGECOUNT + 1);
     bool moved = false;
     if (stage == STAGECOUNT) {
-        passive_.update(proxy->leaf, box);
+        own.update(proxy->leaf, box);
         moved = true;
     } else {
         ++m_updates_call;
@@ -161,44 +167,46 @@ void ArenaBroadphase::SetPassiveAabb(btDbvtProxy* proxy, const btVector3& aabbMi
             if (delta[0] < 0) velocity[0] = -velocity[0];
             if (delta[1] < 0) velocity[1] = -velocity[1];
             if (delta[2] < 0) velocity[2] = -velocity[2];
-            if (passive_.update(proxy->leaf, box, velocity, gDbvtMargin)) {
+            if (own.update(proxy->leaf, box, velocity, gDbvtMargin)) {
                 ++m_updates_done;
                 moved = true;
             }
         } else {
-            passive_.update(proxy->leaf, box);
+            own.update(proxy->leaf, box);
             ++m_updates_done;
             moved = true;
         }
     }
-    ListRemove(proxy, passiveStages_[stage]);
+    ListRemove(proxy, ownStages_[tree][stage]);
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
-    proxy->stage = kPassiveStage + m_stageCurrent;
-    ListAppend(proxy, passiveStages_[m_stageCurrent]);
+    proxy->stage = kOwnStage + tree * (STAGECOUNT + 1) + m_stageCurrent;
+    ListAppend(proxy, ownStages_[tree][m_stageCurrent]);
     if (moved) {
         m_needcleanup = true;
-        SearchOthers(proxy, false);
+        Search(proxy, tree, false);
     }
 }
 
 void ArenaBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     // Bullet's search moves on to the next stage and makes the leaves filed at that stage exact
-    // (left unchanged since); the passive leaves of that stage are made exact here, first.
+    // (left unchanged since); the leaves of our trees at that stage are made exact here, first.
     const int next = (m_stageCurrent + 1) % STAGECOUNT;
-    if (btDbvtProxy* current = passiveStages_[next]) {
+    for (int tree = 0; tree < kOwnTrees; ++tree) {
+        btDbvtProxy* current = ownStages_[tree][next];
+        if (!current) continue;
         do {
             btDbvtProxy* following = current->links[1];
-            ListRemove(current, passiveStages_[next]);
-            ListAppend(current, passiveStages_[STAGECOUNT]);
+            ListRemove(current, ownStages_[tree][next]);
+            ListAppend(current, ownStages_[tree][STAGECOUNT]);
             btDbvtVolume exact = btDbvtVolume::FromMM(current->m_aabbMin, current->m_aabbMax);
-            passive_.update(current->leaf, exact);
-            current->stage = kPassiveStage + STAGECOUNT;
+            own_[tree].update(current->leaf, exact);
+            current->stage = kOwnStage + tree * (STAGECOUNT + 1) + STAGECOUNT;
             current = following;
         } while (current);
         m_needcleanup = true;
     }
-    passive_.optimizeIncremental(1);
+    for (btDbvt& own : own_) own.optimizeIncremental(1);
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
 }
 
@@ -207,36 +215,44 @@ void ArenaBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
     btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
     RayLeaves leaves;
     leaves.callback = &rayCallback;
-    passive_.rayTestInternal(passive_.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
-                             rayCallback.m_lambda_max, aabbMin, aabbMax, m_rayTestStacks[0], leaves);
+    for (btDbvt& own : own_)
+        own.rayTestInternal(own.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                            rayCallback.m_lambda_max, aabbMin, aabbMax, m_rayTestStacks[0], leaves);
 }
 
 void ArenaBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
     btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
     BoxLeaves leaves;
     leaves.callback = &callback;
-    passive_.collideTV(passive_.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), leaves);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    for (btDbvt& own : own_) own.collideTV(own.m_root, bounds, leaves);
 }
 
 void ArenaBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);
-    if (passive_.empty()) return;
-    if (m_sets[0].empty() && m_sets[1].empty()) {
-        aabbMin = passive_.m_root->volume.Mins();
-        aabbMax = passive_.m_root->volume.Maxs();
-        return;
+    bool any = !m_sets[0].empty() || !m_sets[1].empty();
+    for (const btDbvt& own : own_) {
+        if (own.empty()) continue;
+        if (!any) {
+            aabbMin = own.m_root->volume.Mins();
+            aabbMax = own.m_root->volume.Maxs();
+            any = true;
+            continue;
+        }
+        aabbMin.setMin(own.m_root->volume.Mins());
+        aabbMax.setMax(own.m_root->volume.Maxs());
     }
-    aabbMin.setMin(passive_.m_root->volume.Mins());
-    aabbMax.setMax(passive_.m_root->volume.Maxs());
 }
 
 void ArenaBroadphase::resetPool(btDispatcher* dispatcher) {
-    // Bullet resets only an empty broadphase; so does this one, passive tree included.
-    if (!passive_.empty()) return;
+    // Bullet resets only an empty broadphase; so does this one, our trees included.
+    for (const btDbvt& own : own_)
+        if (!own.empty()) return;
     btDbvtBroadphase::resetPool(dispatcher);
     if (m_sets[0].empty() && m_sets[1].empty()) {
-        passive_.clear();
-        for (btDbvtProxy*& list : passiveStages_) list = nullptr;
+        for (btDbvt& own : own_) own.clear();
+        for (auto& lists : ownStages_)
+            for (btDbvtProxy*& list : lists) list = nullptr;
         m_cupdates = 100;
     }
 }

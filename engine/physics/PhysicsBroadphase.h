@@ -1,6 +1,6 @@
 #pragma once
 // The physics world's broadphase: Bullet's two box trees for the colliders that can pair with
-// anything, and a third tree for the colliders that can only pair with those. Private to
+// anything, and trees of our own for the colliders that can pair only with some. Private to
 // engine/physics (and its tests).
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -12,15 +12,22 @@ namespace physics_detail {
 // and dynamic bodies: two of them neither touch nor sense each other, so the pair filter refuses
 // their pair. A crowd of enemies moved by navigation is a crowd of such colliders whose boxes
 // overlap all the time; in one tree, every move searched all the neighbours it overlaps only for
-// the filter to refuse each of them. These "passive" colliders live in a tree of their own: a
-// passive collider's move searches only the trees of the others (triggers and dynamic bodies),
-// while a trigger's or dynamic body's move searches all three trees.
+// the filter to refuse each of them. Likewise a trigger nobody hears (loot lying on the floor)
+// pairs only with colliders that have a trigger listener. So besides Bullet's two trees (the
+// colliders that may pair with anything) there are three trees of our own:
+// - "passive": the plain static and kinematic colliders without a trigger listener (the crowd).
+//   Their moves search Bullet's trees only;
+// - "listening": the plain static and kinematic colliders with a listener (the hero). Their
+//   moves search Bullet's trees and the quiet tree;
+// - "quiet": the triggers without a listener (loot lying on the floor). Their moves search
+//   Bullet's trees and the listening tree;
+// and a move in Bullet's trees searches all five. Only pairs the filter would refuse are skipped.
 //
 // Everything else is Bullet's btDbvtBroadphase as it was: each collider's leaf box follows the
 // same rules (a moving leaf widened by the margin when the new box leaves it, a leaf left
 // unchanged for two searches made exact), so the pairs that pass the filter are found where
-// they were. Queries (rays, sweeps, box tests) walk the passive tree too. The kind is taken
-// when the collider is filed; the world files a collider again whenever its kind, trigger flag
+// they were. Queries (rays, sweeps, box tests) walk all five trees. The tree is chosen when the
+// collider is filed; the world files a collider again whenever its kind, trigger flag, listener
 // or filter changes.
 //
 // One rule differs: the clean-up that drops the pairs whose leaves no longer meet looks at every
@@ -43,27 +50,33 @@ public:
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void resetPool(btDispatcher* dispatcher) override;
 
-    // Whether a collision object is filed as passive: static or kinematic and not a trigger.
-    static bool PassiveObject(const void* clientObject);
-    static bool IsPassive(const btBroadphaseProxy* proxy) {
-        return static_cast<const btDbvtProxy*>(proxy)->stage > STAGECOUNT;
+    // The trees of our own, and the tree a collision object is filed in (-1: Bullet's).
+    static constexpr int kPassive = 0;
+    static constexpr int kListening = 1;
+    static constexpr int kQuiet = 2;
+    static constexpr int kOwnTrees = 3;
+    static int OwnTreeFor(const void* clientObject);
+    static int OwnTreeOf(const btBroadphaseProxy* proxy) {
+        const int stage = static_cast<const btDbvtProxy*>(proxy)->stage;
+        return stage < kOwnStage ? -1 : (stage - kOwnStage) / (STAGECOUNT + 1);
     }
 
-    // The three trees, for queries that walk them directly.
-    static constexpr int kTreeCount = 3;
-    btDbvt& Tree(int i) { return i < 2 ? m_sets[i] : passive_; }
-    int PassiveCount() const { return passive_.m_leaves; }
+    // All five trees, for queries that walk them directly.
+    static constexpr int kTreeCount = 2 + kOwnTrees;
+    btDbvt& Tree(int i) { return i < 2 ? m_sets[i] : own_[i - 2]; }
+    int OwnCount(int tree) const { return own_[tree].m_leaves; }
 
 private:
-    // A passive proxy's stage is kept as kPassiveStage + its stage (0..STAGECOUNT), so Bullet's
-    // own stage lists never hold one and IsPassive reads the proxy alone.
-    static constexpr int kPassiveStage = STAGECOUNT + 1;
+    // A proxy of our own trees keeps its stage as kOwnStage + tree * (STAGECOUNT + 1) + its stage
+    // (0..STAGECOUNT), so Bullet's stage lists never hold one and its tree is read off the proxy.
+    static constexpr int kOwnStage = STAGECOUNT + 1;
 
-    void SearchOthers(btDbvtProxy* proxy, bool includePassive);
-    void SetPassiveAabb(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+    // Offers the proxy's leaf to the trees its kind can pair in (Bullet's two first).
+    void Search(btDbvtProxy* proxy, int tree, bool created);
+    void SetOwnAabb(btDbvtProxy* proxy, int tree, const btVector3& aabbMin, const btVector3& aabbMax);
 
-    btDbvt passive_;
-    btDbvtProxy* passiveStages_[STAGECOUNT + 1] = {};
+    btDbvt own_[kOwnTrees];
+    btDbvtProxy* ownStages_[kOwnTrees][STAGECOUNT + 1] = {};
 };
 
 }  // namespace physics_detail

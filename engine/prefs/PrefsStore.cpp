@@ -399,6 +399,19 @@ struct PrefsStore::Impl {
         MarkPending(*it);
     }
 
+    // A text written over a text: copied into the room the old one had, so saving a text of about
+    // the same length again (a list of names saved at each change) allocates nothing.
+    void SetText(std::string_view key, std::string_view text) {
+        auto it = values.find(key);
+        std::string* held = it == values.end() || it->second.deleted ? nullptr : std::get_if<std::string>(&it->second.value);
+        if (!held) {
+            Set(key, std::string(text));
+            return;
+        }
+        held->assign(text);
+        MarkPending(*it);
+    }
+
     void Delete(std::string_view key) {
         auto it = values.find(key);
         if (it == values.end() || it->second.deleted) return;
@@ -493,7 +506,7 @@ void PrefsStore::SetInt(std::string_view key, int32_t value) { impl_->Set(key, v
 
 void PrefsStore::SetFloat(std::string_view key, float value) { impl_->Set(key, value); }
 
-void PrefsStore::SetString(std::string_view key, std::string_view value) { impl_->Set(key, std::string(value)); }
+void PrefsStore::SetString(std::string_view key, std::string_view value) { impl_->SetText(key, value); }
 
 int32_t PrefsStore::GetInt(std::string_view key, int32_t def) const {
     const int32_t* v = impl_->Find<int32_t>(key);

@@ -121,6 +121,10 @@ int SFXPlayer::PlayResolved(const AudioClip& clip, float volume, float pitch, fl
     NorvoAudioSource* source = audioSourcePool.RequestUnit(nullptr, true, false).Get();
     if (!source) return -1;
     ++lastID;
+    // Each playing sound holds a source: room for every source the pool has made, so the list
+    // grows only when the pool does.
+    const size_t sources = static_cast<size_t>(audioSourcePool.curPoolMaxSize);
+    if (playingClips.capacity() < sources) playingClips.reserve(std::max(sources, playingClips.capacity() * 2));
     playingClips.emplace_back(lastID, source);
     const SFXPlayerSettings* s = settings.Get();
     source->Play(clip, lastID, loop, volume * (s ? s->VolumeScale : 1.0f), pitch, fadeInDuration, delay);
@@ -133,6 +137,13 @@ void SFXPlayer::OnAudioSourceFinished(int soundEffectId) {
     NorvoAudioSource* source = it->second.Get();
     playingClips.erase(it);
     audioSourcePool.ReleaseUnit(engine::Handle<NorvoAudioSource>(source), true);
+}
+
+void SFXPlayer::Reserve(int sources) {
+    if (!initialized) return;
+    audioSourcePool.Warm(sources);
+    const size_t made = static_cast<size_t>(audioSourcePool.curPoolMaxSize);
+    if (playingClips.capacity() < made) playingClips.reserve(made);
 }
 
 bool SFXPlayer::Stop(int soundEffectId, float fadeOutDuration) {

@@ -52,6 +52,9 @@ public:
                     FloatRange fadeInDurationRange, FloatRange delayRange, bool loop);
     // Stops a playing sound at once or after a real-time fade; true when the id was playing.
     static bool Stop(int soundEffectId, float fadeOutDuration = 0);
+    // Makes `sources` sound sources ready (cloned now, not at a play that finds none free) and
+    // room for that many sounds playing at once, so that playing up to that many allocates nothing.
+    static void Reserve(int sources);
     // Stops every playing sound.
     static void StopAll(float fadeOutDuration = 0);
     static bool IsPlaying(int soundEffectId);

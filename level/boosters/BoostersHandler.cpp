@@ -132,7 +132,9 @@ void BoostersHandler::DeactivateVisuals(BoosterLootData* booster) {
 }
 
 void BoostersHandler::Save() const {
-    std::string names;
+    // Built in a text kept between saves: a pickup or an expiry saves again without allocating.
+    std::string& names = savedNames_;
+    names.clear();
     for (const auto& [kind, data] : activeBoosters_)
         for (int i = 0; i < data.Stacks; ++i) {
             if (!names.empty()) names += '|';

@@ -68,6 +68,8 @@ private:
 
     // Kinds in the order they became active.
     std::vector<std::pair<BoosterLootData*, BoosterData>> activeBoosters_;
+    // The text of the last save, kept for its room.
+    mutable std::string savedNames_;
     engine::RoutineHandle boosterEnum_;
     engine::RoutineHandle textHideEnum_;
     engine::Handle<NorvoKit::Healthy> playerHealthy_;

@@ -11,9 +11,26 @@
 #include "engine/ui/EventSystem.h"
 #include "rewards/loot/DroppedLootHandler.h"
 
+namespace {
+// The units of the drop being thrown. One list for every dropper: a drop hands its units to the
+// throw at once, so the list is free again before the next drop, and it grows to the largest drop
+// once instead of once per dropper (hundreds of pooled enemies each).
+std::vector<engine::Handle<engine::Collider>>& DropGroup() {
+    static std::vector<engine::Handle<engine::Collider>> group;
+    return group;
+}
+
+// A roll picks at most one item per layer: room for that, made when the dropper is made.
+void ReserveRoll(std::vector<const LootItem*>& picked, const LootLayersData* layers) {
+    const size_t most = layers ? static_cast<size_t>(layers->GetLayersCount()) : 0;
+    if (picked.capacity() < most) picked.reserve(most);
+}
+}  // namespace
+
 void LootDropper::Awake() {
     globalPools = GlobalPools::Instance;
     healthy = engine::Handle<NorvoKit::Healthy>(GetComponent<NorvoKit::Healthy>());
+    ReserveRoll(pickedItems, layersData.Get());
 }
 
 void LootDropper::OnEnable() {
@@ -36,6 +53,7 @@ void LootDropper::DropLoot() {
     const LootLayersData* layers = layersData.Get();
     if (!layers) return;
     NorvoKit::ScriptableFloat* luck = luckLvl.Get();
+    ReserveRoll(pickedItems, layers);  // layers set after the dropper was made
     layers->Roll(luck ? luck->GetValue() : 0, pickedItems);
     if (pickedItems.empty()) return;
     if (!globalPools) globalPools = GlobalPools::Instance;
@@ -46,11 +64,12 @@ void LootDropper::DropLoot() {
     std::optional<DropLootAnimationData> defaults;
     if (!anim) anim = &defaults.emplace();
 
-    group_.clear();
+    std::vector<engine::Handle<engine::Collider>>& group = DropGroup();
+    group.clear();
     engine::Transform* spawner = customSpawner.Get();
-    GatherUnits(pickedItems, lootAdderSF.Get(), *pools, *anim, GetTransform()->Position(), spawner, group_);
-    if (group_.empty()) return;
-    DroppedLootHandler::DropLootGroup(group_, anim->ThrowRadius(), anim->ThrowForce(), anim->BouncePower(),
+    GatherUnits(pickedItems, lootAdderSF.Get(), *pools, *anim, GetTransform()->Position(), spawner, group);
+    if (group.empty()) return;
+    DroppedLootHandler::DropLootGroup(group, anim->ThrowRadius(), anim->ThrowForce(), anim->BouncePower(),
                                       anim->BounceCurve(), anim->BetweenSpawnsDelay(), spawner, anim->SpawnOffsetY());
 }
 

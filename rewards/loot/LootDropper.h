@@ -52,9 +52,6 @@ public:
     static void GatherUnits(const std::vector<const LootItem*>& picked, NorvoKit::ScriptableFloat* bonus,
                             GlobalPools& pools, const DropLootAnimationData& anim, engine::Vector3 origin,
                             engine::Transform* spawner, std::vector<engine::Handle<engine::Collider>>& group);
-
-private:
-    std::vector<engine::Handle<engine::Collider>> group_;
 };
 
 // A developer's dropper key: each press of "l" drops the dropper's loot.

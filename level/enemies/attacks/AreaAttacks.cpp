@@ -265,8 +265,10 @@ void ExplodingZombieBehaviour::Suicide() {
         const engine::Vector3 target{hero.x, 0, hero.z};
         const engine::Vector3 from = EnemyPosition();
         engine::Handle<NorvoKit::AI::AIController> owner(c);
-        explodingEnumerator = NorvoKit::CompactRoutines::StartCompactRoutine(
-            c, durationBeforeSuciding, jumpDuration,
+        // Callables kept in the routine's own frame: a charge every few seconds per zombie
+        // allocates nothing.
+        explodingEnumerator = c->StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+            durationBeforeSuciding, jumpDuration,
             [self, owner, from, target](float t) {
                 ExplodingZombieBehaviour* me = self.Get();
                 NorvoKit::AI::AIController* ai = owner.Get();
@@ -277,16 +279,16 @@ void ExplodingZombieBehaviour::Suicide() {
                 if (ExplodingZombieBehaviour* me = self.Get()) Trigger(me->EnemyAnimator(), animatorAttackTrigger);
                 showCircle();
             },
-            explode);
+            explode));
     } else {
         Trigger(EnemyAnimator(), animatorChargingTrigger);
-        explodingEnumerator = NorvoKit::CompactRoutines::StartCompactRoutine(
-            c, 0, durationBeforeSuciding, {},
+        explodingEnumerator = c->StartRoutine(NorvoKit::CompactRoutines::CompactRoutineOf(
+            0, durationBeforeSuciding, NorvoKit::CompactRoutines::Nothing{},
             [self, showCircle] {
                 if (ExplodingZombieBehaviour* me = self.Get()) me->yellingSFXId = attackutil::PlaySound(me->sucideChargeSFX);
                 showCircle();
             },
-            explode);
+            explode));
     }
     SetGotHitAnimation(true);
 }

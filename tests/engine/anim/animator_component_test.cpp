@@ -172,6 +172,14 @@ TEST_F(AnimatorScene, ClipEventReceiversFollowTheObjectsComponents) {
     World::Current()->Destroy(listener);
     rt.Frames(60);
     EXPECT_EQ(counter->hits, 2) << "the remaining receiver still hears the event";
+
+    // The receiver removed and another put in its place between two fires: the object has as
+    // many components as when the names were resolved, but not the same ones.
+    World::Current()->Destroy(counter);
+    rt.Frames(1);
+    auto* replacement = hero->AddComponent<SwingCounter>();
+    rt.Frames(60);
+    EXPECT_EQ(replacement->hits, 1) << "the component put in the removed one's place hears the event";
 }
 
 TEST_F(AnimatorScene, OverrideSwapRebindAndLookAt) {

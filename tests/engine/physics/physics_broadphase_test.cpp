@@ -1,7 +1,7 @@
-// The broadphase that keeps plain static and kinematic colliders in a tree of their own, driven
-// side by side with Bullet's own broadphase through the same seeded script: the same pairs after
-// every search, the same leaves for box and ray tests, and fewer leaf overlaps offered to the
-// pair filter.
+// The broadphase that keeps plain static and kinematic colliders (listening or not), and
+// triggers nobody hears, in trees of their own, driven side by side with Bullet's own
+// broadphase through the same seeded script: the same pairs after every search, the same
+// leaves for box and ray tests, and fewer leaf overlaps offered to the pair filter.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using namespace engine::physics_detail;
 
 namespace {
 
-enum class Kind { Passive, Static, Trigger, ListeningTrigger, Dynamic };
+enum class Kind { Passive, Static, ListeningPassive, Trigger, ListeningTrigger, Dynamic, kCount };
 
 struct Thing {
     std::unique_ptr<btCollisionObject> object;
@@ -33,13 +33,13 @@ struct Thing {
 
 void Configure(btCollisionObject& o, Kind kind, int index) {
     int flags = 0;
-    if (kind == Kind::Passive) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (kind == Kind::Passive || kind == Kind::ListeningPassive) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (kind == Kind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (kind == Kind::Trigger || kind == Kind::ListeningTrigger)
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
     o.setUserIndex(index);
-    o.setUserIndex2(kind == Kind::ListeningTrigger ? 1 : 0);
+    o.setUserIndex2(kind == Kind::ListeningTrigger || kind == Kind::ListeningPassive ? 1 : 0);
 }
 
 using PairSet = std::set<std::pair<int, int>>;
@@ -65,8 +65,8 @@ struct Seen : btBroadphaseRayCallback {
 
 }  // namespace
 
-// A dense crowd of kinematic colliders (the enemies), statics, triggers with and without
-// listeners and dynamic bodies on four layers with a layer matrix, moved by small steps, jumps and
+// A dense crowd of kinematic colliders (the enemies, a few listening like the hero), statics,
+// triggers with and without listeners and dynamic bodies on four layers with a layer matrix, moved by small steps, jumps and
 // not at all (so leaves go exact and back), some filed again as another kind each round. Both
 // broadphases see the same calls; after every search their pairs are the same set, and box and
 // ray tests meet the same leaves.
@@ -88,10 +88,11 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
     std::vector<Kind> kinds;
     auto kindAt = [&](int i) {
         const float r = unit(rng);
-        if (i % 20 < 17) return Kind::Passive;  // most are the crowd
-        if (r < 0.2f) return Kind::Static;
-        if (r < 0.45f) return Kind::Trigger;
-        if (r < 0.7f) return Kind::ListeningTrigger;
+        if (i % 20 < 15) return Kind::Passive;  // most are the crowd
+        if (r < 0.15f) return Kind::Static;
+        if (r < 0.3f) return Kind::ListeningPassive;  // the hero
+        if (r < 0.6f) return Kind::Trigger;           // loot nobody hears
+        if (r < 0.8f) return Kind::ListeningTrigger;
         return Kind::Dynamic;
     };
     auto box = [](const Thing& t, btVector3& lo, btVector3& hi) {
@@ -124,12 +125,17 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
         file(i);
     }
 
-    auto passiveCount = [&] {
-        int n = 0;
-        for (Kind k : kinds) n += (k == Kind::Passive || k == Kind::Static) ? 1 : 0;
-        return n;
+    auto expectTrees = [&] {
+        int passive = 0, listening = 0, quiet = 0;
+        for (Kind k : kinds) {
+            passive += (k == Kind::Passive || k == Kind::Static) ? 1 : 0;
+            listening += k == Kind::ListeningPassive ? 1 : 0;
+            quiet += k == Kind::Trigger ? 1 : 0;
+        }
+        return mine.OwnCount(ArenaBroadphase::kPassive) == passive &&
+               mine.OwnCount(ArenaBroadphase::kListening) == listening && mine.OwnCount(ArenaBroadphase::kQuiet) == quiet;
     };
-    EXPECT_EQ(mine.PassiveCount(), passiveCount());
+    EXPECT_TRUE(expectTrees());
 
     long offeredMine = 0, offeredBullets = 0;
     for (int round = 0; round < 120; ++round) {
@@ -148,10 +154,10 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
         for (int n = 0; n < 3; ++n) {
             const int i = 20 * int(rng() % (kThings / 20)) + int(rng() % 4);
             unfile(i);
-            kinds[size_t(i)] = kinds[size_t(i)] == Kind::Passive ? Kind(1 + rng() % 4) : Kind::Passive;
+            kinds[size_t(i)] = kinds[size_t(i)] == Kind::Passive ? Kind(1 + rng() % (int(Kind::kCount) - 1)) : Kind::Passive;
             file(i);
         }
-        ASSERT_EQ(mine.PassiveCount(), passiveCount());
+        ASSERT_TRUE(expectTrees()) << "round " << round;
         offeredMine += mine.m_newpairs;
         offeredBullets += bullets.m_newpairs;
         bullets.calculateOverlappingPairs(nullptr);
@@ -185,6 +191,6 @@ TEST(PhysicsBroadphase, PairsAndTestedLeavesMatchBulletsBroadphaseThroughAScript
     EXPECT_GT(Pairs(mine).size(), 20u);
 
     for (int i = 0; i < kThings; ++i) unfile(i);
-    EXPECT_EQ(mine.PassiveCount(), 0);
+    for (int tree = 0; tree < ArenaBroadphase::kOwnTrees; ++tree) EXPECT_EQ(mine.OwnCount(tree), 0);
     EXPECT_EQ(mine.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }

@@ -132,6 +132,36 @@ TEST_F(PrefsStoreTest, ReadingAnotherTypeGivesTheDefault) {
     EXPECT_FALSE(store.HasKey("missing"));
 }
 
+// A text written over a text is copied into the old one's room: each overwrite must still reach
+// the file, whether the old text was committed, still pending, deleted or of another length.
+TEST_F(PrefsStoreTest, TextWrittenOverTextReachesTheFile) {
+    const std::string longText(64, 'x');
+    {
+        PrefsStore store;
+        ASSERT_TRUE(store.Open(dir));
+        store.SetString("committed", longText);
+        store.SetString("pending", "first");
+        store.SetString("deleted", "gone");
+        ASSERT_TRUE(store.CommitFrame());
+        store.SetString("committed", "short");  // over a committed, longer text
+        store.SetString("pending", longText);   // twice in one frame, growing
+        store.SetString("pending", "second");
+        store.DeleteKey("deleted");
+        store.SetString("deleted", "back");  // over its tombstone
+        EXPECT_EQ(store.GetString("committed"), "short");
+        EXPECT_EQ(store.GetString("pending"), "second");
+        EXPECT_EQ(store.GetString("deleted"), "back");
+        ASSERT_TRUE(store.CommitFrame());
+        store.SetString("committed", longText);  // written at quit
+    }
+    PrefsStore store;
+    ASSERT_TRUE(store.Open(dir));
+    EXPECT_EQ(store.GetString("committed"), longText);
+    EXPECT_EQ(store.GetString("pending"), "second");
+    EXPECT_EQ(store.GetString("deleted"), "back");
+    EXPECT_EQ(store.Count(), 3u);
+}
+
 TEST_F(PrefsStoreTest, DeletesArePersisted) {
     {
         PrefsStore store;

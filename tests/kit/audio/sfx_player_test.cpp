@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/data/Resources.h"
@@ -42,6 +44,28 @@ TEST_F(Sfx, PoolGrowsForOverlapsAndReusesTheFirstReleased) {
     const int c = SFXPlayer::Play(shortClip, 1, 1, 0, 0, false);
     EXPECT_EQ(SourceOf(c), first) << "the source released first is at the front of the free list";
     EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 2);
+}
+
+// Sources made ahead play like the ones a play makes: they take the mute state, report their end
+// (and go back to the free list), and enough of them are there for every overlap asked for.
+TEST_F(Sfx, ReservedSourcesPlayWithoutGrowingAndComeBackAtTheirEnd) {
+    LaunchSfx();
+    SFXPlayer::SetIsMuted(true);
+    SFXPlayer::Reserve(4);
+    EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 4);
+    EXPECT_GE(SFXPlayer::playingClips.capacity(), 4u);
+    std::vector<int> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(SFXPlayer::Play(one, 1, 1, 0, 0, false));
+    EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 4) << "four overlapping sounds fit the reserved sources";
+    for (int id : ids) {
+        ASSERT_NE(SourceOf(id), nullptr);
+        EXPECT_TRUE(Device().Mute(SourceOf(id)->myAS)) << id;
+    }
+    Seconds(1.1);
+    for (int id : ids) EXPECT_FALSE(SFXPlayer::IsPlaying(id)) << id;
+    EXPECT_EQ(SFXPlayer::audioSourcePool.pool.size(), 4u);
+    SFXPlayer::Reserve(2);  // never shrinks
+    EXPECT_EQ(SFXPlayer::audioSourcePool.curPoolMaxSize, 4);
 }
 
 TEST_F(Sfx, DrawsVolumeAndPitchPerPlayFromTheSeededSourceTimesTheScale) {

@@ -1,5 +1,5 @@
-// Loot dropping: the throw's timing and landing, the bonus units, the dropper that went back to its
-// pool before its delayed drop, and throws of units the pools took back.
+// Loot dropping: the throw's timing and landing, the bonus units, drops in one frame, the dropper
+// that went back to its pool before its delayed drop, and throws of units the pools took back.
 
 #include <set>
 
@@ -80,6 +80,27 @@ TEST_F(LootTest, TheBonusAddsItsTruncatedValueToHalfTheItemsAndNeverToAnItemWort
     EXPECT_GT(counts.count(3), 8u);
     EXPECT_GT(counts.count(5), 8u);
     EXPECT_EQ(Taken("skull"), 0u);
+}
+
+// Droppers dying in one frame share the list a drop gathers its units in: each throws its own
+// units from its own body, however many the one before it threw.
+TEST_F(LootTest, DropsInOneFrameEachThrowTheirOwnUnitsFromTheirOwnBody) {
+    const engine::Vector3 east{8, 0, 0}, west{-8, 0, 0};
+    LootDropper* many = Dropper(east, Certain("Coin", 5, 5));
+    LootDropper* few = Dropper(west, Certain("Skull", 2, 2));
+    Kill(many);
+    Kill(few);
+    rt.Frames(100);
+    const auto coinsOut = TakenUnits("coin");
+    const auto skullsOut = TakenUnits("skull");
+    ASSERT_EQ(coinsOut.size(), 5u);
+    ASSERT_EQ(skullsOut.size(), 2u);
+    auto flat = [](engine::Collider* u) {
+        const engine::Vector3 p = u->GetTransform()->Position();
+        return engine::Vector3{p.x, 0, p.z};
+    };
+    for (engine::Collider* u : coinsOut) EXPECT_LE((flat(u) - east).Magnitude(), 1.51f);
+    for (engine::Collider* u : skullsOut) EXPECT_LE((flat(u) - west).Magnitude(), 1.51f);
 }
 
 TEST_F(LootTest, ADropDueAfterTheDropperWentBackToItsPoolRequestsNothing) {
