@@ -62,9 +62,11 @@ Rect RectTransform::SyncIn(const Rect* parent, bool recursive) {
     const Rect mine = RectIn(parent ? *parent : Rect{});
     if (recursive)
         for (Transform* child : Children())
-            if (RectTransform* rt = Of(child)) rt->SyncIn(&mine, true);
+            if (RectTransform* rt = Of(child); rt && rt->GetGameObject()->ActiveSelf()) rt->SyncIn(&mine, true);
     return mine;
 }
+
+void RectTransform::OnEnable() { SyncPlacement(true); }
 
 void RectTransform::SyncChain() {
     // From the top-most UI ancestor down, each element's rect handed to the next. The chain's

@@ -8,6 +8,13 @@
 // compose down the tree; the local position's x and y follow from the layout fields and are
 // written back whenever the rect is synced (SyncPlacement, or any query of world corners).
 //
+// A recursive sync (the layout pass's) leaves switched-off elements and everything below them
+// as they are: nothing draws them or hits them, and the pass would otherwise visit every one each
+// frame. An element is synced, with its switched-on subtree, as it is switched on (before the
+// other components of its object, and before those of the objects below it, hear of it), and any
+// query of its corners or centre syncs its chain first, switched off or not; so a place read right
+// after a switch-on, or asked of a switched-off element, is its place in the current layout.
+//
 // A parent that has no RectTransform counts as a zero-sized rect at its origin.
 
 #include <array>
@@ -44,8 +51,11 @@ public:
     Vector2 LayoutPosition() const;
 
     // Writes the layout position into the local position (z kept) for this element and, with
-    // `recursive`, every UI descendant.
+    // `recursive`, every switched-on UI descendant (a switched-off one is synced as it is switched
+    // on).
     void SyncPlacement(bool recursive = false);
+    // Switched on: this element and its switched-on subtree take their places in the layout.
+    void OnEnable() override;
     // The four corners in world space (screen pixels for a canvas on the screen), counter-clockwise
     // from the bottom-left; syncs this element and its ancestors first.
     std::array<Vector3, 4> GetWorldCorners();

@@ -125,8 +125,16 @@ void Tornado::CapsuleBounds(Vector3& min, Vector3& max) const {
 }
 
 bool Tornado::IsSpinning(const Enemy* enemy) const {
+    // By id: a live enemy's id matches a record exactly when the record's handle resolves to it,
+    // and comparing ids reads no object table for every record at every enemy of a tick.
+    if (!enemy) {
+        for (const auto& r : enemiesSpinAroundTornado)
+            if (!r.enemy.Get()) return true;
+        return false;
+    }
+    const engine::ObjectId id = enemy->Id();
     for (const auto& r : enemiesSpinAroundTornado)
-        if (r.enemy.Get() == enemy) return true;
+        if (r.enemy.Id() == id) return true;
     return false;
 }
 

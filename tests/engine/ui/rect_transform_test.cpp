@@ -162,3 +162,67 @@ TEST_F(RectLayout, UIComponentsOnAPlainObjectGiveItARectWhenTheyWake) {
     Canvas::UpdateAll();
     EXPECT_TRUE(RectNear(iconRect->ScreenRect(), {220, 430, 100, 100})) << "a new rect is 100 x 100 at the centre";
 }
+
+namespace {
+// Records, as its object is switched on, where a child of the object stands: a screen's own
+// switch-on code that places things by its children's places.
+class ChildPlaceProbe : public Component {
+public:
+    Transform* child = nullptr;
+    Vector3 seen;
+    void OnEnable() override {
+        if (child) seen = child->Position();
+    }
+};
+}  // namespace
+
+// The layout pass leaves switched-off elements alone, and every place game code can read is
+// still the one the current layout gives: a switched-on element's at once (before the next
+// pass, and to its object's own switch-on code), its children's as well, and a switched-off
+// one's when its corners or centre are asked. Compared with a twin that stays on throughout.
+TEST_F(RectLayout, ASwitchedOffElementTakesItsLayoutPlaceAsItIsSwitchedOnOrAskedWhereItIs) {
+    const std::string panel = R"({"type": "UI.RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+        "sizeDelta": [200, 100], "anchoredPosition": [10, -10]})";
+    const std::string badge = R"([{"name": "Badge", "components": [{"type": "UI.RectTransform", "anchorMin": [1, 0],
+        "anchorMax": [1, 0], "sizeDelta": [20, 20], "anchoredPosition": [-5, 5]}]}])";
+    GameObject* root = Build(R"({"name": "Canvas", "components": [{"type": "UI.RectTransform"}, {"type": "UI.Canvas"}],
+        "children": [{"name": "Off", "active": false, "components": [)" + panel + R"(], "children": )" + badge + R"(},
+                     {"name": "On", "components": [)" + panel + R"(], "children": )" + badge + "}]}");
+    auto* off = At<RectTransform>(root, "Off");
+    auto* offBadge = At<RectTransform>(root, "Off/Badge");
+    auto* on = At<RectTransform>(root, "On");
+    auto* onBadge = At<RectTransform>(root, "On/Badge");
+    auto* probe = off->GetGameObject()->AddComponent<ChildPlaceProbe>();
+    probe->child = offBadge;
+    Canvas::UpdateAll();
+    const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+
+    // Never synced while off (it was built off), then switched on between passes.
+    off->GetGameObject()->SetActive(true);
+    EXPECT_TRUE(same(off->Position(), on->Position()));
+    EXPECT_TRUE(same(offBadge->Position(), onBadge->Position()));
+    EXPECT_TRUE(same(probe->seen, onBadge->Position())) << "the object's own switch-on code reads the child's place";
+
+    // Moved while off: asked where it is, it answers with the new place; switched on, it stands there.
+    off->GetGameObject()->SetActive(false);
+    for (RectTransform* r : {off, on}) r->anchoredPosition = {40, -30};
+    Canvas::UpdateAll();
+    EXPECT_EQ(off->ScreenCenter().x, on->ScreenCenter().x);
+    EXPECT_EQ(off->ScreenCenter().y, on->ScreenCenter().y);
+    for (RectTransform* r : {off, on}) r->anchoredPosition = {60, -50};
+    Canvas::UpdateAll();
+    off->GetGameObject()->SetActive(true);
+    EXPECT_TRUE(same(off->Position(), on->Position()));
+    EXPECT_TRUE(same(offBadge->Position(), onBadge->Position()));
+    EXPECT_TRUE(same(probe->seen, onBadge->Position()));
+    Canvas::UpdateAll();
+    EXPECT_TRUE(same(offBadge->Position(), onBadge->Position()));
+
+    // A child switched on under a parent that stays on.
+    offBadge->GetGameObject()->SetActive(false);
+    for (RectTransform* r : {offBadge, onBadge}) r->sizeDelta = {30, 10};
+    for (RectTransform* r : {offBadge, onBadge}) r->anchorMin = r->anchorMax = {0, 0};
+    Canvas::UpdateAll();
+    offBadge->GetGameObject()->SetActive(true);
+    EXPECT_TRUE(same(offBadge->Position(), onBadge->Position()));
+}

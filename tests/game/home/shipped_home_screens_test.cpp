@@ -22,6 +22,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/panels/UIElement.h"
 #include "kit/tutorial/TutorialCycle.h"
 #include "meta/home/CharacterSelectionScreen.h"
 #include "meta/home/HomeScreen.h"
@@ -204,6 +206,32 @@ TEST_F(ShippedHomeScreens, TheHeroTutorialLeadsToTheHeroScreenWhereMedalsBuyTheS
     EXPECT_LT(At<QCasualGameKit::TutorialCycle>("Tutorials/Heroes")->curStepIndex, 0) << "once only";
     roster->GetCharacter(1)->SetUnlockedState(false);
     roster->SetSelectedCharacterIndex(0);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// A popup of the hero screen belongs to it: one left open when the navigation bar goes to another
+// screen is closed, and does not come back when the player returns to the heroes (every press goes
+// through the event system, as a player's).
+TEST_F(ShippedHomeScreens, AHeroScreenPopupLeftOpenClosesWhenTheNavigationBarLeavesTheScreen) {
+    engine::LogCapture log;
+    FreshTutorials();
+    C("HeroMedals")->Set(0);
+    ReopenHome(1);
+    const auto press = [&](const std::string& path) {
+        engine::ScheduleButtonPress(game.script, rt().FramesRun() + 1, path, 2);
+        rt().RunFrames(40);
+    };
+    press("HomeCanvas/NavBar/Heroes");
+    press("HomeCanvas/Screens/Heroes/Row/Slot1");
+    press("HomeCanvas/Screens/Heroes/Purchase/Medals");
+    ASSERT_TRUE(At<engine::UIElementGroup>("HomeCanvas/Screens/Heroes/NotEnoughMedals")->IsVisible()) << "short of medals";
+    press("HomeCanvas/NavBar/Home");
+    EXPECT_FALSE(At<engine::UIElementGroup>("HomeCanvas/Screens/Heroes/NotEnoughMedals")->IsVisible());
+    press("HomeCanvas/NavBar/Heroes");
+    EXPECT_TRUE(At<engine::UIElementGroup>("HomeCanvas/Screens/Heroes")->IsVisible());
+    EXPECT_FALSE(At<engine::UIElementGroup>("HomeCanvas/Screens/Heroes/NotEnoughMedals")->IsVisible()) << "not back with the screen";
+    Shot("hero_screen_after_popup_left");
+    chain->CellAction(2);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
