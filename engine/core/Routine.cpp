@@ -52,10 +52,12 @@ struct RoutineScheduler::Impl {
     size_t liveChildren = 0;
     std::vector<std::vector<uint64_t>> liveByHost;
 
-    void Started(const Entry& e) {
-        const uint32_t slot = e.host.Id().index;
+    std::vector<uint64_t>& LiveOn(uint32_t slot) {
         if (slot >= liveByHost.size()) liveByHost.resize(std::max<size_t>(slot + 1, liveByHost.size() * 2));
-        liveByHost[slot].push_back(e.id);
+        return liveByHost[slot];
+    }
+    void Started(const Entry& e) {
+        LiveOn(e.host.Id().index).push_back(e.id);
         if (e.parent) ++liveChildren;
     }
     void MarkDead(Entry& e) {
@@ -104,6 +106,10 @@ RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
     impl_->entries.push_back(std::move(e));
     Resume(impl_->entries.size() - 1);
     return RoutineHandle{id};
+}
+
+void RoutineScheduler::Reserve(const Component* host, size_t count) {
+    if (host) impl_->LiveOn(host->Id().index).reserve(count);
 }
 
 uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine child) {

@@ -172,6 +172,9 @@ public:
     void StopAll(const Component* host);
     bool IsRunning(RoutineHandle handle) const;
     size_t RunningCount() const;
+    // Makes room for `count` routines live at once on `host`, so that starting that many on it
+    // allocates nothing (a host that runs one routine per enemy it touches, say).
+    void Reserve(const Component* host, size_t count);
 
     // Resumes the routines whose frame, time or predicate wait is over (after Update).
     void ResumeFrame(int frame);

@@ -169,6 +169,10 @@ void ExplosiveTrap::OnExplode() {
 void ElectricTrap::OnEnable() {
     // A trap from the pool starts with no shocks of a former life.
     ShockedEnemiesCount = 0;
+    // Each enemy its burst reaches is shaken by a routine of its own, beside the trap's three:
+    // room for them all, so that the trap's first large burst allocates nothing.
+    if (engine::RoutineScheduler* routines = engine::RoutineScheduler::Current())
+        routines->Reserve(this, kMaxColliders + 4);
     Trap::OnEnable();
 }
 

@@ -257,3 +257,17 @@ TEST_F(Routines, APredicateMayOwnWhatItCaptures) {
     EXPECT_TRUE(done);
     EXPECT_EQ(counter.use_count(), 1) << "the routine's copies are gone once it ends";
 }
+
+TEST_F(Routines, RoomMadeAheadOnAHostChangesNothingItsRoutinesDo) {
+    rt.Rt().Routines().Reserve(nullptr, 8);  // no host: nothing to make room on
+    // Room made on a host whose object is newer than any host seen so far, then more routines
+    // than that on it: each runs, and the host's disable stops them all.
+    Host* busy = GameObject::Create("Busy")->AddComponent<Host>();
+    rt.Rt().Routines().Reserve(busy, 4);
+    std::vector<std::vector<int>> ticks(6);
+    for (auto& t : ticks) busy->StartRoutine(Count(t, 100));
+    rt.Frames(2);
+    for (const auto& t : ticks) EXPECT_EQ(t.size(), 3u);
+    busy->SetEnabled(false);
+    EXPECT_EQ(rt.Rt().Routines().RunningCount(), 0u);
+}
