@@ -639,6 +639,15 @@ bool NearestPolygonUnder(const dtNavMeshQuery& query, const dtNavMesh& mesh, flo
     return true;
 }
 
+// The nearest polygon anywhere in the whole search box round the point; 0 when there is none.
+dtPolyRef NearestPolygonInBox(const dtNavMeshQuery& query, const NavMeshBuildSettings& settings, const float* center,
+                              const dtQueryFilter& filter, float* found) {
+    const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(query.findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
+    return ref;
+}
+
 }  // namespace
 
 uint32_t NavMesh::NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest, int memoSlot) const {
@@ -654,10 +663,8 @@ uint32_t NavMesh::NearestPolygonIn(Vector3 point, int areaMask, Vector3& nearest
     const float center[3] = {point.x, point.y, point.z};
     dtPolyRef ref = 0;
     float found[3] = {point.x, point.y, point.z};
-    if (!NearestPolygonUnder(*impl->query, *impl->mesh, settings.agentHeight, center, filter, ref, found)) {
-        const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
-        if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
-    }
+    if (!NearestPolygonUnder(*impl->query, *impl->mesh, settings.agentHeight, center, filter, ref, found))
+        ref = NearestPolygonInBox(*impl->query, settings, center, filter, found);
     nearest = {found[0], found[1], found[2]};
     memo = {true, point, flags, ref, nearest};
     return ref;
@@ -669,14 +676,10 @@ uint32_t NavMesh::NearestPolygonInWholeBox(Vector3 point, int areaMask, Vector3&
     if (flags == 0) return 0;
     dtQueryFilter filter = MakeFilter(flags);
     const float center[3] = {point.x, point.y, point.z};
-    const float extents[3] = {settings.endpointSearchRadius, settings.agentHeight, settings.endpointSearchRadius};
-    dtPolyRef ref = 0;
     float found[3] = {point.x, point.y, point.z};
-    if (dtStatusFailed(impl->query->findNearestPoly(center, extents, &filter, &ref, found))) ref = 0;
+    const dtPolyRef ref = NearestPolygonInBox(*impl->query, settings, center, filter, found);
     nearest = {found[0], found[1], found[2]};
     return ref;
 }
-
-
 
 }  // namespace engine
