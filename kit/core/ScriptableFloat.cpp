@@ -27,7 +27,7 @@ void ScriptableFloat::Save() {
 
 const std::string& ScriptableFloat::CachedPrefsKey() {
     static constexpr std::string_view kSuffix = "_VALUE";
-    const std::string& storage = id.empty() ? Name() : id;
+    const std::string& storage = StorageId();
     const bool same = prefsKey_.size() == storage.size() + kSuffix.size() &&
                       prefsKey_.compare(0, storage.size(), storage) == 0 &&
                       prefsKey_.compare(storage.size(), kSuffix.size(), kSuffix) == 0;

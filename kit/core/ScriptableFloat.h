@@ -37,7 +37,7 @@ public:
     // The id field as stored (may be empty).
     const std::string& ID() const { return id; }
     // The id the value is kept under: `id`, or the asset's name when it is empty.
-    std::string StorageId() const { return id.empty() ? Name() : id; }
+    const std::string& StorageId() const { return id.empty() ? Name() : id; }
     // The preferences key of the value.
     std::string PrefsKey() const { return StorageId() + "_VALUE"; }
 
