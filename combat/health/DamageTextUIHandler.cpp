@@ -28,23 +28,36 @@ void DamageTextUIHandler::DisplayDamageTxt(engine::Vector3 targetPos, float dama
     else DisplayNormalDamageTxt(targetPos, damageAmount, isPlayer);
 }
 
+namespace {
+// The pool ids as the pools' look-ups take them, made once (the critical one is too long to be
+// built on every hit without a heap block).
+const std::string& NormalPoolId() {
+    static const std::string id = DamageTextUIHandler::txtPoolID;
+    return id;
+}
+const std::string& CriticalPoolId() {
+    static const std::string id = DamageTextUIHandler::critTxtPoolID;
+    return id;
+}
+}  // namespace
+
 void DamageTextUIHandler::DisplayNormalDamageTxt(engine::Vector3 targetPos, float damageAmount, bool isPlayer) {
-    engine::WorldText* text = Spawn(txtPoolID, targetPos, damageAmount);
+    engine::WorldText* text = Spawn(NormalPoolId(), targetPos, damageAmount);
     if (!text) return;
     if (DamageTextUIColors* colors = data.Get())
         text->color = isPlayer ? colors->GetRandomPlayerDamageColor() : colors->GetRandomEnemyDamageColor();
 }
 
 void DamageTextUIHandler::DisplayCriticalDamageTxt(engine::Vector3 targetPos, float damageAmount) {
-    Spawn(critTxtPoolID, targetPos, damageAmount);
+    Spawn(CriticalPoolId(), targetPos, damageAmount);
 }
 
-engine::WorldText* DamageTextUIHandler::Spawn(const char* poolId, engine::Vector3 targetPos, float damageAmount) {
+engine::WorldText* DamageTextUIHandler::Spawn(const std::string& poolId, engine::Vector3 targetPos, float damageAmount) {
     // The pools of the running game, found again when the ones taken at start-up are gone.
     if (!globalPool) globalPool = GlobalPools::Instance;
     GlobalPools* pools = globalPool.Get();
     if (!pools) return nullptr;
-    engine::WorldText* text = pools->RequestDamageTxtUnit(poolId).Get();
+    engine::WorldText* text = pools->RequestDamageTxtUnitIfFree(poolId).Get();
     if (!text) return nullptr;
     engine::Transform* t = text->GetTransform();
     t->SetPosition(targetPos + engine::Vector3{engine::Random::Range(-kJitter, kJitter), 0, 0});

@@ -49,6 +49,9 @@ public:
     static void DisplayCriticalDamageTxt(engine::Vector3 targetPos, float damageAmount);
 
 private:
-    static engine::WorldText* Spawn(const char* poolId, engine::Vector3 targetPos, float damageAmount);
+    // The number from the pool, or null when the pool is missing or has none to give (a dense
+    // fight runs it dry: the hit then shows no number, and the pool is not asked, so it logs no
+    // line per refused hit).
+    static engine::WorldText* Spawn(const std::string& poolId, engine::Vector3 targetPos, float damageAmount);
     static engine::Routine FloatAway(engine::Handle<engine::WorldText> text);
 };

@@ -119,7 +119,7 @@ void Healthy::TakeDamage(int damage, bool hitByPlayer, bool isCritical) {
     GotHit(effective, isCritical);
     if (emitBloodOnHit && !bloodExplosionVFXPoolID.empty())
         if (GlobalPools* pools = GlobalPools::Instance.Get())
-            if (engine::GameObject* blood = pools->RequestSceneObjectUnit(bloodExplosionVFXPoolID).Get()) {
+            if (engine::GameObject* blood = pools->RequestSceneObjectUnitIfFree(bloodExplosionVFXPoolID).Get()) {
                 engine::Transform* at = damageTarget ? damageTarget.Get() : GetTransform();
                 blood->GetTransform()->SetPosition(at->Position());
                 blood->GetTransform()->SetRotation(GetTransform()->Rotation());
@@ -147,7 +147,7 @@ void Healthy::Die(bool trivial, bool byCriticalHit) {
     if (deathAudio.GetClip().IsSet()) SFXPlayer::Play(deathAudio);
     if (dropBloodOnDeath && !bloodGrowingVFXPoolID.empty())
         if (GlobalPools* pools = GlobalPools::Instance.Get())
-            if (engine::GameObject* blood = pools->RequestSceneObjectUnit(bloodGrowingVFXPoolID).Get())
+            if (engine::GameObject* blood = pools->RequestSceneObjectUnitIfFree(bloodGrowingVFXPoolID).Get())
                 blood->GetTransform()->SetPosition(GetTransform()->Position() + engine::Vector3{0, 0.01f, 0});
     OnDeath.Invoke();
     OnDeathAnimation.Invoke(byCriticalHit);

@@ -29,6 +29,10 @@ engine::Handle<engine::GameObject> GlobalPools::RequestSceneObjectUnit(const std
     return GetUnitSceneObject(sceneObjectPool, poolId);
 }
 
+engine::Handle<engine::GameObject> GlobalPools::RequestSceneObjectUnitIfFree(const std::string& poolId) {
+    return GetUnitComponent(sceneObjectPool, poolId, false);
+}
+
 void GlobalPools::ReleaseSceneObjectUnit(const engine::Handle<engine::GameObject>& unit) {
     ReleaseUnitSceneObject(sceneObjectPool, unit);
 }
@@ -51,6 +55,10 @@ NorvoKit::DynamicPool<engine::Collider>* GlobalPools::GetLootPool(const std::str
 
 engine::Handle<engine::WorldText> GlobalPools::RequestDamageTxtUnit(const std::string& poolId) {
     return GetUnitComponent(DamageTxtPool, poolId);
+}
+
+engine::Handle<engine::WorldText> GlobalPools::RequestDamageTxtUnitIfFree(const std::string& poolId) {
+    return GetUnitComponent(DamageTxtPool, poolId, false);
 }
 
 bool GlobalPools::ReleaseDamageTxtUnit(const engine::Handle<engine::WorldText>& unit) {

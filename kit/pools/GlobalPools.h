@@ -74,6 +74,10 @@ public:
     // null (with an error for an unknown id) when none. Releases give a unit back to the pool it
     // came from, re-parented under its holder.
     engine::Handle<engine::GameObject> RequestSceneObjectUnit(const std::string& poolId);
+    // As the request above, but a pool with no unit to give (and no room to grow) is not asked,
+    // so it logs nothing: for the effects a dense fight asks for on every hit (blood, collect
+    // sparks), of which it simply shows fewer while their pool is dry.
+    engine::Handle<engine::GameObject> RequestSceneObjectUnitIfFree(const std::string& poolId);
     void ReleaseSceneObjectUnit(const engine::Handle<engine::GameObject>& unit);
     // The scene-object pool with that id, or null.
     NorvoKit::DynamicPool<engine::GameObject>* GetSceneObjectPool(const std::string& poolId);
@@ -81,6 +85,8 @@ public:
     void ReleaseLootUnit(const engine::Handle<engine::Collider>& unit);
     NorvoKit::DynamicPool<engine::Collider>* GetLootPool(const std::string& poolId);
     engine::Handle<engine::WorldText> RequestDamageTxtUnit(const std::string& poolId);
+    // A damage number, asking a dry pool nothing (as RequestSceneObjectUnitIfFree).
+    engine::Handle<engine::WorldText> RequestDamageTxtUnitIfFree(const std::string& poolId);
     // False when the text came from no pool.
     bool ReleaseDamageTxtUnit(const engine::Handle<engine::WorldText>& unit);
     NorvoKit::DynamicPool<engine::WorldText>* GetDamageTxtPool(const std::string& poolId);
@@ -100,7 +106,8 @@ public:
 
     // The generic operations behind every kind, shared with LocalPools.
     template <class T>
-    static typename PoolData<T>::Unit GetUnitComponent(PoolData<T>& data, std::string_view poolId);
+    static typename PoolData<T>::Unit GetUnitComponent(PoolData<T>& data, std::string_view poolId,
+                                                       bool askWhenDry = true);
     static engine::Handle<engine::GameObject> GetUnitSceneObject(PoolData<engine::GameObject>& data, std::string_view poolId) {
         return GetUnitComponent(data, poolId);
     }
@@ -163,12 +170,14 @@ void GlobalPools::InitializePools(PoolData<T>& data) {
 }
 
 template <class T>
-typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T>& data, std::string_view poolId) {
+typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T>& data, std::string_view poolId,
+                                                                      bool askWhenDry) {
     auto found = data.poolsDic.find(poolId);
     if (found == data.poolsDic.end()) {
         engine::Log::Error("ID : " + std::string(poolId) + " can't be found!");
         return {};
     }
+    if (!askWhenDry && !found->second->CanRequest()) return {};
     auto unit = found->second->RequestUnit(nullptr, true, false);
     if (!unit) return {};
     const uint64_t key = Key(unit.Id());

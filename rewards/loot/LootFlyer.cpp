@@ -98,7 +98,7 @@ void LootFlyer::ShowCollectEffect(const std::string& poolId, engine::Vector3 at,
     if (poolId.empty()) return;
     GlobalPools* pools = Pools();
     if (!pools) return;
-    engine::Handle<engine::GameObject> effect = pools->RequestSceneObjectUnit(poolId);
+    engine::Handle<engine::GameObject> effect = pools->RequestSceneObjectUnitIfFree(poolId);
     if (engine::GameObject* o = effect.Get()) {
         o->GetTransform()->SetPosition(at);
         if (parent) o->GetTransform()->SetParent(parent, true);

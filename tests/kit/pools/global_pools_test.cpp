@@ -128,6 +128,25 @@ TEST_F(SharedPools, UnknownIdsAndUnitsNeverHandedOutAreErrors) {
     EXPECT_FALSE(pools->RequestSceneObjectUnit("sparks"));
     EXPECT_EQ(pools->sceneObjectPool.requestedUnitPoolId.size(), 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Info), 1) << "the dry pool says so once per request";
+
+    // The quiet requests give the same units, and ask a dry pool nothing (no line per hit); an
+    // unknown id is still an error.
+    log.Clear();
+    EXPECT_FALSE(pools->RequestSceneObjectUnitIfFree("sparks"));
+    EXPECT_EQ(log.Entries().size(), 0u);
+    EXPECT_FALSE(pools->RequestSceneObjectUnitIfFree("nope"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    Handle<engine::WorldText> first = pools->RequestDamageTxtUnitIfFree("damage");
+    Handle<engine::WorldText> second = pools->RequestDamageTxtUnitIfFree("damage");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->GetGameObject()->ActiveSelf());
+    log.Clear();
+    EXPECT_FALSE(pools->RequestDamageTxtUnitIfFree("damage"));
+    EXPECT_EQ(log.Entries().size(), 0u);
+    EXPECT_TRUE(pools->ReleaseDamageTxtUnit(second));
+    EXPECT_EQ(pools->RequestDamageTxtUnitIfFree("damage"), second) << "a unit given back is handed out again";
 }
 
 TEST_F(SharedPools, RecordedUnitsAreLookedUpByTheirObject) {
