@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -283,6 +285,38 @@ void BM_OverlapSphereCrowd500(benchmark::State& state) {
     state.counters["hits_per_query"] = double(found) / double(state.iterations()) / 100.0;
 }
 BENCHMARK(BM_OverlapSphereCrowd500)->Unit(benchmark::kMicrosecond);
+
+// A burst in the crowd while its data is cold: the 500 enemies take a step (navigation) and the
+// physics step runs, then the rest of a frame's work pushes the world out of the caches (a 48 MB
+// sweep), then 6 sphere overlaps of radius 3 to 6 on the enemies' layer into a 128-entry buffer
+// (freezing bursts, meteors, a spider's blast). Only the overlaps are timed; the time shown is
+// per overlap.
+void BM_ColdBurstsInCrowd500(benchmark::State& state) {
+    Crowd crowd;
+    std::vector<PhysicsEvent> events;
+    std::vector<uint64_t> sweep(size_t(48) << 17);  // 48 MB
+    const Vector3 centres[] = {{0, 0.5f, 0}, {5, 0.5f, -3}, {-6, 0.5f, 4}, {2, 0.5f, 7}, {-4, 0.5f, -6}, {8, 0.5f, 2}};
+    const float radii[] = {3.0f, 4.0f, 5.0f, 6.0f, 3.5f, 4.5f};
+    ColliderId buffer[128];
+    int64_t found = 0;
+    float t = 0;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        crowd.Walk(t);
+        crowd.world.Step(0.02f);
+        crowd.world.DrainEvents(events);
+        for (size_t i = 0; i < sweep.size(); i += 8) sum += ++sweep[i];
+        const auto start = std::chrono::steady_clock::now();
+        for (int q = 0; q < 6; ++q) found += crowd.world.OverlapSphere(centres[q], radii[q], buffer, 128, 1u << 9);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(buffer);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count() / 6.0);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["hits_per_query"] = double(found) / double(state.iterations()) / 6.0;
+}
+BENCHMARK(BM_ColdBurstsInCrowd500)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 
