@@ -136,6 +136,7 @@ void ArenaBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     const int tree = OwnTreeOf(proxy);
     if (tree >= 0) {
         SetOwnAabb(proxy, tree, aabbMin, aabbMax);
+        Changed(proxy);
         return;
     }
     // Bullet's own update; it marks the clean-up exactly when the leaf changed and it searched
@@ -146,6 +147,7 @@ void ArenaBroadphase::setAabb(btBroadphaseProxy* absproxy, const btVector3& aabb
     const bool searched = m_needcleanup;
     m_needcleanup = cleanupBefore || searched;
     if (searched) Search(proxy, tree, false);
+    Changed(proxy);
 }
 
 // Bullet's update of a leaf, in one of our trees: a leaf made exact (still for two searches)
@@ -202,12 +204,17 @@ void ArenaBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
             btDbvtVolume exact = btDbvtVolume::FromMM(current->m_aabbMin, current->m_aabbMax);
             own_[tree].update(current->leaf, exact);
             current->stage = kOwnStage + tree * (STAGECOUNT + 1) + STAGECOUNT;
+            Changed(current);
             current = following;
         } while (current);
         m_needcleanup = true;
     }
     for (btDbvt& own : own_) own.optimizeIncremental(1);
+    // Bullet's search makes the leaves of its own trees at that stage exact likewise.
+    madeExact_.clear();
+    for (btDbvtProxy* p = m_stageRoots[next]; p; p = p->links[1]) madeExact_.push_back(p);
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    for (const btDbvtProxy* p : madeExact_) Changed(p);
 }
 
 void ArenaBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,

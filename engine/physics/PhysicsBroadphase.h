@@ -5,6 +5,8 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <vector>
+
 namespace engine {
 namespace physics_detail {
 
@@ -36,6 +38,17 @@ namespace physics_detail {
 // crowd packed elsewhere). A pair therefore lives exactly while its leaves meet.
 class ArenaBroadphase : public btDbvtBroadphase {
 public:
+    // Told of every leaf whose box the broadphase has just set or made exact (a move, the step's
+    // refresh, a still leaf made exact), after the change: the world keeps a packed copy of the
+    // boxes for its overlap queries.
+    struct LeafWatcher {
+        virtual void LeafChanged(const btDbvtProxy* proxy) = 0;
+
+    protected:
+        ~LeafWatcher() = default;
+    };
+    void SetLeafWatcher(LeafWatcher* watcher) { watcher_ = watcher; }
+
     ArenaBroadphase();
 
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
@@ -75,8 +88,14 @@ private:
     void Search(btDbvtProxy* proxy, int tree, bool created);
     void SetOwnAabb(btDbvtProxy* proxy, int tree, const btVector3& aabbMin, const btVector3& aabbMax);
 
+    void Changed(const btDbvtProxy* proxy) {
+        if (watcher_) watcher_->LeafChanged(proxy);
+    }
+
     btDbvt own_[kOwnTrees];
     btDbvtProxy* ownStages_[kOwnTrees][STAGECOUNT + 1] = {};
+    LeafWatcher* watcher_ = nullptr;
+    std::vector<btDbvtProxy*> madeExact_;  // Bullet's leaves its search makes exact, reused
 };
 
 }  // namespace physics_detail

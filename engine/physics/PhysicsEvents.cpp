@@ -90,6 +90,7 @@ void PhysicsWorld::Step(float dt) {
         return;
     }
     impl_->world.stepSimulation(dt, 0);
+    impl_->PackMoving();
     impl_->CollectPairs();
     impl_->DiffPairs();
 }

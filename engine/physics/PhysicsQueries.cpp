@@ -15,11 +15,6 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, ColliderId* result
     q.kind = ColliderShape::Sphere;
     q.center = ToBt(center);
     q.radius = radius;
-    btSphereShape shape(radius);
-    btCollisionObject object;
-    object.setCollisionShape(&shape);
-    object.setWorldTransform(btTransform(btQuaternion::getIdentity(), q.center));
-    q.object = &object;
     btVector3 r(radius, radius, radius);
     return impl_->Overlap(q, q.center - r, q.center + r, results, capacity, layerMask, triggers);
 }
@@ -35,13 +30,9 @@ int PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExtents, Quaternion rot
     q.kind = ColliderShape::Box;
     q.box = btTransform(rot, ToBt(center));
     q.halfExtents = ToBt(halfExtents);
-    btBoxShape shape(q.halfExtents);
-    btCollisionObject object;
-    object.setCollisionShape(&shape);
-    object.setWorldTransform(q.box);
-    q.object = &object;
+    // Bullet's bounds of the box shape (its margin included), as the tree walk was given.
     btVector3 aabbMin, aabbMax;
-    shape.getAabb(q.box, aabbMin, aabbMax);
+    btBoxShape(q.halfExtents).getAabb(q.box, aabbMin, aabbMax);
     return impl_->Overlap(q, aabbMin, aabbMax, results, capacity, layerMask, triggers);
 }
 
@@ -53,15 +44,6 @@ int PhysicsWorld::OverlapCapsule(Vector3 point0, Vector3 point1, float radius, C
     q.p0 = ToBt(point0);
     q.p1 = ToBt(point1);
     q.radius = radius;
-    btVector3 axis = q.p1 - q.p0;
-    btScalar length = axis.length();
-    btQuaternion rot = length > 0 ? shortestArcQuat(btVector3(0, 1, 0), axis / length)
-                                  : btQuaternion::getIdentity();
-    btCapsuleShape shape(radius, length);
-    btCollisionObject object;
-    object.setCollisionShape(&shape);
-    object.setWorldTransform(btTransform(rot, (q.p0 + q.p1) * btScalar(0.5)));
-    q.object = &object;
     btVector3 r(radius, radius, radius);
     btVector3 aabbMin = q.p0, aabbMax = q.p0;
     aabbMin.setMin(q.p1);

@@ -78,7 +78,9 @@ public:
     // radius or distance <= 0, a null buffer, capacity <= 0, a non-finite value, a zero
     // direction) returns 0.
 
-    // Colliders overlapping the sphere, in no particular order.
+    // Colliders overlapping the sphere. The order is no promise beyond this: the same calls on a
+    // world give the same order (layer by layer from the lowest, each layer's colliders in the
+    // order they were put in the world, one taken out leaving its place to the last one put in).
     int OverlapSphere(Vector3 center, float radius, ColliderId* results, int capacity,
                       uint32_t layerMask = kAllLayers,
                       TriggerQuery triggers = TriggerQuery::Include) const;

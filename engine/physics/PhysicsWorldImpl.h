@@ -13,8 +13,13 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsBroadphase.h"
@@ -227,6 +232,9 @@ public:
         for (btRigidBody* body : moving_) updateSingleAabb(body);
     }
 
+    // The dynamic bodies, the only colliders the step moves.
+    const std::vector<btRigidBody*>& Moving() const { return moving_; }
+
 private:
     std::vector<btRigidBody*> moving_;
     bool ordered_ = true;
@@ -236,7 +244,7 @@ private:
 
 using namespace physics_detail;
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : ArenaBroadphase::LeafWatcher {
     // One collider and, when attached, its body's settings. Slot 0 is never used.
     struct Slot {
         uint32_t generation = 1;
@@ -291,7 +299,90 @@ struct PhysicsWorld::Impl {
         btVector3 p0{0, 0, 0}, p1{0, 0, 0};           // capsule segment
         btTransform box = btTransform::getIdentity();
         btVector3 halfExtents{0, 0, 0};
-        btCollisionObject* object = nullptr;          // the same shape for Bullet's pair test
+
+        // The same shape for Bullet's pair test, made the first time a collider needs it (a box
+        // or a mesh met by a box, a mesh met by anything); most queries never do.
+        btCollisionObject* Object() const {
+            if (object) return &*object;
+            object.emplace();
+            if (kind == ColliderShape::Sphere) {
+                object->setCollisionShape(&sphere.emplace(radius));
+                object->setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+            } else if (kind == ColliderShape::Box) {
+                object->setCollisionShape(&boxShape.emplace(halfExtents));
+                object->setWorldTransform(box);
+            } else {
+                const btVector3 axis = p1 - p0;
+                const btScalar length = axis.length();
+                const btQuaternion rot = length > 0 ? shortestArcQuat(btVector3(0, 1, 0), axis / length)
+                                                    : btQuaternion::getIdentity();
+                object->setCollisionShape(&capsule.emplace(radius, length));
+                object->setWorldTransform(btTransform(rot, (p0 + p1) * btScalar(0.5)));
+            }
+            return &*object;
+        }
+
+    private:
+        mutable std::optional<btSphereShape> sphere;
+        mutable std::optional<btBoxShape> boxShape;
+        mutable std::optional<btCapsuleShape> capsule;
+        mutable std::optional<btCollisionObject> object;
+    };
+
+    // The colliders of one layer in the world as overlap queries read them, in the order of the
+    // layer's `filed` list: each one's broadphase leaf box (the box the tree walk tested), in
+    // blocks of four colliders bound by bound so a query tests four boxes at once, and what the
+    // exact test of a sphere or capsule needs. A query scans its mask's layers from end to end
+    // instead of walking the trees node by node and reading each leaf's proxy, body and slot; a
+    // move rewrites one block and one entry.
+    struct Packed {
+        uint32_t index = 0, generation = 0;
+        ColliderShape kind = ColliderShape::Sphere;
+        bool trigger = false;
+        float radius = 0;
+        float a[3], b[3];  // a sphere's centre (in both), a capsule's segment
+    };
+    struct alignas(16) BoundsBlock {
+        // min x, y, z, max x, y, z of four colliders; a lane without one holds a box that meets
+        // nothing.
+        float v[6][4];
+        BoundsBlock() {
+            for (int lane = 0; lane < 4; ++lane) Clear(lane);
+        }
+        void Clear(int lane) {
+            for (int i = 0; i < 3; ++i) {
+                v[i][lane] = BT_LARGE_FLOAT;
+                v[3 + i][lane] = -BT_LARGE_FLOAT;
+            }
+        }
+    };
+    struct LayerPack {
+        std::vector<BoundsBlock> blocks;
+        std::vector<Packed> entries;
+
+        void Add() {
+            if (entries.size() % 4 == 0) blocks.emplace_back();
+            entries.emplace_back();
+        }
+        void SetBounds(size_t i, const btVector3& lo, const btVector3& hi) {
+            BoundsBlock& block = blocks[i / 4];
+            const size_t lane = i % 4;
+            for (int k = 0; k < 3; ++k) {
+                block.v[k][lane] = lo[k];
+                block.v[3 + k][lane] = hi[k];
+            }
+        }
+        // Moves the last collider into place `i` (as RemoveFromWorld does with `filed`).
+        void RemoveAt(size_t i) {
+            const size_t last = entries.size() - 1;
+            BoundsBlock& from = blocks[last / 4];
+            BoundsBlock& to = blocks[i / 4];
+            for (int k = 0; k < 6; ++k) to.v[k][i % 4] = from.v[k][last % 4];
+            from.Clear(int(last % 4));
+            entries[i] = entries[last];
+            entries.pop_back();
+            if (entries.size() % 4 == 0) blocks.pop_back();
+        }
     };
 
     ArenaPairFilter pairFilter;  // before the world, which refers to it until it is gone
@@ -306,13 +397,14 @@ struct PhysicsWorld::Impl {
     int liveCount = 0;
     std::array<uint32_t, 32> layerMasks;  // per layer: the layers it collides with
     std::array<std::vector<uint32_t>, 32> filed;  // per layer: the slots of its colliders in the world
+    std::array<LayerPack, 32> packed;             // per layer: the same colliders, packed for overlaps
 
     std::vector<Pair> previousPairs;
     std::vector<Pair> currentPairs;
     std::vector<PhysicsEvent> events;
-    btNodeStack nodeStack;  // reused by every overlap query
 
     Impl() {
+        broadphase.SetLeafWatcher(this);
         layerMasks.fill(kAllLayers);
         slots.emplace_back();  // slot 0: the null id
         world.setGravity(btVector3(0, btScalar(-9.81), 0));
@@ -401,6 +493,7 @@ struct PhysicsWorld::Impl {
         list[size_t(s.filedIndex)] = last;
         slots[last].filedIndex = s.filedIndex;
         list.pop_back();
+        packed[size_t(s.filedLayer)].RemoveAt(size_t(s.filedIndex));
         s.filedLayer = s.filedIndex = -1;
     }
 
@@ -418,10 +511,50 @@ struct PhysicsWorld::Impl {
         s.filedLayer = s.layer;
         s.filedIndex = int(filed[size_t(s.layer)].size());
         filed[size_t(s.layer)].push_back(uint32_t(s.body->getUserIndex()));
+        packed[size_t(s.layer)].Add();
         // Filing gives the bare shape's box; the step's refresh would widen it by the contact
         // margin. The step refreshes only dynamic bodies, so a static or kinematic collider gets
         // that box here, as its moves get it in SetPose.
         if (!Dynamic(s)) world.updateSingleAabb(s.body.get());
+        Pack(s);
+    }
+
+    // Copies a filed collider's leaf box, pose and shape into its packed entry.
+    void Pack(const Slot& s) {
+        LayerPack& pack = packed[size_t(s.filedLayer)];
+        const size_t at = size_t(s.filedIndex);
+        Packed& e = pack.entries[at];
+        const btRigidBody* body = s.body.get();
+        const btDbvtVolume& box = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle())->leaf->volume;
+        pack.SetBounds(at, box.Mins(), box.Maxs());
+        e.index = uint32_t(body->getUserIndex());
+        e.generation = s.generation;
+        e.kind = s.kind;
+        e.trigger = s.trigger;
+        e.radius = s.radius;
+        const btTransform& t = body->getWorldTransform();
+        btVector3 a = t.getOrigin(), b = a;
+        if (s.kind == ColliderShape::Capsule) {
+            const btVector3 d = t.getBasis().getColumn(s.axis) * s.halfSegment;
+            a = t.getOrigin() - d;
+            b = t.getOrigin() + d;
+        }
+        for (int i = 0; i < 3; ++i) {
+            e.a[i] = a[i];
+            e.b[i] = b[i];
+        }
+    }
+
+    // The broadphase set a leaf's box: its entry follows. A collider being filed is packed once
+    // it is in its layer's list (Refresh).
+    void LeafChanged(const btDbvtProxy* proxy) override {
+        const Slot& s = SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (s.filedLayer >= 0) Pack(s);
+    }
+
+    // The step moved the dynamic bodies after refreshing their boxes.
+    void PackMoving() {
+        for (const btRigidBody* body : world.Moving()) Pack(SlotOf(body));
     }
 
     btTransform PoseTransform(const btVector3& position, const btQuaternion& rotation) const {
@@ -480,49 +613,76 @@ struct PhysicsWorld::Impl {
                 return 0;
             }
         } touch;
-        world.contactPairTest(q.object, obj, touch);
+        world.contactPairTest(q.Object(), obj, touch);
         return touch.touched;
     }
 
-    // Walks the broadphase trees for colliders whose bounds meet the query's bounds and keeps
-    // those that pass the mask, the trigger choice and the exact test.
+    // The same test on a packed entry: spheres and capsules from the entry alone, other shapes
+    // from their collider.
+    bool Overlaps(const OverlapShape& q, const Packed& e) {
+        if (e.kind != ColliderShape::Sphere && e.kind != ColliderShape::Capsule) {
+            const Slot& s = slots[e.index];
+            return Overlaps(q, s, s.body.get());
+        }
+        const btVector3 a(e.a[0], e.a[1], e.a[2]);
+        const btScalar er = e.radius;
+        if (q.kind == ColliderShape::Box) {
+            if (e.kind == ColliderShape::Sphere) return SqrDistancePointBox(a, q.box, q.halfExtents) <= er * er;
+            const btVector3 b(e.b[0], e.b[1], e.b[2]);
+            return SqrDistanceSegmentBox(a, b, q.box, q.halfExtents) <= er * er;
+        }
+        const btScalar r = q.radius + er;
+        if (q.kind == ColliderShape::Sphere) {
+            if (e.kind == ColliderShape::Sphere) return (q.center - a).length2() <= r * r;
+            const btVector3 b(e.b[0], e.b[1], e.b[2]);
+            return SqrDistancePointSegment(q.center, a, b) <= r * r;
+        }
+        if (e.kind == ColliderShape::Sphere) return SqrDistancePointSegment(a, q.p0, q.p1) <= r * r;
+        const btVector3 b(e.b[0], e.b[1], e.b[2]);
+        return SqrDistanceSegmentSegment(q.p0, q.p1, a, b) <= r * r;
+    }
+
+    // The colliders on the mask's layers whose leaf box meets the query's bounds and that pass
+    // the trigger choice and the exact test, layer by layer (lowest first) in each layer's filed
+    // order, until the buffer is full.
     int Overlap(const OverlapShape& q, const btVector3& aabbMin, const btVector3& aabbMax,
                 ColliderId* results, int capacity, uint32_t layerMask, TriggerQuery triggers) {
-        struct Collector : btDbvt::ICollide {
-            using btDbvt::ICollide::Process;
-            Impl* impl = nullptr;
-            const OverlapShape* q = nullptr;
-            ColliderId* results = nullptr;
-            int capacity = 0;
-            int count = 0;
-            uint32_t mask = 0;
-            bool includeTriggers = true;
-            void Process(const btDbvtNode* leaf) override {
-                if (count >= capacity) return;
-                auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
-                // Most leaves a query meets are on layers it does not ask for: the proxy's group
-                // says so without reading the collider.
-                if (!InMask(proxy, mask)) return;
-                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                uint32_t index = uint32_t(obj->getUserIndex());
-                const Slot& s = impl->slots[index];
-                if (s.trigger && !includeTriggers) return;
-                if (!impl->Overlaps(*q, s, obj)) return;
-                results[count++] = impl->IdOf(index);
+        const bool includeTriggers = triggers == TriggerQuery::Include;
+        const float lox = aabbMin.x(), loy = aabbMin.y(), loz = aabbMin.z();
+        const float hix = aabbMax.x(), hiy = aabbMax.y(), hiz = aabbMax.z();
+        int count = 0;
+#if defined(__SSE2__)
+        const __m128 vlox = _mm_set1_ps(lox), vloy = _mm_set1_ps(loy), vloz = _mm_set1_ps(loz);
+        const __m128 vhix = _mm_set1_ps(hix), vhiy = _mm_set1_ps(hiy), vhiz = _mm_set1_ps(hiz);
+#endif
+        for (uint32_t bits = layerMask; bits != 0; bits &= bits - 1) {
+            const LayerPack& pack = packed[size_t(std::countr_zero(bits))];
+            for (size_t block = 0; block < pack.blocks.size(); ++block) {
+                // The tree walk's box test (btDbvt's Intersect) on the same leaf boxes, four at a
+                // time, then the exact test for each box met, in order.
+                const auto& v = pack.blocks[block].v;
+#if defined(__SSE2__)
+                __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(v[0]), vhix), _mm_cmpge_ps(_mm_load_ps(v[3]), vlox));
+                in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(v[2]), vhiz), _mm_cmpge_ps(_mm_load_ps(v[5]), vloz)));
+                in = _mm_and_ps(in, _mm_and_ps(_mm_cmple_ps(_mm_load_ps(v[1]), vhiy), _mm_cmpge_ps(_mm_load_ps(v[4]), vloy)));
+                unsigned met = unsigned(_mm_movemask_ps(in));
+#else
+                unsigned met = 0;
+                for (int lane = 0; lane < 4; ++lane)
+                    if (v[0][lane] <= hix && v[3][lane] >= lox && v[2][lane] <= hiz && v[5][lane] >= loz &&
+                        v[1][lane] <= hiy && v[4][lane] >= loy)
+                        met |= 1u << lane;
+#endif
+                for (; met != 0; met &= met - 1) {
+                    const Packed& e = pack.entries[block * 4 + size_t(std::countr_zero(met))];
+                    if (e.trigger && !includeTriggers) continue;
+                    if (!Overlaps(q, e)) continue;
+                    results[count++] = {e.index, e.generation};
+                    if (count == capacity) return count;
+                }
             }
-        } collector;
-        collector.impl = this;
-        collector.q = &q;
-        collector.results = results;
-        collector.capacity = capacity;
-        collector.mask = layerMask;
-        collector.includeTriggers = triggers == TriggerQuery::Include;
-        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        for (int i = 0; i < ArenaBroadphase::kTreeCount; ++i) {
-            btDbvt& tree = broadphase.Tree(i);
-            tree.collideTVNoStackAlloc(tree.m_root, volume, nodeStack, collector);
         }
-        return collector.count;
+        return count;
     }
 
     // --- casts ---
