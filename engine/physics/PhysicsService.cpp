@@ -26,6 +26,14 @@ bool SameShape(const ColliderDef& a, const ColliderDef& b) {
            a.halfExtents == b.halfExtents && a.center == b.center && a.shapeRotation == b.shapeRotation;
 }
 
+// Asks for a component's first two cache lines ahead of use (its enabled state sits in the
+// second): the colliders a sync visits lie all over memory.
+void PrefetchComponent(const Component* c) {
+    const char* first = reinterpret_cast<const char*>(c);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 64);
+}
+
 Collider* ResolveUserData(uint64_t data) {
     auto* c = dynamic_cast<Collider*>(Object::Resolve(UnpackId(data)));
     return c && !BeingDestroyed(c) ? c : nullptr;
@@ -188,18 +196,28 @@ void PhysicsService::Sync(bool force) {
     Transform::TakeMoved(moved_);
     if (force || dirty_) {
         for (size_t i = 0; i < colliders_.size(); ++i) {
+            if (i + 8 < colliders_.size()) PrefetchComponent(colliders_[i + 8]);
             Collider* c = colliders_[i];
             if (c->IsActiveAndEnabled()) SyncOne(c);
         }
         dirty_ = false;
         return;
     }
-    // Only the colliders of objects that moved (or changed layer) since the last sync.
-    for (Transform* t : moved_)
-        for (Component* w : t->Watchers()) {
+    // Only the colliders of objects that moved (or changed layer) since the last sync. The moved
+    // objects are spread over memory: their watcher lists are asked for eight ahead and their
+    // first collider four ahead, so each one's reads no longer wait on memory one by one.
+    const size_t n = moved_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(&moved_[i + 8]->Watchers());
+        if (i + 4 < n) {
+            const std::vector<Component*>& ahead = moved_[i + 4]->Watchers();
+            if (!ahead.empty()) PrefetchComponent(ahead.front());
+        }
+        for (Component* w : moved_[i]->Watchers()) {
             auto* c = static_cast<Collider*>(w);
             if (c->IsActiveAndEnabled()) SyncOne(c);
         }
+    }
 }
 
 void PhysicsService::Step() {
