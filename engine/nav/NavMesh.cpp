@@ -110,6 +110,247 @@ struct NearestMemo {
     Vector3 nearest;
 };
 
+
+// Answers, without walking the mesh, the flat moves whose walk provably reaches their end: a move
+// that starts inside a polygon and ends inside it, or crosses shared edges from polygon to
+// neighbour and ends inside the last. "Inside" is with kMargin to spare on every side, so the mesh's own float
+// sums (its start look and its walk) cannot come out otherwise:
+// - the start look finds the start's polygon with the start's own x and z: the start lies under
+//   that polygon within the climb of every height of its surface, and at least kMargin from every
+//   other polygon (of any area, on any floor), which the look therefore ranks after it;
+// - the walk leaves each polygon through a shared edge at a point kMargin or more from the lines
+//   of the other edges of both polygons, so no other edge is taken for it, and the end lies
+//   inside the last polygon, so the walk stops there having reached the end.
+// Polygons are looked up through square cells, each listing the polygons whose bounds come
+// within kMargin of it.
+class InteriorIndex {
+public:
+    static constexpr double kMargin = 0.01;
+    static constexpr double kCellSize = 1.0;
+    static constexpr size_t kMaxCells = size_t(1) << 20;
+    // Shared edges a move may cross before it is left to the walk.
+    static constexpr int kMaxCrossings = 8;
+
+    void Build(const dtNavMesh& mesh, float agentHeight) {
+        *this = InteriorIndex{};
+        float climb = FLT_MAX;
+        for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
+            const dtMeshTile* tile = mesh.getTile(ti);
+            if (!tile || !tile->header) continue;
+            climb = std::min(climb, tile->header->walkableClimb);
+            const int base = int(polygons_.size());
+            for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+                const dtPoly& poly = tile->polys[pi];
+                Polygon record;
+                record.flags = poly.flags;
+                record.firstEdge = uint32_t(edges_.size());
+                record.lowest = FLT_MAX;
+                record.highest = -FLT_MAX;
+                std::array<double, 2> points[DT_VERTS_PER_POLYGON];
+                const int count = poly.vertCount;
+                for (int v = 0; v < count; ++v) {
+                    const float* at = &tile->verts[size_t(poly.verts[v]) * 3];
+                    points[v] = {double(at[0]), double(at[2])};
+                    record.lowest = std::min(record.lowest, at[1]);
+                    record.highest = std::max(record.highest, at[1]);
+                    record.minX = std::min(record.minX, points[v][0]), record.maxX = std::max(record.maxX, points[v][0]);
+                    record.minZ = std::min(record.minZ, points[v][1]), record.maxZ = std::max(record.maxZ, points[v][1]);
+                }
+                if (poly.getType() == DT_POLYTYPE_GROUND && tile->detailMeshes) {
+                    const dtPolyDetail& detail = tile->detailMeshes[pi];
+                    for (unsigned v = 0; v < detail.vertCount; ++v) {
+                        const float y = tile->detailVerts[size_t(detail.vertBase + v) * 3 + 1];
+                        record.lowest = std::min(record.lowest, y);
+                        record.highest = std::max(record.highest, y);
+                    }
+                }
+                double area = 0;
+                for (int i = 0, j = count - 1; i < count; j = i++)
+                    area += points[j][0] * points[i][1] - points[i][0] * points[j][1];
+                // Detour keeps its ground polygons convex; the winding is read from the area's sign.
+                record.convex = poly.getType() == DT_POLYTYPE_GROUND && count >= 3 && std::fabs(area) > 1e-9;
+                if (record.convex) {
+                    const double sign = area > 0 ? 1 : -1;
+                    for (int i = 0, j = count - 1; i < count; j = i++) {
+                        const auto& a = points[j];
+                        const auto& b = points[i];
+                        const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+                        Edge edge;
+                        if (length > 0) {
+                            // Signed distance from the edge's line, positive inside.
+                            edge.nx = -sign * (b[1] - a[1]) / length;
+                            edge.nz = sign * (b[0] - a[0]) / length;
+                            edge.offset = edge.nx * a[0] + edge.nz * a[1];
+                        } else {
+                            edge.nx = edge.nz = edge.offset = 0;  // no line: every point is on it
+                        }
+                        // Detour's edge j runs from vertex j to vertex j + 1.
+                        const unsigned short neighbour = poly.neis[j];
+                        edge.neighbour = neighbour != 0 && !(neighbour & DT_EXT_LINK) ? base + int(neighbour) - 1 : -1;
+                        edges_.push_back(edge);
+                    }
+                }
+                record.edgeCount = uint8_t(edges_.size() - record.firstEdge);
+                polygons_.push_back(record);
+            }
+        }
+        // The start look's narrow box is as high as the agent: it must reach a surface the
+        // climb reaches.
+        if (polygons_.empty() || !(climb < agentHeight)) {
+            *this = InteriorIndex{};
+            return;
+        }
+        climb_ = climb;
+        double minX = DBL_MAX, maxX = -DBL_MAX, minZ = DBL_MAX, maxZ = -DBL_MAX;
+        for (const Polygon& p : polygons_) {
+            minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
+            minZ = std::min(minZ, p.minZ), maxZ = std::max(maxZ, p.maxZ);
+        }
+        cellSize_ = kCellSize;
+        for (;;) {
+            columns_ = int(std::ceil((maxX - minX) / cellSize_)) + 1;
+            rows_ = int(std::ceil((maxZ - minZ) / cellSize_)) + 1;
+            if (size_t(columns_) * size_t(rows_) <= kMaxCells) break;
+            cellSize_ *= 2;
+        }
+        originX_ = minX;
+        originZ_ = minZ;
+        const size_t cells = size_t(columns_) * size_t(rows_);
+        std::vector<std::vector<int32_t>> lists(cells);
+        for (size_t i = 0; i < polygons_.size(); ++i) {
+            const Polygon& p = polygons_[i];
+            const int c0 = std::max(0, int(std::floor((p.minX - kMargin - originX_) / cellSize_)));
+            const int c1 = std::min(columns_ - 1, int(std::floor((p.maxX + kMargin - originX_) / cellSize_)));
+            const int r0 = std::max(0, int(std::floor((p.minZ - kMargin - originZ_) / cellSize_)));
+            const int r1 = std::min(rows_ - 1, int(std::floor((p.maxZ + kMargin - originZ_) / cellSize_)));
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) lists[size_t(r) * size_t(columns_) + size_t(c)].push_back(int32_t(i));
+        }
+        cellStart_.assign(cells + 1, 0);
+        for (size_t c = 0; c < cells; ++c) {
+            cellStart_[c + 1] = cellStart_[c] + uint32_t(lists[c].size());
+            cellPolygons_.insert(cellPolygons_.end(), lists[c].begin(), lists[c].end());
+        }
+    }
+
+    // True when the walk of a flat move from `from` to `to` over polygons of the flags provably
+    // reaches `to` (see the class comment); false when unsure.
+    bool Reaches(Vector3 from, Vector3 to, uint16_t flags) const {
+        const int32_t start = PolygonUnder(from);
+        if (start < 0) return false;
+        const Polygon& first = polygons_[size_t(start)];
+        if (!(first.flags & flags)) return false;
+        // Within the climb of every height of the surface, a little to spare for rounding.
+        const float reach = climb_ - 1e-3f;
+        if (!(from.y >= first.highest - reach && from.y <= first.lowest + reach)) return false;
+        const double ex = to.x, ez = to.z;
+        if (!std::isfinite(ex) || !std::isfinite(ez)) return false;
+        const double fx = from.x, fz = from.z, dx = ex - fx, dz = ez - fz;
+        int32_t current = start, previous = -1;
+        for (int crossed = 0;; ++crossed) {
+            const Polygon& here = polygons_[size_t(current)];
+            if (Inside(here, ex, ez, -1)) return true;
+            if (crossed == kMaxCrossings) return false;
+            // The edge the move leaves through: the first whose line it crosses going out (the
+            // walk measures every polygon's crossings along the whole move from its start).
+            int exit = -1;
+            double leaving = DBL_MAX;
+            for (uint32_t k = here.firstEdge; k < here.firstEdge + here.edgeCount; ++k) {
+                const Edge& edge = edges_[k];
+                const double towards = edge.nx * dx + edge.nz * dz;  // change of the distance over the move
+                if (towards >= 0) continue;
+                const double s = (edge.offset - edge.nx * fx - edge.nz * fz) / towards;
+                if (s < leaving) leaving = s, exit = int(k);
+            }
+            if (exit < 0) return false;
+            const int32_t next = edges_[size_t(exit)].neighbour;
+            if (next < 0 || next == previous) return false;
+            const Polygon& there = polygons_[size_t(next)];
+            if (!(there.flags & flags)) return false;
+            const double cx = fx + dx * leaving, cz = fz + dz * leaving;
+            // The crossing is clear of the lines of every other edge of this polygon...
+            if (!Inside(here, cx, cz, exit)) return false;
+            // ...and of the next one's, but for its side of the shared edge (the one the
+            // crossing lies on).
+            int onLine = 0;
+            for (uint32_t k = there.firstEdge; k < there.firstEdge + there.edgeCount; ++k) {
+                const Edge& edge = edges_[k];
+                const double d = edge.nx * cx + edge.nz * cz - edge.offset;
+                if (d >= kMargin) continue;
+                if (std::fabs(d) > 1e-4 || edge.neighbour != current) return false;
+                ++onLine;
+            }
+            if (onLine != 1) return false;
+            previous = current;
+            current = next;
+        }
+    }
+
+private:
+    struct Edge {
+        double nx = 0, nz = 0, offset = 0;
+        int32_t neighbour = -1;  // the polygon across, for an edge inside the tile, else -1
+    };
+    struct Polygon {
+        uint16_t flags = 0;
+        bool convex = false;
+        uint8_t edgeCount = 0;
+        uint32_t firstEdge = 0;
+        float lowest = 0, highest = 0;  // the surface's height range (detail vertices included)
+        double minX = DBL_MAX, maxX = -DBL_MAX, minZ = DBL_MAX, maxZ = -DBL_MAX;
+    };
+
+    // Whether x, z lies at least kMargin inside every edge's line of the polygon but `skip`.
+    bool Inside(const Polygon& p, double x, double z, int skip) const {
+        if (!p.convex) return false;
+        for (uint32_t k = p.firstEdge; k < p.firstEdge + p.edgeCount; ++k) {
+            if (int(k) == skip) continue;
+            const Edge& edge = edges_[k];
+            if (edge.nx * x + edge.nz * z - edge.offset < kMargin) return false;
+        }
+        return true;
+    }
+
+    // The polygon that holds the point at least kMargin inside while every other polygon near
+    // is at least kMargin away from it; -1 when there is none.
+    int32_t PolygonUnder(Vector3 point) const {
+        if (cellStart_.empty()) return -1;
+        const double x = point.x, z = point.z;
+        const double u = (x - originX_) / cellSize_, v = (z - originZ_) / cellSize_;
+        // Written so that NaN and infinite coordinates fall outside.
+        if (!(u >= 0 && u < double(columns_) && v >= 0 && v < double(rows_))) return -1;
+        const size_t cell = size_t(v) * size_t(columns_) + size_t(u);
+        int32_t found = -1;
+        for (uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+            const int32_t index = cellPolygons_[i];
+            const Polygon& p = polygons_[size_t(index)];
+            if (x < p.minX - kMargin || x > p.maxX + kMargin || z < p.minZ - kMargin || z > p.maxZ + kMargin) continue;
+            if (!p.convex) return -1;
+            if (Inside(p, x, z, -1)) {
+                if (found >= 0) return -1;
+                found = index;
+                continue;
+            }
+            // Not inside: it must be kMargin away, outside one edge's line by that much.
+            bool away = false;
+            for (uint32_t k = p.firstEdge; k < p.firstEdge + p.edgeCount && !away; ++k) {
+                const Edge& edge = edges_[k];
+                away = edge.nx * x + edge.nz * z - edge.offset <= -kMargin;
+            }
+            if (!away) return -1;
+        }
+        return found;
+    }
+
+    std::vector<Polygon> polygons_;
+    std::vector<Edge> edges_;
+    std::vector<uint32_t> cellStart_;
+    std::vector<int32_t> cellPolygons_;
+    double originX_ = 0, originZ_ = 0, cellSize_ = kCellSize;
+    float climb_ = 0;
+    int columns_ = 0, rows_ = 0;
+};
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -122,6 +363,7 @@ struct NavMesh::Impl {
     mutable uint16_t lastFlags = 0;
     mutable bool lastValid = false;
     mutable int64_t searches = 0;
+    InteriorIndex interior;
 
     ~Impl() {
         dtFreeNavMeshQuery(query);
@@ -383,6 +625,7 @@ bool NavMesh::Build(const NavMeshSource& src, const NavMeshBuildSettings& s, std
     next->query = dtAllocNavMeshQuery();
     if (!next->query || dtStatusFailed(next->query->init(next->mesh, kQueryNodes)))
         return Fail(sceneName, "mesh queries could not be initialised");
+    next->interior.Build(*next->mesh, s.agentHeight);
     impl = std::move(next);
     return true;
 }
@@ -438,6 +681,7 @@ bool NavMesh::Load(const std::string& path, std::string_view sceneName) {
     next->query = dtAllocNavMeshQuery();
     if (!next->query || dtStatusFailed(next->query->init(next->mesh, kQueryNodes)))
         return Fail(sceneName, "mesh queries could not be initialised");
+    next->interior.Build(*next->mesh, loaded.agentHeight);
     settings = loaded;
     impl = std::move(next);
     return true;
@@ -518,7 +762,19 @@ bool NavMesh::WalkRay(Vector3 from, Vector3 to, int areaMask, Vector3& start, Ve
     return true;
 }
 
+bool NavMesh::ProvablyReaches(Vector3 from, Vector3 to, int areaMask) const {
+    if (!impl) return false;
+    const uint16_t flags = IncludeFlags(areaMask);
+    return flags != 0 && impl->interior.Reaches(from, to, flags);
+}
+
 bool NavMesh::RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop) const {
+    // A knock-back in the open (most of them) is one whose walk provably reaches `to`: the walk is
+    // not taken.
+    if (ProvablyReaches(from, to, areaMask)) {
+        stop = to;
+        return false;
+    }
     Vector3 start, normal;
     bool stopped = false;
     uint32_t last = 0;

@@ -124,6 +124,14 @@ public:
     // same x and z, the stop's height left as the ray's (not looked up on the polygon), and no
     // normal, distance or area.
     bool RaycastFlat(Vector3 from, Vector3 to, int areaMask, Vector3& stop) const;
+    // True when the walk of a flat move from `from` to `to` provably reaches `to`: the move starts
+    // inside the polygon the walk starts from (the one of the mask under `from`, within the
+    // climb) and crosses only shared edges, clear of their ends, into polygons of the mask, ending
+    // inside one, each with room to spare. False when unsure (near an edge's end, a wall, a
+    // stacked floor or the mask's border, off the mesh). RaycastFlat answers such moves without
+    // walking. Cost: a cell read and the polygons' edges along the move, from tables made with
+    // the mesh.
+    bool ProvablyReaches(Vector3 from, Vector3 to, int areaMask) const;
     // Computes the route from `from` to `to` into path. True when a route was found (complete,
     // or partial towards an unreachable destination); false when either end is not near the
     // mesh, and then path keeps what it held before.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavCrowd.h"
@@ -470,4 +471,62 @@ TEST(NavMeshRaycast, TheFlatRayStopsWhereTheFullRayStops) {
                     }
     EXPECT_GT(stopped, 100);
     EXPECT_GT(reached, 100);
+}
+
+TEST(NavMeshRaycast, MovesAnsweredWithoutAWalkReachTheirEnd) {
+    // The moves the mesh answers without walking (ProvablyReaches, which RaycastFlat takes as
+    // reached) must be moves the full ray reaches the end of, for every mask, start height and
+    // length: starts swept over the floor and bunched round the wall, the inner area's edge, the
+    // floor's edge, a platform stacked over the floor and a low step within the climb; heights
+    // round the climb; steps from none to long ones crossing several polygons. A mesh loaded from
+    // a file answers alike.
+    NavMeshSource src = ArenaSource();
+    src.AddRectangle({-9, 3, -9}, {6, 6}, kOuter);        // a platform over the floor's corner
+    src.AddRectangle({10, 0.3f, -10}, {4, 4}, kOuter);    // a step the climb reaches
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(src, DefaultNavMeshBuildSettings(), "Arena"));
+    const std::string file = std::string(ARENA_TEST_BINARY_DIR) + "/interior.navmesh";
+    ASSERT_TRUE(mesh.Save(file));
+    NavMesh loaded;
+    ASSERT_TRUE(loaded.Load(file, "Arena"));
+    std::remove(file.c_str());
+
+    std::vector<float> lines;  // the x (and z) of the starts: a sweep, then bands round the edges
+    for (float v = -16.5f; v <= 16.5f; v += 0.61f) lines.push_back(v);
+    for (const float edge : {-15.0f, -12.0f, -6.0f, -5.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 12.0f, 15.0f})
+        for (const float off : {-0.3f, -0.02f, -0.011f, -0.009f, 0.0f, 0.009f, 0.011f, 0.02f, 0.3f})
+            lines.push_back(edge + off);
+    const Vector3 steps[] = {{0, 0, 0},      {0.004f, 0, 0}, {1.5f, 0, 0.7f}, {-2.2f, 0, 1.1f},
+                             {0.3f, 0, -3.4f}, {6, 0, 4},      {-9, 0, -0.5f}};
+    int answered = 0, crossing = 0, walkedToTheEnd = 0, stopped = 0;
+    for (const int mask : {kInnerMask, kBothMask, kOuterMask})
+        for (const float y : {-0.5f, 0.0f, 0.39f, 0.45f, 0.7f, 3.0f, 3.38f, 3.5f})
+            for (size_t i = 0; i < lines.size(); i += (y == 0.0f ? 1 : 3))
+                for (size_t j = 0; j < lines.size(); j += (y == 0.0f ? 1 : 3))
+                    for (const Vector3& step : steps) {
+                        const Vector3 from{lines[i], y, lines[j]}, to = from + step;
+                        const bool inside = mesh.ProvablyReaches(from, to, mask);
+                        ASSERT_EQ(loaded.ProvablyReaches(from, to, mask), inside);
+                        NavHit hit;
+                        const bool full = mesh.Raycast(from, to, mask, hit);
+                        Vector3 stop;
+                        ASSERT_EQ(mesh.RaycastFlat(from, to, mask, stop), full) << from.x << " " << y << " " << from.z;
+                        ASSERT_EQ(stop.x, hit.position.x) << from.x << " " << y << " " << from.z;
+                        ASSERT_EQ(stop.z, hit.position.z) << from.x << " " << y << " " << from.z;
+                        if (inside) {
+                            ASSERT_FALSE(full) << from.x << " " << y << " " << from.z << " mask " << mask;
+                            ++answered;
+                            Vector3 near;
+                            if (mesh.NearestPolygon(from, mask, near) != mesh.NearestPolygon(to, mask, near)) ++crossing;
+                        } else if (full) {
+                            ++stopped;
+                        } else {
+                            ++walkedToTheEnd;
+                        }
+                    }
+    // Each kind was met: answered in one polygon and across several, walked and stopped.
+    EXPECT_GT(answered, 100000);
+    EXPECT_GT(crossing, 20000);
+    EXPECT_GT(walkedToTheEnd, 10000);
+    EXPECT_GT(stopped, 100000);
 }
