@@ -128,7 +128,15 @@ engine::Vector3 CharacterMotor::PushBackTarget(engine::Vector3 pusherPos, float 
     // taking its height sank the hero into the floor at the arena's edge. So only its x and z
     // are taken, and the ray does not look the height up.
     engine::Vector3 stop;
-    if (engine::Navigation::RaycastFlat(own, target, navMeshAreaMask, stop)) target = stop;
+    // The run's mesh, kept once found: a blade ring knocks back dozens of characters in one step
+    // and looking the navigation service up among the run's services cost as much as a ray that
+    // stays in the open. The mesh lives as long as the run, which outlives its characters.
+    if (!navMesh_) navMesh_ = engine::Navigation::CurrentMesh();
+    if (!navMesh_) {
+        target = own;  // no navigation: the ray stops at once
+    } else if (navMesh_->RaycastFlat(own, target, navMeshAreaMask, stop)) {
+        target = stop;
+    }
     target.y = own.y;
     return target;
 }

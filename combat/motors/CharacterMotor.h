@@ -22,6 +22,10 @@
 #include "kit/tween/QTweenPlayer.h"
 #include "kit/tween/QTweens.h"
 
+namespace engine {
+class NavMesh;
+}
+
 namespace NorvoKit {
 
 class Healthy;
@@ -112,6 +116,8 @@ private:
     QTweeners::QTweenPlayer* PushBackHost();
 
     engine::Handle<QTweeners::QTweenPlayer> pushBackHost_;
+    // The run's navigation mesh the knock-backs are clipped to, once there is one.
+    mutable const engine::NavMesh* navMesh_ = nullptr;
     // The knock-back tween has its writer and the motor's listener (set by the first knock-back
     // on the current host), so later ones replay it in place.
     bool pushBackReplayable_ = false;
