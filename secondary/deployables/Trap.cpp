@@ -1,5 +1,7 @@
 #include "secondary/deployables/Trap.h"
 
+#include <algorithm>
+
 #include "combat/health/HealthyTarget.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -166,14 +168,28 @@ void ExplosiveTrap::OnExplode() {
     GoBack();
 }
 
+void ElectricTrap::Awake() {
+    Trap::Awake();
+    // A burst shocks at most one enemy per collider it reaches.
+    shaken_.reserve(kMaxColliders);
+}
+
 void ElectricTrap::OnEnable() {
     // A trap from the pool starts with no shocks of a former life.
     ShockedEnemiesCount = 0;
-    // Each enemy its burst reaches is shaken by a routine of its own, beside the trap's three:
-    // room for them all, so that the trap's first large burst allocates nothing.
-    if (engine::RoutineScheduler* routines = engine::RoutineScheduler::Current())
-        routines->Reserve(this, kMaxColliders + 4);
+    shaken_.clear();
+    shakingEnum_ = {};
+    bursting_ = false;
+    // Room for the trap's routines (unfolding, trigger checks, the burst's wait, the shakes), so
+    // that its first life allocates nothing for them.
+    if (engine::RoutineScheduler* routines = engine::RoutineScheduler::Current()) routines->Reserve(this, 4);
     Trap::OnEnable();
+}
+
+void ElectricTrap::OnDisable() {
+    Trap::OnDisable();
+    // The shaking routine ends with the trap.
+    shakingEnum_ = {};
 }
 
 void ElectricTrap::SetTrapSpawner(TrapSpawner* spawner) {
@@ -199,6 +215,9 @@ void ElectricTrap::OnExplode() {
     const int damage = Damage(damageSF.Get());
     NorvoKit::ScriptableFloat* ownDuration = electricShockDurationSF.Get();
     const float duration = (ownDuration ? ownDuration->GetValue() : 0.0f) + DataStat(trapSpawner.Get(), "Duration");
+    // Every shock of the burst lasts the same: they all end together.
+    shockEnd_ = engine::Time::TimeSinceStart() + duration;
+    bursting_ = true;
     for (int i = 0; i < found; ++i) {
         engine::Collider* collider = explosionAffectedColliders[static_cast<size_t>(i)];
         Enemy* enemy = collider ? EnemiesTracker::EnemyOf(collider->GetGameObject()) : nullptr;
@@ -220,52 +239,66 @@ void ElectricTrap::OnExplode() {
                 enemy->Freeze(kElectricTrapFreeze);
             }
             spawner->ShockingEnemiesEnumDic[enemy->Id()] = record;
-            // The shock is stored after it starts, in the record as it then stands: a shock that
-            // ends at once has already taken its record away.
-            const engine::RoutineHandle shock = StartRoutine(Shock(record.enemy, duration));
-            if (auto it = spawner->ShockingEnemiesEnumDic.find(enemy->Id()); it != spawner->ShockingEnemiesEnumDic.end())
-                it->second.routine = shock;
+            StartShock(enemy);
         }
         {
             SecondaryWeaponMeterDamage metered;
             health->TakeDamage(damage, false, false);
         }
     }
+    bursting_ = false;
     if (ShockedEnemiesCount == 0) Finish();
 }
 
-engine::Routine ElectricTrap::Shock(engine::Handle<Enemy> enemy, float duration) {
-    if (ElectricTrapSpawner* spawner = electricSpawner.Get(); spawner && enemy.Get()) {
-        if (spawner->spawnedShockVFXDic.find(enemy.Id()) == spawner->spawnedShockVFXDic.end()) {
-            engine::Handle<engine::ParticleSystem> effect = spawner->shockVFXPool.RequestUnit(nullptr, true, false);
-            if (engine::ParticleSystem* ps = effect.Get()) {
-                HealthyTarget* health = enemy->GetHealthyTarget();
-                engine::Transform* anchor = health && health->damageTarget.Get() ? health->damageTarget.Get() : enemy->GetTransform();
-                ps->GetTransform()->SetParent(anchor, false);
-                ps->GetTransform()->SetLocalPosition(Vector3::Zero());
-                ps->Play();
-                spawner->spawnedShockVFXDic[enemy.Id()] = effect;
-            }
+void ElectricTrap::StartShock(Enemy* enemy) {
+    ElectricTrapSpawner* spawner = electricSpawner.Get();
+    if (spawner && spawner->spawnedShockVFXDic.find(enemy->Id()) == spawner->spawnedShockVFXDic.end()) {
+        engine::Handle<engine::ParticleSystem> effect = spawner->shockVFXPool.RequestUnit(nullptr, true, false);
+        if (engine::ParticleSystem* ps = effect.Get()) {
+            HealthyTarget* health = enemy->GetHealthyTarget();
+            engine::Transform* anchor = health && health->damageTarget.Get() ? health->damageTarget.Get() : enemy->GetTransform();
+            ps->GetTransform()->SetParent(anchor, false);
+            ps->GetTransform()->SetLocalPosition(Vector3::Zero());
+            ps->Play();
+            spawner->spawnedShockVFXDic[enemy->Id()] = effect;
         }
     }
-    const float end = engine::Time::TimeSinceStart() + duration;
-    while (engine::Time::TimeSinceStart() < end) {
-        if (Enemy* e = enemy.Get())
-            if (engine::Animator* animator = e->GetAnimator()) {
-                engine::Transform* t = animator->GetTransform();
-                // The tilt keeps the y of the current rotation's quaternion, read as degrees.
-                const float q = t->LocalRotation().y;
-                t->SetLocalRotation(engine::Quaternion::Euler(shakeRotZRange.Evaluate(engine::Random::Value()), q,
-                                                              shakeRotZRange.Evaluate(engine::Random::Value())));
-            }
+    if (!(engine::Time::TimeSinceStart() < shockEnd_)) {
+        EndShock(enemy);
+        return;
+    }
+    ShakeOnce(enemy);
+    shaken_.emplace_back(enemy);
+    // The routine starts with the first shock and shakes from the next frame on.
+    if (!shakingEnum_.IsValid()) shakingEnum_ = StartRoutine(Shaking());
+}
+
+void ElectricTrap::ShakeOnce(Enemy* enemy) {
+    engine::Animator* animator = enemy->GetAnimator();
+    if (!animator) return;
+    engine::Transform* t = animator->GetTransform();
+    // The tilt keeps the y of the current rotation's quaternion, read as degrees.
+    const float q = t->LocalRotation().y;
+    t->SetLocalRotation(engine::Quaternion::Euler(shakeRotZRange.Evaluate(engine::Random::Value()), q,
+                                                  shakeRotZRange.Evaluate(engine::Random::Value())));
+}
+
+engine::Routine ElectricTrap::Shaking() {
+    while (true) {
         co_await engine::NextFrame{};
+        if (!(engine::Time::TimeSinceStart() < shockEnd_)) break;
+        SecondaryWeaponMeterScope scope;
+        for (const engine::Handle<Enemy>& shaken : shaken_)
+            if (Enemy* e = shaken.Get()) ShakeOnce(e);
     }
-    if (Enemy* e = enemy.Get()) {
-        if (ElectricTrapSpawner* spawner = electricSpawner.Get()) {
-            auto it = spawner->ShockingEnemiesEnumDic.find(e->Id());
-            if (it != spawner->ShockingEnemiesEnumDic.end()) it->second.routine = {};  // this routine is ending
-        }
-        EndShock(e);
+    shakingEnum_ = {};
+    SecondaryWeaponMeterScope scope;
+    // The shocks end in the order they began. The last one sends the trap back, which empties the
+    // list; an enemy gone from the world keeps its record, as its shock can no longer end.
+    while (!shaken_.empty()) {
+        const engine::Handle<Enemy> shaken = shaken_.front();
+        shaken_.erase(shaken_.begin());
+        if (Enemy* e = shaken.Get()) EndShock(e);
     }
 }
 
@@ -277,7 +310,7 @@ void ElectricTrap::EndShock(Enemy* enemy) {
     if (it == spawner->ShockingEnemiesEnumDic.end() || it->second.trap.Get() != this) return;
     ElectricTrapSpawner::Shocking record = it->second;
     spawner->ShockingEnemiesEnumDic.erase(it);
-    if (record.routine.IsValid()) StopRoutine(record.routine);
+    if (auto shaken = std::find(shaken_.begin(), shaken_.end(), record.enemy); shaken != shaken_.end()) shaken_.erase(shaken);
     if (NorvoKit::Healthy* health = record.health.Get()) health->OnDeath.RemoveListener(record.deathListener);
     --ShockedEnemiesCount;
     auto vfx = spawner->spawnedShockVFXDic.find(enemy->Id());
@@ -294,7 +327,7 @@ void ElectricTrap::EndShock(Enemy* enemy) {
         enemy->UnFreeze(kElectricTrapFreeze);
     }
     if (engine::Animator* animator = enemy->GetAnimator()) animator->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
-    if (ShockedEnemiesCount == 0) Finish();
+    if (ShockedEnemiesCount == 0 && !bursting_) Finish();
 }
 
 void ElectricTrap::OnShockedEnemyDied() {

@@ -7,11 +7,14 @@
 // The explosive trap damages every registered enemy in its burst (one hit per collider) and goes
 // back at once. The electric trap damages the enemies in its radius; those that survive are
 // frozen and shaken for the shock's duration (one shock per enemy across the spawner's traps), and
-// the trap, hidden, goes back when the last of its shocks ends. A trap that would burst while the
-// hero is dead goes back to its spawner without bursting, so its count slot is never kept for good.
+// the trap, hidden, goes back when the last of its shocks ends. One routine of the trap shakes all
+// its shocked enemies each frame, in the order they were shocked, and ends their shocks together.
+// A trap that would burst while the hero is dead goes back to its spawner without bursting, so its
+// count slot is never kept for good.
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -100,10 +103,14 @@ public:
     engine::Handle<ElectricTrapSpawner> electricSpawner;
     int ShockedEnemiesCount = 0;
 
+    void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void SetTrapSpawner(TrapSpawner* spawner) override;
     // Ends the shock of that enemy hosted here (its time is up or it died).
     void EndShock(Enemy* enemy);
+    // The enemies this trap is shaking, in the order they were shocked.
+    const std::vector<engine::Handle<Enemy>>& ShakenEnemies() const { return shaken_; }
 
 protected:
     void OnExplode() override;
@@ -111,6 +118,19 @@ protected:
 private:
     // Listener of a shocked enemy's death: ends the shocks of this trap's enemies that are dead.
     void OnShockedEnemyDied();
-    engine::Routine Shock(engine::Handle<Enemy> enemy, float duration);
+    // Puts the shock effect on the enemy and gives it its first shake, or ends its shock at once
+    // when the shock has no length.
+    void StartShock(Enemy* enemy);
+    // Tilts the enemy's body to a random angle of shakeRotZRange.
+    void ShakeOnce(Enemy* enemy);
+    // Shakes every shocked enemy each frame until the shocks' end, then ends them in order.
+    engine::Routine Shaking();
     void Finish();
+
+    std::vector<engine::Handle<Enemy>> shaken_;
+    float shockEnd_ = 0;
+    engine::RoutineHandle shakingEnum_;
+    // Set while a burst goes over its enemies: a shock ending meanwhile (one with no length, or an
+    // enemy killed by a later hit of the burst) leaves the trap's going back to the burst's close.
+    bool bursting_ = false;
 };

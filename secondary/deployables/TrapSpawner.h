@@ -43,7 +43,6 @@ public:
     struct Shocking {
         engine::Handle<ElectricTrap> trap;
         engine::Handle<Enemy> enemy;
-        engine::RoutineHandle routine;
         engine::Handle<NorvoKit::Healthy> health;
         engine::ListenerId deathListener = 0;
     };

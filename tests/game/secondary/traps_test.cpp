@@ -1,10 +1,13 @@
 // The trap weapons: the hold at the maximum count, an untriggered trap's expiry, what triggers a
 // trap, the explosive burst (one hit per collider), electric shocks (a survivor keeps the trap,
-// no enemy shocked twice, a burst that kills all finishes at once), a dead hero at the burst, and
-// the placement with and without the mesh in reach.
+// no enemy shocked twice, a burst that kills all finishes at once, the shakes and their end, shocks
+// with no length), a dead hero at the burst, and the placement with and without the mesh in reach.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/time/Time.h"
 #include "secondary/deployables/TrapSpawner.h"
 #include "tests/game/secondary/SecondaryFixture.h"
 
@@ -182,6 +185,88 @@ TEST_F(TrapsTest, AShockedEnemyDyingEndsItsShockAtOnce) {
     other->GetHealthyTarget()->TakeDamage(1000, false, false);
     EXPECT_EQ(t->ShockedEnemiesCount, 0);
     EXPECT_FALSE(t->GetGameObject()->ActiveSelf());
+}
+
+// The body a shock tilts.
+engine::Transform* Body(Enemy* e) { return e->GetAnimator()->GetTransform(); }
+bool Upright(Enemy* e) {
+    const engine::Quaternion r = Body(e)->LocalRotation();
+    return std::abs(r.x) < 1e-6f && std::abs(r.z) < 1e-6f;
+}
+
+TEST_F(TrapsTest, ShockedEnemiesAreShakenEveryFrameUntilTheirShocksEndTogether) {
+    auto* s = dynamic_cast<ElectricTrapSpawner*>(Open("ElectricTrap"));
+    auto* t = dynamic_cast<ElectricTrap*>(Place(s));
+    const Vector3 at = t->GetTransform()->Position();
+    Enemy* first = SpawnEnemy(at + Vector3(0.3f, 0, 0), 100);
+    Enemy* second = SpawnEnemy(at + Vector3(-0.3f, 0, 0), 100);
+    Enemy* dies = SpawnEnemy(at + Vector3(0, 0, 0.3f), 100);
+    ASSERT_TRUE(rt.RunUntil([&] { return s->IsShocking(first); }, 60));
+    const float burstAt = engine::Time::TimeSinceStart();
+    ASSERT_EQ(t->ShakenEnemies().size(), 3u);
+    // Shaken in the burst's frame already, each within the tilt range.
+    for (Enemy* e : {first, second, dies}) {
+        EXPECT_FALSE(Upright(e));
+        const Vector3 tilt = Body(e)->LocalRotation().EulerAngles();
+        for (float a : {tilt.x, tilt.z}) EXPECT_LE(std::abs(a > 180 ? a - 360 : a), 10.01f);
+    }
+    // One dies a few frames in: it stands up at once and is shaken no more.
+    rt.Frames(5);
+    dies->GetHealthyTarget()->TakeDamage(1000, false, false);
+    EXPECT_TRUE(Upright(dies));
+    EXPECT_EQ(t->ShakenEnemies().size(), 2u);
+    // The others get a new tilt every frame for the whole shock (1 + 1 s of game time), and both
+    // end in the first frame at or past it.
+    int frames = 0, changes = 0;
+    while (s->IsShocking(first)) {
+        ASSERT_LT(engine::Time::TimeSinceStart(), burstAt + 2);
+        const engine::Quaternion before = Body(first)->LocalRotation();
+        rt.Frames(1);
+        ++frames;
+        if (s->IsShocking(first)) {
+            changes += Body(first)->LocalRotation() == before ? 0 : 1;
+            EXPECT_TRUE(s->IsShocking(second));
+            EXPECT_FALSE(Upright(second));
+            EXPECT_TRUE(Upright(dies));
+        }
+        ASSERT_LT(frames, 200);
+    }
+    EXPECT_GE(engine::Time::TimeSinceStart(), burstAt + 2);
+    EXPECT_GE(changes, frames - 2);
+    EXPECT_FALSE(s->IsShocking(second));
+    for (Enemy* e : {first, second}) {
+        EXPECT_TRUE(Upright(e));
+        EXPECT_FALSE(e->IsFrozen());
+    }
+    EXPECT_TRUE(t->ShakenEnemies().empty());
+    EXPECT_FALSE(t->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(s->curTrapsCount, 0);
+    EXPECT_EQ(s->shockVFXPool.takenUnits.size(), 0u);
+}
+
+TEST_F(TrapsTest, ShocksWithNoLengthEndWithinTheBurstAndTheTrapGoesBackOnce) {
+    auto* s = dynamic_cast<ElectricTrapSpawner*>(Open("ElectricTrap"));
+    Saved("TrapShock")->allowNegativeValues = true;
+    Saved("TrapShock")->Set(-1);  // -1 + the data's 1 s
+    auto* t = dynamic_cast<ElectricTrap*>(Place(s));
+    const Vector3 at = t->GetTransform()->Position();
+    Enemy* a = SpawnEnemy(at + Vector3(0.3f, 0, 0), 100);
+    Enemy* b = SpawnEnemy(at + Vector3(-0.3f, 0, 0), 100);
+    int exploded = 0;
+    t->OnExploded.AddListener([&] { ++exploded; });
+    rt.Frames(1);  // their health is full once they start
+    ASSERT_TRUE(rt.RunUntil([&] { return Health(a) < 100; }, 60));
+    for (Enemy* e : {a, b}) {
+        EXPECT_EQ(Health(e), 90);
+        EXPECT_FALSE(e->IsFrozen());
+        EXPECT_FALSE(s->IsShocking(e));
+        EXPECT_TRUE(Upright(e));
+    }
+    EXPECT_EQ(exploded, 1);
+    EXPECT_EQ(t->ShockedEnemiesCount, 0);
+    EXPECT_FALSE(t->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(s->curTrapsCount, 0);
+    EXPECT_EQ(s->shockVFXPool.takenUnits.size(), 0u);
 }
 
 TEST_F(TrapsTest, ATrapLiesOnTheInnerMeshOrWhereTheHeroStandsWithoutOne) {
