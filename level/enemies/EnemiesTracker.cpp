@@ -70,6 +70,13 @@ void EnemiesTracker::UnregisterLiveEnemy(Enemy* enemy) {
     const engine::ObjectId id = enemy->Id();
     std::erase_if(spawnedUnits, [id](const engine::Handle<Enemy>& h) { return h.Id() == id; });
     if (auto it = unitsSqrDistances.find(id); it != unitsSqrDistances.end()) Drop(unitsSqrDistances, it);
+    // The enemy's scene object is mapped under its own id, as registered: found directly rather
+    // than by walking every entry (hundreds of scattered nodes, at every death).
+    if (const engine::GameObject* o = enemy->GetGameObject()) {
+        if (auto it = spawnedUnitEnemies.find(o->Id()); it != spawnedUnitEnemies.end() && it->second.Id() == id)
+            Drop(spawnedUnitEnemies, it);
+        return;
+    }
     for (auto it = spawnedUnitEnemies.begin(); it != spawnedUnitEnemies.end();) {
         auto next = std::next(it);
         if (it->second.Id() == id) Drop(spawnedUnitEnemies, it);
