@@ -172,6 +172,7 @@ void ElectricTrap::Awake() {
     Trap::Awake();
     // A burst shocks at most one enemy per collider it reaches.
     shaken_.reserve(kMaxColliders);
+    bodies_.reserve(kMaxColliders);
 }
 
 void ElectricTrap::OnEnable() {
@@ -274,9 +275,10 @@ void ElectricTrap::StartShock(Enemy* enemy) {
 }
 
 void ElectricTrap::ShakeOnce(Enemy* enemy) {
-    engine::Animator* animator = enemy->GetAnimator();
-    if (!animator) return;
-    engine::Transform* t = animator->GetTransform();
+    if (engine::Animator* animator = enemy->GetAnimator()) Shake(animator->GetTransform());
+}
+
+void ElectricTrap::Shake(engine::Transform* t) {
     // The tilt keeps the y of the current rotation's quaternion, read as degrees.
     const float q = t->LocalRotation().y;
     t->SetLocalRotation(engine::Quaternion::Euler(shakeRotZRange.Evaluate(engine::Random::Value()), q,
@@ -288,8 +290,14 @@ engine::Routine ElectricTrap::Shaking() {
         co_await engine::NextFrame{};
         if (!(engine::Time::TimeSinceStart() < shockEnd_)) break;
         SecondaryWeaponMeterScope scope;
+        // The bodies first, then the shakes, in the same order: finding one enemy's body does not
+        // wait on another's, so the reads of a few dozen enemies spread over the crowd's memory
+        // overlap.
+        bodies_.clear();
         for (const engine::Handle<Enemy>& shaken : shaken_)
-            if (Enemy* e = shaken.Get()) ShakeOnce(e);
+            if (Enemy* e = shaken.Get())
+                if (engine::Animator* animator = e->GetAnimator()) bodies_.push_back(animator->GetTransform());
+        for (engine::Transform* body : bodies_) Shake(body);
     }
     shakingEnum_ = {};
     SecondaryWeaponMeterScope scope;

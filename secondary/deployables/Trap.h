@@ -123,11 +123,13 @@ private:
     void StartShock(Enemy* enemy);
     // Tilts the enemy's body to a random angle of shakeRotZRange.
     void ShakeOnce(Enemy* enemy);
+    void Shake(engine::Transform* body);
     // Shakes every shocked enemy each frame until the shocks' end, then ends them in order.
     engine::Routine Shaking();
     void Finish();
 
     std::vector<engine::Handle<Enemy>> shaken_;
+    std::vector<engine::Transform*> bodies_;  // a frame's shaken bodies, found before the shakes
     float shockEnd_ = 0;
     engine::RoutineHandle shakingEnum_;
     // Set while a burst goes over its enemies: a shock ending meanwhile (one with no length, or an
