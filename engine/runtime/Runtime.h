@@ -12,8 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -75,8 +73,9 @@ public:
     // The run's service of type T, or null when none has been made yet.
     template <class T>
     T* FindService() const {
+        const void* key = ServiceKey<T>();
         for (auto& [type, service] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+            if (type == key) return static_cast<T*>(service.get());
         return nullptr;
     }
     // The run's service of type T, made on first use with T(Runtime&).
@@ -85,7 +84,7 @@ public:
         if (T* found = FindService<T>()) return *found;
         auto made = std::make_unique<T>(*this);
         T* raw = made.get();
-        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        services_.emplace_back(ServiceKey<T>(), std::move(made));
         return *raw;
     }
 
@@ -101,7 +100,15 @@ private:
 
     // A deque: hooks added while the phase runs leave the running ones where they are.
     std::deque<std::function<void()>> hooks_[static_cast<int>(FramePhase::Count)];
-    std::vector<std::pair<std::type_index, std::unique_ptr<RuntimeService>>> services_;
+    // Each service under its type's key: the address of a marker made once per type, compared as
+    // a pointer (hot paths find the physics or navigation service many times a frame, and type
+    // names compare by their text).
+    template <class T>
+    static const void* ServiceKey() {
+        static const char marker = 0;
+        return &marker;
+    }
+    std::vector<std::pair<const void*, std::unique_ptr<RuntimeService>>> services_;
     double fixedAccumulator_ = 0;
     int64_t framesRun_ = 0;
 };
