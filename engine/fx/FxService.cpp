@@ -49,18 +49,27 @@ void FxService::Registry<T>::DropDead() {
     for (size_t i = 0; i < items.size(); ++i) position[items[i].Id().index] = static_cast<uint32_t>(i + 1);
 }
 
-FxService::FxService(Runtime& runtime) {
+FxService::FxService(Runtime& runtime) : runtime_(&runtime) {
     runtime.AddFrameHook(FramePhase::AfterUpdate, [this] { Update(); });
+    last_ = this;
+}
+
+FxService::~FxService() {
+    if (last_ == this) last_ = nullptr;
 }
 
 FxService* FxService::Get() {
     Runtime* rt = Runtime::Current();
-    return rt ? &rt->GetService<FxService>() : nullptr;
+    if (!rt) return nullptr;
+    if (last_ && last_->runtime_ == rt) return last_;
+    return &rt->GetService<FxService>();
 }
 
 FxService* FxService::Find() {
     Runtime* rt = Runtime::Current();
-    return rt ? rt->FindService<FxService>() : nullptr;
+    if (!rt) return nullptr;
+    if (last_ && last_->runtime_ == rt) return last_;
+    return rt->FindService<FxService>();
 }
 
 void FxService::Add(ParticleSystem* system) { systems_.Add(system); }

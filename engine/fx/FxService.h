@@ -18,8 +18,11 @@ class TrailRenderer;
 class FxService : public RuntimeService {
 public:
     explicit FxService(Runtime& runtime);
+    ~FxService() override;
 
-    // The current run's service, made on first use; null without a runtime.
+    // The current run's service, made on first use; null without a runtime. Every effect asks
+    // for it when it is switched on or off (pooled effects by the hundred a frame): the last
+    // service made answers at once while its runtime is the current one.
     static FxService* Get();
     // The current run's service, or null when none has been made.
     static FxService* Find();
@@ -48,6 +51,9 @@ private:
         // Position in items of the entry for `id`'s slot (possibly a dead object's), or -1.
         long Find(ObjectId id) const;
     };
+    // The last service made and its runtime; cleared when it goes.
+    static inline FxService* last_ = nullptr;
+    Runtime* runtime_;
     Registry<ParticleSystem> systems_;
     Registry<TrailRenderer> trails_;
 };

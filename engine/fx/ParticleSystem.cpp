@@ -1,6 +1,8 @@
 #include "engine/fx/ParticleSystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SmallList.h"
@@ -15,6 +17,23 @@ namespace {
 
 uint64_t Pack(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 ObjectId Unpack(uint64_t v) { return ObjectId{static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v)}; }
+
+// Whether a component hears its object's particle system, answered once per component type: the
+// cross cast that tells walks the type's whole class tree, and every effect that plays out asks
+// it of each component of its object (a pooled burn's three, forty burns a flame tick).
+bool IsListener(const Component& c) {
+    struct Known {
+        const std::type_info* type;
+        bool listener;
+    };
+    static std::vector<Known> known;  // main thread only, as every component callback
+    const std::type_info* type = &typeid(c);
+    for (const Known& k : known)
+        if (k.type == type) return k.listener;
+    const bool listener = dynamic_cast<const ParticleSystemListener*>(&c) != nullptr;
+    known.push_back({type, listener});
+    return listener;
+}
 
 }  // namespace
 
@@ -90,8 +109,12 @@ int ParticleSystem::ParticleCount() const { return emitter_ ? emitter_->Particle
 
 void ParticleSystem::Simulate(float deltaTime) {
     if (!emitter_) return;
-    TakePose();
-    emitter_->Update(deltaTime);
+    // An effect that neither plays nor shows a particle has nothing to move, age or emit (a shock
+    // waiting in its trap, a spent muzzle flash): its pose is taken again when it plays or emits.
+    if (emitter_->IsPlaying() || emitter_->IsAlive()) {
+        TakePose();
+        emitter_->Update(deltaTime);
+    }
     Deliver();
 }
 
@@ -130,7 +153,7 @@ void ParticleSystem::Deliver() {
     Handle<ParticleSystem> self(this);
     SmallList<Handle<Component>, 8> listeners;
     for (auto& c : GetGameObject()->Components())
-        if (!c->IsDestroyed() && dynamic_cast<ParticleSystemListener*>(c.get())) listeners.push_back(Handle<Component>(c.get()));
+        if (!c->IsDestroyed() && IsListener(*c)) listeners.push_back(Handle<Component>(c.get()));
     auto each = [&](auto&& call) {
         for (const Handle<Component>& h : listeners)
             if (Component* c = h.Get()) call(*dynamic_cast<ParticleSystemListener*>(c));

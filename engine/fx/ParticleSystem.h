@@ -1,7 +1,8 @@
 #pragma once
 // ParticleSystem: a particle effect on a scene object (muzzle flashes, hit sparks, the freeze
 // burst), wrapping a ParticleEmitter. It plays when enabled if its effect says playOnAwake,
-// follows its object's position and rotation every frame, and tells the object's components
+// follows its object's position and rotation every frame while it plays or shows particles (and
+// takes them at once when it starts to play or emits), and tells the object's components
 // when it has stopped for good (the pools hand it back then), when particles enter trigger zones
 // and when they hit objects:
 //   - components of the object deriving from ParticleSystemListener get OnParticleSystemStopped,

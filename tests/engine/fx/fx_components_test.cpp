@@ -8,6 +8,7 @@
 #include "engine/data/Registry.h"
 #include "engine/data/Resources.h"
 #include "engine/fx/LineRenderer.h"
+#include "engine/fx/FxService.h"
 #include "engine/fx/MaterialColors.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/RenderSettings.h"
@@ -30,6 +31,13 @@ public:
     void OnParticleSystemStopped() override { ++stops; }
     void OnParticleTrigger() override { ++triggers; }
     void OnParticleCollision(GameObject* other) override { hits.push_back(other->Name()); }
+};
+
+// A listener by inheritance from one, and a component that hears nothing.
+class LateWatcher : public EffectWatcher {};
+class Bystander : public Component {
+public:
+    int calls = 0;
 };
 
 class FxScene : public ::testing::Test {
@@ -69,6 +77,8 @@ const char* kCamera = R"({"name": "Main Camera", "tag": "MainCamera", "position"
 }  // namespace
 
 ENGINE_REGISTER(EffectWatcher) { type.Name("Tests.EffectWatcher").Base<Component>(); }
+ENGINE_REGISTER(LateWatcher) { type.Name("Tests.LateWatcher").Base<EffectWatcher>(); }
+ENGINE_REGISTER(Bystander) { type.Name("Tests.Bystander").Base<Component>(); }
 
 TEST_F(FxScene, AOneShotEffectStopsOnceItsLastParticleIsGoneAndNotifies) {
     GameObject* puff = MakePuff();
@@ -279,5 +289,41 @@ TEST_F(FxScene, EffectsSwitchedOnOffAndReplacedAreEachSteppedOncePerFrame) {
         const ParticleEmitter* e = puffs[i]->GetComponent<ParticleSystem>()->Emitter();
         const float expected = i % 3 == 2 ? 3.0f : 1.0f;  // untouched ones have run three frames
         EXPECT_NEAR(e->Time() / (1.0f / 60.0f), expected, 0.1f) << "effect " << i;
+    }
+}
+
+TEST_F(FxScene, EachComponentHearsItsEffectByItsOwnType) {
+    // Which components hear an effect is settled once per type: a type that does not hear must
+    // not hide a later one that does, on the same object or another, nor a derived listener.
+    auto make = [&](const std::string& name, const std::string& components) {
+        return Make(name, R"({"name": ")" + name + R"(", "components": [
+            {"type": "Engine.ParticleSystem", "main": {"duration": 0.1, "looping": false, "rateOverTime": 0,
+             "startLifetime": 0.05, "bursts": [{"time": 0, "count": 1}]}})" + components + "]}");
+    };
+    GameObject* mixed = make("Mixed", R"(, {"type": "Tests.Bystander"}, {"type": "Tests.EffectWatcher"})");
+    GameObject* derived = make("Derived", R"(, {"type": "Tests.Bystander"}, {"type": "Tests.LateWatcher"})");
+    rt.Frames(30);
+    EXPECT_EQ(mixed->GetComponent<EffectWatcher>()->stops, 1);
+    EXPECT_EQ(derived->GetComponent<LateWatcher>()->stops, 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST(FxService, EachRunStepsItsEffectsWithItsOwnService) {
+    // Runs follow one another in one process (tests, benchmarks): every run's effects join that
+    // run's service, never a service of a run that has ended.
+    for (int run = 0; run < 3; ++run) {
+        test::TestRuntime rt;
+        EXPECT_EQ(FxService::Find(), nullptr) << "run " << run << ": none made yet";
+        rt.WriteResource("Puff.template.json", R"({"root": {"name": "Puff", "components": [{"type": "Engine.ParticleSystem",
+            "main": {"duration": 0.5, "looping": false, "rateOverTime": 0, "bursts": [{"time": 0, "count": 4}]}}]}})");
+        GameObject* puff = Instantiate(Resources::LoadTemplate("Puff"));
+        ASSERT_NE(puff, nullptr);
+        ASSERT_NE(FxService::Find(), nullptr);
+        EXPECT_EQ(FxService::Find(), rt.Rt().FindService<FxService>()) << "run " << run;
+        EXPECT_EQ(FxService::Get(), FxService::Find());
+        rt.Frames(1);
+        EXPECT_EQ(puff->GetComponent<ParticleSystem>()->ParticleCount(), 4) << "run " << run;
+        puff->SetActive(false);
+        EXPECT_EQ(puff->GetComponent<ParticleSystem>()->ParticleCount(), 0);
     }
 }
