@@ -43,11 +43,13 @@ public:
         std::vector<GlobalPool<T>> poolHolders;
         // Filled at creation of the component from poolHolders.
         std::map<std::string, NorvoKit::DynamicPool<T>*, std::less<>> poolsDic;
-        // The pool id each handed-out unit came from, by the unit's object id.
-        std::unordered_map<uint64_t, std::string> requestedUnitPoolId;
-        // Records taken out by releases, reused by the next requests (their id text keeps its
-        // room), so that handing units out allocates nothing once the pools are warm.
-        std::vector<typename std::unordered_map<uint64_t, std::string>::node_type> spareRecords;
+        // The pool each handed-out unit came from (one of poolHolders' pools, as poolsDic lists
+        // them), by the unit's object id: a release gives the unit straight back to it, with no
+        // copy of the id at the request and no search by id at the release.
+        std::unordered_map<uint64_t, NorvoKit::DynamicPool<T>*> requestedUnitPoolId;
+        // Records taken out by releases, reused by the next requests, so that handing units out
+        // allocates nothing once the pools are warm.
+        std::vector<typename std::unordered_map<uint64_t, NorvoKit::DynamicPool<T>*>::node_type> spareRecords;
         // Also record handed-out units by their scene object, so that they can be given back in bulk.
         bool storeSpawnedInDictionary = false;
         // Those records, by the scene object's id, in the order handed out.
@@ -142,24 +144,20 @@ private:
 template <class T>
 void GlobalPools::InitializePools(PoolData<T>& data) {
     data.poolsDic.clear();
-    size_t units = 0, longestId = 0;
+    size_t units = 0;
     for (GlobalPool<T>& holder : data.poolHolders) {
         holder.pool.Initialize();
         data.poolsDic[holder.id] = &holder.pool;
         units += static_cast<size_t>(std::max(holder.pool.sizeLimit, holder.pool.curPoolMaxSize));
-        longestId = std::max(longestId, holder.id.size());
     }
     // Records for every unit the pools can have out at once (an unlimited pool: the units it holds
-    // now), their id text sized for the longest id, made before play: handing out more units at
-    // once than ever before would otherwise make a record, and grow the tables, in the middle of a
-    // fight.
+    // now), made before play: handing out more units at once than ever before would otherwise make
+    // a record, and grow the tables, in the middle of a fight.
     data.requestedUnitPoolId.reserve(units);
     data.spareRecords.reserve(units);
     for (uint64_t key = ~uint64_t{0}; data.requestedUnitPoolId.size() + data.spareRecords.size() < units; --key) {
         auto [record, made] = data.requestedUnitPoolId.try_emplace(key);
-        if (!made) continue;
-        record->second.reserve(longestId);
-        data.spareRecords.push_back(data.requestedUnitPoolId.extract(record));
+        if (made) data.spareRecords.push_back(data.requestedUnitPoolId.extract(record));
     }
     if (!data.storeSpawnedInDictionary) return;
     data.spareUnitRecords.reserve(units);
@@ -177,20 +175,21 @@ typename GlobalPools::PoolData<T>::Unit GlobalPools::GetUnitComponent(PoolData<T
         engine::Log::Error("ID : " + std::string(poolId) + " can't be found!");
         return {};
     }
-    if (!askWhenDry && !found->second->CanRequest()) return {};
-    auto unit = found->second->RequestUnit(nullptr, true, false);
+    NorvoKit::DynamicPool<T>* pool = found->second;
+    if (!askWhenDry && !pool->CanRequest()) return {};
+    auto unit = pool->RequestUnit(nullptr, true, false);
     if (!unit) return {};
     const uint64_t key = Key(unit.Id());
     if (auto recorded = data.requestedUnitPoolId.find(key); recorded != data.requestedUnitPoolId.end()) {
-        recorded->second.assign(poolId);
+        recorded->second = pool;
     } else if (!data.spareRecords.empty()) {
         auto record = std::move(data.spareRecords.back());
         data.spareRecords.pop_back();
         record.key() = key;
-        record.mapped().assign(poolId);
+        record.mapped() = pool;
         data.requestedUnitPoolId.insert(std::move(record));
     } else {
-        data.requestedUnitPoolId.emplace(key, std::string(poolId));
+        data.requestedUnitPoolId.emplace(key, pool);
     }
     if (data.storeSpawnedInDictionary)
         if (engine::GameObject* o = NorvoKit::DynamicPool<T>::GetUnitSceneObject(unit)) {
@@ -217,11 +216,7 @@ bool GlobalPools::ReleaseUnitComponent(PoolData<T>& data, const typename PoolDat
         engine::Log::Error("Unit " + Describe(unit.Get()) + " wasn't spawned before!");
         return false;
     }
-    auto pool = data.poolsDic.find(recorded->second);
-    if (pool == data.poolsDic.end()) {
-        engine::Log::Error("ID : " + recorded->second + " can't be found!");
-        return false;
-    }
+    NorvoKit::DynamicPool<T>* pool = recorded->second;
     // The scene object is looked up before the release: a unit destroyed with its scene still
     // leaves its record behind under the object id taken when it was handed out.
     if (data.storeSpawnedInDictionary) {
@@ -233,7 +228,7 @@ bool GlobalPools::ReleaseUnitComponent(PoolData<T>& data, const typename PoolDat
         else
             std::erase_if(data.requestedUnits, [&](const auto& e) { return e.second == unit; });
     }
-    pool->second->ReleaseUnit(unit, true);
+    pool->ReleaseUnit(unit, true);
     // Looked up again: the release's callbacks may have requested units and moved the records.
     if (auto record = data.requestedUnitPoolId.extract(Key(unit.Id()))) data.spareRecords.push_back(std::move(record));
     return true;

@@ -293,3 +293,47 @@ TEST_F(SharedPools, ThePoolDemoCyclesBodiesThroughItsSpawnPoint) {
     rt.Frames(2);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
+
+TEST_F(SharedPools, AnEffectGivenBackAndHandedOutAgainAtOncePlaysAfreshAtItsNewPlace) {
+    // One burn, given back by its own stop notification (as the shipped effects are wired) and
+    // asked for again within that notification, somewhere else: the new life starts from its
+    // first burst there, with nothing of the old one, and is stepped once a frame.
+    rt.WriteResource("Burns.template.json", R"({"root": {"name": "Pools",
+      "components": [{"type": "GlobalPools", "sceneObjectPool": {"poolHolders": [
+        {"id": "burn", "pool": {"pool": ["Effects/Burn"], "poolHolder": "Effects", "flexibleSize": false}}]}}],
+      "children": [{"name": "Effects", "children": [{"name": "Burn", "active": false, "components": [
+        {"type": "Engine.ParticleSystem", "main": {"duration": 0.2, "looping": false, "rateOverTime": 0, "startSpeed": 0,
+         "startLifetime": 0.1, "shape": "sphere", "radius": 0, "simulationSpace": "world", "bursts": [{"time": 0, "count": 5}]},
+         "stopped": [{"target": "Effects/Burn", "component": "PoolUnit", "method": "Release"}]},
+        {"type": "PoolUnit"}]}]}]}})");
+    GameObject* root = engine::Instantiate(engine::Resources::LoadTemplate("Burns"));
+    ASSERT_NE(root, nullptr);
+    GlobalPools* pools = root->GetComponent<GlobalPools>();
+    Handle<GameObject> burn = pools->RequestSceneObjectUnit("burn");
+    ASSERT_TRUE(burn);
+    burn->GetTransform()->SetPosition({5, 0, 0});
+    auto* ps = burn->GetComponent<engine::ParticleSystem>();
+    Handle<GameObject> again;
+    ps->stopped.AddListener([&] {
+        if (again) return;
+        again = pools->RequestSceneObjectUnit("burn");
+        if (again) again->GetTransform()->SetPosition({-3, 0, 2});
+    });
+    rt.Frames(1);
+    ASSERT_EQ(ps->ParticleCount(), 5);
+    EXPECT_NEAR(ps->Emitter()->WorldPosition(ps->Emitter()->Particles()[0]).x, 5, 1e-4f);
+    ASSERT_TRUE(rt.RunUntil([&] { return static_cast<bool>(again); }, 60));
+    ASSERT_EQ(again, burn) << "the pool's one burn";
+    EXPECT_TRUE(burn->ActiveSelf());
+    EXPECT_EQ(ps->ParticleCount(), 0);
+    EXPECT_EQ(pools->GetSceneObjectPool("burn")->GetAllTakenUnits().size(), 1u);
+    rt.Frames(1);
+    ASSERT_EQ(ps->ParticleCount(), 5) << "its first burst again";
+    for (const auto& p : ps->Emitter()->Particles()) {
+        const engine::Vector3 at = ps->Emitter()->WorldPosition(p);
+        EXPECT_NEAR(at.x, -3, 1e-4f);
+        EXPECT_NEAR(at.z, 2, 1e-4f);
+    }
+    EXPECT_NEAR(ps->Emitter()->Time(), 1.0f / 60.0f, 1e-4f) << "one step in its first frame";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
