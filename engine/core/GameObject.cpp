@@ -118,7 +118,9 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent && parent->IsChildOf(this)) {
+    // Only a transform with children can have the new parent below it: a leaf (a pooled effect
+    // hung on an enemy's hit point) skips the walk up the new parent's chain.
+    if (parent && (parent == this || (!children_.empty() && parent->IsChildOf(this)))) {
         Log::Error("An object cannot become the child of its own descendant.", GetGameObject());
         return;
     }

@@ -82,7 +82,13 @@ int RandomStream::Range(int a, int b) {
     return static_cast<int>(static_cast<int64_t>(a) + NextBelow(span));
 }
 
-float RandomStream::Value() { return ScaleStep(NextBelow(StepCount + 1), 0.0f, 1.0f); }
+// ScaleStep(step, 0, 1) without its double arithmetic and clamp: every step up to StepCount (a
+// power of two below float's 24-bit mantissa limit) and its quotient are exact in float, so the
+// product is the same number. Particle effects draw seven of these per particle.
+float RandomStream::Value() {
+    static_assert(StepCount == 1u << 24, "the steps and their quotient must stay exact in float");
+    return static_cast<float>(NextBelow(StepCount + 1)) * (1.0f / static_cast<float>(StepCount));
+}
 
 Vector2 RandomStream::InsideUnitCircle() {
     // Rejection from the square keeps the points uniform; about 1.27 tries on average.

@@ -263,3 +263,36 @@ TEST(TransformPlacement, PartialReadsBetweenMovesNeverLeaveAPartStale) {
         }
     }
 }
+
+// A transform never goes under itself or one of its own descendants (the tree would lose its
+// root, with an error); a leaf may go anywhere else, however deep the new parent sits. The cases
+// run in order on one tree: Root -> Mid -> Tip, and Leaf apart.
+TEST(TransformParent, ACycleIsRefusedAndALeafGoesUnderAnyOtherTransform) {
+    test::TestRuntime rt;
+    LogCapture log;
+    Transform* root = GameObject::Create("Root")->GetTransform();
+    Transform* mid = GameObject::Create("Mid")->GetTransform();
+    Transform* tip = GameObject::Create("Tip")->GetTransform();
+    Transform* leaf = GameObject::Create("Leaf")->GetTransform();
+    mid->SetParent(root, false);
+    tip->SetParent(mid, false);
+    struct Case {
+        Transform* child;
+        Transform* parent;
+        Transform* parentAfter;
+    };
+    const Case cases[] = {
+        {leaf, leaf, nullptr},  // a leaf under itself
+        {mid, mid, root},       // a parent under itself
+        {mid, tip, root},       // a parent under its own child
+        {root, tip, nullptr},   // the root under its deepest descendant
+        {leaf, tip, tip},       // a leaf under the end of the chain
+        {root, leaf, nullptr},  // the root under that leaf, now its descendant
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        c.child->SetParent(c.parent, false);
+        EXPECT_EQ(c.child->Parent(), c.parentAfter) << c.child->GetGameObject()->Name() << " under " << c.parent->GetGameObject()->Name();
+        EXPECT_EQ(log.Count(LogLevel::Error), c.parentAfter == c.parent ? 0 : 1);
+    }
+}
