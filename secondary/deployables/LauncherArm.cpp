@@ -254,9 +254,15 @@ void LauncherMissile::Start() {
     defaultScale = t->LocalScale();
     defaultRotation = t->LocalRotation();
     parent = t->Parent();
-    fading_.reserve(512);
-    thawing_.reserve(512);
-    tintTargets_.reserve(512);
+    fading_.reserve(kFrozenRoom);
+    thawing_.reserve(kFrozenRoom);
+    tintTargets_.reserve(kFrozenRoom);
+    // The death watches made ahead, handed out from the first as growing would: a burst freezing
+    // more enemies than any before it takes no new block of watches.
+    freeDeathWatches_.reserve(kFrozenRoom);
+    const size_t made = deathWatches_.size();
+    while (deathWatches_.size() < kFrozenRoom) deathWatches_.emplace_back();
+    for (size_t i = deathWatches_.size(); i-- > made;) freeDeathWatches_.push_back(static_cast<uint32_t>(i));
     started_ = true;
 }
 

@@ -78,8 +78,10 @@ public:
         engine::ListenerId deathListener = 0;
         uint32_t deathWatch = 0;  // the index of its death listener's watch in deathWatches_
     };
-    // Room for every enemy a level keeps out, frozen at once.
-    IdTable<Frozen> tickingCooldownDic{512};
+    // Room for every enemy a level keeps out, frozen at once (the records, their death watches,
+    // the thaw and fade lists).
+    static constexpr size_t kFrozenRoom = 512;
+    IdTable<Frozen> tickingCooldownDic{kFrozenRoom};
     engine::RoutineHandle deactivatingEnum;
     int damage = 0;
     engine::Handle<engine::Transform> parent;
